@@ -1,0 +1,14 @@
+#pragma once
+#include <string_view>
+
+#include "design/design_in_use.h"
+
+namespace laytint {
+
+// Folder up to and including the last "\" or "/", base name up to the file name's first ".".
+DesignPathParts SplitDesignPath(std::string_view designPath);
+
+// DesignFolder & DesignBaseName & "_" & suffix & ".PDF"
+std::string OutputPdfPath(const DesignPathParts& parts, std::string_view suffix);
+
+}  // namespace laytint

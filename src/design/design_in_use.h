@@ -1,0 +1,43 @@
+#pragma once
+// The design file in use and what loading it yielded. Written at start-up and at every
+// re-open, read by everything else. All lengths in design units of 1/10000 mm.
+#include <array>
+#include <string>
+#include <vector>
+
+namespace laytint {
+
+struct DesignPathParts {
+  std::string DesignPath;      // exactly as obtained (argument, dialog or drop)
+  std::string DesignFolder;    // up to and including the last separator; may be empty
+  std::string DesignBaseName;  // the file name up to its first "."
+};
+
+struct DesignExtents {
+  double MinX = 100000;
+  double MaxX = 2000000;
+  double MinY = 100000;
+  double MaxY = 1500000;
+};
+
+// One flag per layer number 1..64; 65 is what an unknown group and mask give: it is set
+// but never shown. Room for 0..70.
+struct LayerPresence {
+  std::array<bool, 71> flags{};
+  bool IsSet(int layerNumber) const {
+    return layerNumber >= 0 && layerNumber < static_cast<int>(flags.size()) && flags[static_cast<std::size_t>(layerNumber)];
+  }
+};
+
+// Colour number by net number: entry 0 holds -1, entry n the n-th net of the "#NETCFG"
+// section. Empty while no section has been read.
+using NetColourNumbers = std::vector<double>;
+
+struct DesignInUse {
+  DesignPathParts path;
+  DesignExtents extents;
+  LayerPresence presence;
+  NetColourNumbers netColours;
+};
+
+}  // namespace laytint

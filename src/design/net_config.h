@@ -1,0 +1,19 @@
+#pragma once
+// The net configuration section "#NETCFG" ... "#END": one colour number per net.
+#include <string>
+
+#include "design/design_in_use.h"
+#include "design/line_reader.h"
+#include "util/progress.h"
+
+namespace laytint {
+
+// Searches `path` from the top for "#NETCFG" and reads the section into `list`, which it
+// replaces; a file without the section leaves `list` as it was. Throws LaytintError when the
+// file cannot be opened or read.
+void ReadNetConfig(const std::string& path, NetColourNumbers& list, const ProgressFn& progress = {});
+
+// Reads the net entries from `reader`, positioned just after the "#NETCFG" line, into `list`.
+void ReadNetSection(LineReader& reader, NetColourNumbers& list);
+
+}  // namespace laytint

@@ -1,0 +1,44 @@
+#pragma once
+// The built-in table of the 64 board layers and the small operations on layer masks.
+// Masks are hexadecimal text without leading zeros and are compared as text.
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace laytint {
+
+struct LayerEntry {
+  std::string_view identifier;  // "TOP1", "SILK1A", "P角度A" (UTF-8)
+  std::string_view LayerGroup;  // "1" copper, "16" auxiliary
+  std::string_view LayerMask;   // "80000000" .. "1"
+  std::string_view PadCode;     // "0".."9"
+  int ColourIndex;              // ColourPalette key
+  int number;                   // 1..64, 0 for the fallback entry
+};
+
+// Rows 1..64 in order (index 0 is layer number 1).
+const std::array<LayerEntry, 64>& LayerTable();
+
+// Exact, case-sensitive match; an unknown identifier gives the fallback entry
+// (group "1", mask "80000000", pad code "9", colour index 0).
+LayerEntry LookupLayer(std::string_view identifier);
+
+// "1,80000000" -> 1, "16,1" -> 64; any other text -> 65.
+int LayerNumberOf(std::string_view groupCommaMask);
+
+// Whether the pad layer word `field27` (a VIA/PAD record's field 27) has the bit that the
+// single-bit mask text names. Field 27 is left-padded with "0" to 8 characters and only its
+// first 8 are used; a mask that is not one of the 32 single-bit masks gives false.
+bool MaskBitSet(std::string_view field27, std::string_view mask);
+
+// "0" -> "0000" ... "f"/"F" -> "1111"; any other byte -> "0000".
+std::string_view HexDigitToBits(char c);
+
+// Hexadecimal digits (either case; any other byte counts as 0) to decimal text with one
+// leading space, in the drawing's number format: "1a" -> " 26", "" -> " 0".
+std::string HexToDecimal(std::string_view hex);
+
+// HexToDecimal read back as a number, as the SSS readers use it.
+double HexValue(std::string_view hex);
+
+}  // namespace laytint

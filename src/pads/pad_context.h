@@ -1,0 +1,39 @@
+#pragma once
+// The VIA/PAD record that DrawPad draws, as the layer pass fills it. Centre in design units,
+// sizes in size units of 1/1000 mm (ten design units).
+#include <bitset>
+#include <string>
+
+namespace laytint {
+
+struct PadContext {
+  int TopMetalFlag = 0;     // top metal-mask opening (METALUA), from the line before
+  int BottomMetalFlag = 0;  // bottom metal-mask opening (METALLB)
+  double X = 0, Y = 0;                          // fields 5, 6
+  double TopW = 0, TopH = 0;                    // fields 8, 9
+  double BotW = 0, BotH = 0;                    // fields 10, 11
+  double TopResistW = 0, TopResistH = 0;        // fields 13, 14
+  double BotResistW = 0, BotResistH = 0;        // fields 15, 16
+  double Hole = 0;                              // field 18
+  double InnerSize = 0;                         // field 19
+  double PlaneClearance = 0;                    // field 20
+  double ThermalInner = 0, ThermalOuter = 0;    // fields 22, 23
+  std::bitset<14> flags;                        // field 21, bit 11 always set
+  std::string layerWord;                        // field 27, read through MaskBitSet
+
+  bool Bit(int bit) const { return flags.test(static_cast<std::size_t>(bit)); }
+};
+
+// Bits of field 21.
+inline constexpr int kTopRectBit = 0;
+inline constexpr int kTopResistRectBit = 1;
+inline constexpr int kBotRectBit = 4;
+inline constexpr int kBotResistRectBit = 5;
+inline constexpr int kInnerSquareBit = 6;
+inline constexpr int kTopPresentBit = 8;
+inline constexpr int kTopResistPresentBit = 9;
+inline constexpr int kInnerPresentBit = 11;
+inline constexpr int kBotPresentBit = 12;
+inline constexpr int kBotResistPresentBit = 13;
+
+}  // namespace laytint

@@ -1,0 +1,52 @@
+#pragma once
+// The rats density map: counts of rats lines per 1 mm cell, drawn as coloured stars.
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "design/design_in_use.h"
+#include "pdf/canvas.h"
+#include "pdf/page_setup.h"
+#include "util/progress.h"
+
+namespace laytint {
+
+inline constexpr double kDensityCell = 10000;  // 1 mm in design units
+
+struct DensityGrid {
+  int lastColumn = -1;  // Int(MaxX / 10000) + 2 (bounded)
+  int lastRow = -1;     // Int(MaxY / 10000) + 2 (bounded)
+  std::vector<std::uint32_t> counts;  // column-major: counts[c * (lastRow + 1) + r]
+
+  std::uint32_t At(int c, int r) const;
+};
+
+// Uniform numbers in [0, 1) for the stars' shapes; one generator serves a whole map.
+class DensityRandom {
+ public:
+  explicit DensityRandom(std::uint64_t seed) : engine_(seed) {}
+  double Next();  // 53 random bits, the same on every platform
+
+ private:
+  std::mt19937_64 engine_;
+};
+
+// Reads `path` to its end; throws LaytintError when it cannot be read.
+DensityGrid ComputeRatsDensity(const std::string& path, const DesignExtents& extents,
+                               const ProgressFn& progress = {});
+
+struct StarVertex {
+  double x;
+  double y;
+};
+
+void DrawRatsDensity(const DensityGrid& grid, Canvas& canvas, const PageSetup& page, double scale,
+                     bool mirror, DensityRandom& random);
+void MakeDensityStar(double x, double y, double count, double max, Canvas& canvas,
+                     const PageSetup& page, double scale, bool mirror, DensityRandom& random);
+void FillDensityStar(const std::array<StarVertex, 10>& vertices, double count, double max,
+                     Canvas& canvas, const PageSetup& page, double scale, bool mirror);
+
+}  // namespace laytint

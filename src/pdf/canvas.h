@@ -1,0 +1,38 @@
+#pragma once
+// The drawing seam. Plotting code draws through Canvas; the PDF implementation writes
+// operators to the content stream, a recording fake in the tests captures the calls.
+// Coordinates, widths and radii in design units (1/10000 mm). A colour argument is a
+// ColourPalette index; -1 keeps the current colour. A width of 0 asks for 500 units.
+#include <string>
+#include <string_view>
+
+namespace laytint {
+
+inline constexpr double kKeepColour = -1;
+
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+
+  virtual void DrawLine(double width, double x1, double y1, double x2, double y2, double colour) = 0;
+  virtual void DrawCircle(double width, double cx, double cy, double radius, double colour) = 0;
+  // Full width and height in tens of design units (micrometres).
+  virtual void FillRectangle(double cx, double cy, double width, double height, double colour) = 0;
+  // One raw operator line (the terminator is added).
+  virtual void WriteLine(std::string_view line) = 0;
+
+  // The last stroke colour operator written by a colour-setting step ("0 0 0 RG" at start).
+  const std::string& CurrentColour() const { return currentColour_; }
+  void SetCurrentColour(std::string_view colour) { currentColour_.assign(colour); }
+
+  // Writes `colour` as a line of its own and makes it current, always.
+  void WriteColour(std::string_view colour) {
+    WriteLine(colour);
+    SetCurrentColour(colour);
+  }
+
+ private:
+  std::string currentColour_ = "0 0 0 RG";
+};
+
+}  // namespace laytint

@@ -1,0 +1,79 @@
+#include "util/cp932.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "util/errors.h"
+
+namespace laytint {
+
+namespace {
+
+// One iconv handle for one conversion, closed by its destructor.
+class IconvHandle {
+ public:
+  IconvHandle(const char* to, const char* from) : handle_(iconv_open(to, from)) {
+    if (handle_ == reinterpret_cast<iconv_t>(-1)) {
+      throw LaytintError(std::string("text conversion ") + from + " -> " + to +
+                         " is not available: " + std::strerror(errno));
+    }
+  }
+  ~IconvHandle() { iconv_close(handle_); }
+  IconvHandle(const IconvHandle&) = delete;
+  IconvHandle& operator=(const IconvHandle&) = delete;
+  iconv_t get() const { return handle_; }
+
+ private:
+  iconv_t handle_;
+};
+
+// Length of the UTF-8 or CP932 character that starts at `p`, for skipping it.
+std::size_t SkipLength(bool utf8, const unsigned char* p, std::size_t left) {
+  std::size_t n = 1;
+  if (utf8) {
+    if (*p >= 0xF0) n = 4;
+    else if (*p >= 0xE0) n = 3;
+    else if (*p >= 0xC0) n = 2;
+  } else if ((*p >= 0x81 && *p <= 0x9F) || (*p >= 0xE0 && *p <= 0xFC)) {
+    n = 2;
+  }
+  return n < left ? n : left;
+}
+
+std::string Convert(std::string_view in, const char* to, const char* from, bool fromUtf8) {
+  IconvHandle cd(to, from);
+  std::string out;
+  out.reserve(in.size() * 2);
+  char* src = const_cast<char*>(in.data());
+  std::size_t srcLeft = in.size();
+  char buffer[4096];
+  while (srcLeft > 0) {
+    char* dst = buffer;
+    std::size_t dstLeft = sizeof buffer;
+    const std::size_t rc = iconv(cd.get(), &src, &srcLeft, &dst, &dstLeft);
+    out.append(buffer, sizeof buffer - dstLeft);
+    if (rc == static_cast<std::size_t>(-1)) {
+      if (errno == E2BIG) continue;
+      // EILSEQ or EINVAL: replace one character and go on.
+      out += '?';
+      const std::size_t skip =
+          SkipLength(fromUtf8, reinterpret_cast<const unsigned char*>(src), srcLeft);
+      src += skip;
+      srcLeft -= skip;
+      iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string Utf8ToCp932(std::string_view utf8) { return Convert(utf8, "CP932", "UTF-8", true); }
+
+std::string Cp932ToUtf8(std::string_view cp932) {
+  return Convert(cp932, "UTF-8", "CP932", false);
+}
+
+}  // namespace laytint

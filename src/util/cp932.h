@@ -1,0 +1,16 @@
+#pragma once
+// The design file and the PDF are CP932 (Shift-JIS, Windows flavour) bytes; the program's
+// own texts and the user interface are UTF-8. Only text crossing that border is converted.
+#include <string>
+#include <string_view>
+
+namespace laytint {
+
+// UTF-8 to CP932. A character that CP932 cannot encode (or a malformed UTF-8 sequence)
+// becomes "?".
+std::string Utf8ToCp932(std::string_view utf8);
+
+// CP932 to UTF-8, for showing design-file text in the window. Undecodable bytes become "?".
+std::string Cp932ToUtf8(std::string_view cp932);
+
+}  // namespace laytint

@@ -1,0 +1,100 @@
+#include "util/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace laytint {
+
+namespace {
+
+constexpr int kSignificantDigits = 15;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+void AppendNumber(std::string& out, double value) {
+  if (!std::isfinite(value) || value == 0.0) {
+    out += '0';
+    return;
+  }
+  // d.dddddddddddddde±x: 15 significant digits, correctly rounded.
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
+                                 kSignificantDigits - 1);
+  (void)ec;
+  const char* p = buf;
+  bool negative = false;
+  if (*p == '-') {
+    negative = true;
+    ++p;
+  }
+  char digits[kSignificantDigits];
+  int count = 0;
+  for (; p < end && *p != 'e'; ++p) {
+    if (IsDigit(*p)) digits[count++] = *p;
+  }
+  int exponent = 0;
+  std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exponent);
+  while (count > 1 && digits[count - 1] == '0') --count;
+  if (count == 1 && digits[0] == '0') {
+    out += '0';
+    return;
+  }
+  if (negative) out += '-';
+  if (exponent < 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out.append(digits, static_cast<std::size_t>(count));
+    return;
+  }
+  const int integerDigits = exponent + 1;
+  for (int i = 0; i < integerDigits; ++i) out += i < count ? digits[i] : '0';
+  if (count > integerDigits) {
+    out += '.';
+    out.append(digits + integerDigits, static_cast<std::size_t>(count - integerDigits));
+  }
+}
+
+std::string FormatNumber(double value) {
+  std::string out;
+  AppendNumber(out, value);
+  return out;
+}
+
+double ReadDecimal(std::string_view field) {
+  const char* const begin = field.data();
+  const char* const end = begin + field.size();
+  const char* p = begin;
+  if (p < end && (*p == '+' || *p == '-')) ++p;
+  const char* const mantissa = p;
+  while (p < end && IsDigit(*p)) ++p;
+  bool anyDigit = p > mantissa;
+  if (p < end && *p == '.') {
+    const char* const fraction = ++p;
+    while (p < end && IsDigit(*p)) ++p;
+    anyDigit = anyDigit || p > fraction;
+  }
+  if (!anyDigit) return 0.0;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    const char* q = p + 1;
+    if (q < end && (*q == '+' || *q == '-')) ++q;
+    const char* const exponentDigits = q;
+    while (q < end && IsDigit(*q)) ++q;
+    if (q > exponentDigits) p = q;
+  }
+  // from_chars takes no leading '+'; the validated text is handed over without it.
+  const char* start = begin;
+  if (*start == '+') ++start;
+  double value = 0.0;
+  auto [last, ec] = std::from_chars(start, p, value, std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) {
+    // Underflow reads as 0; overflow is not finite and reads as 0 too.
+    return 0.0;
+  }
+  if (ec != std::errc() || last != p || !std::isfinite(value)) return 0.0;
+  return value;
+}
+
+}  // namespace laytint

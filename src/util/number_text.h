@@ -1,0 +1,24 @@
+#pragma once
+// Numbers as text, without locale.
+#include <string>
+#include <string_view>
+#include <cmath>
+
+namespace laytint {
+
+// The drawing's number format: rounded to 15 significant digits, no exponent, "." as the
+// point, no trailing zeros or point, "0" before the point below 1, no "-0".
+// 122.8, 100, -1.4, 0.142; 2555.9999999999995 -> 2556.
+std::string FormatNumber(double value);
+void AppendNumber(std::string& out, double value);
+
+// A decimal field: [+-] digits [.digits] [e|E [+-] digits] at the very start of the field
+// (".5" and "5." read too; "1e" reads 1). No white space is skipped; anything else,
+// "0x1f", "inf", "nan" included, reads 0, and so does a value that is not finite.
+double ReadDecimal(std::string_view field);
+
+// Int rounds down, Fix cuts towards zero.
+inline double Int(double value) { return std::floor(value); }
+inline double Fix(double value) { return std::trunc(value); }
+
+}  // namespace laytint

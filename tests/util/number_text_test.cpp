@@ -1,0 +1,56 @@
+#include "util/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace laytint {
+namespace {
+
+struct FormatCase {
+  double value;
+  const char* text;
+};
+
+class FormatNumberTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatNumberTest, WritesFifteenSignificantDigitsWithoutExponent) {
+  EXPECT_EQ(FormatNumber(GetParam().value), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormatNumberTest,
+    ::testing::Values(FormatCase{122.8, "122.8"}, FormatCase{100, "100"}, FormatCase{-1.4, "-1.4"},
+                      FormatCase{0.142, "0.142"}, FormatCase{2555.9999999999995, "2556"},
+                      FormatCase{0.0, "0"}, FormatCase{-0.0, "0"}, FormatCase{-1e-20, "-0.00000000000000000001"},
+                      FormatCase{1e20, "100000000000000000000"},
+                      FormatCase{-1.40000000000002, "-1.40000000000002"},
+                      FormatCase{0.1 + 0.2, "0.3"}, FormatCase{4294967295.0, "4294967295"},
+                      FormatCase{123456789012345678.0, "123456789012346000"},
+                      FormatCase{0.000284, "0.000284"}, FormatCase{-0.5, "-0.5"}));
+
+struct DecimalCase {
+  const char* field;
+  double value;
+};
+
+class ReadDecimalTest : public ::testing::TestWithParam<DecimalCase> {};
+
+TEST_P(ReadDecimalTest, ReadsTheLeadingNumberOnly) {
+  EXPECT_EQ(ReadDecimal(GetParam().field), GetParam().value) << GetParam().field;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadDecimalTest,
+    ::testing::Values(DecimalCase{"1000", 1000}, DecimalCase{"-250", -250}, DecimalCase{"+7", 7},
+                      DecimalCase{"12.5", 12.5}, DecimalCase{".5", 0.5}, DecimalCase{"5.", 5},
+                      DecimalCase{"1e3", 1000}, DecimalCase{"1E-2", 0.01}, DecimalCase{"1e", 1},
+                      DecimalCase{"1e+", 1}, DecimalCase{"12abc", 12}, DecimalCase{"", 0},
+                      DecimalCase{"abc", 0}, DecimalCase{" 5", 0}, DecimalCase{"0x1f", 0},
+                      DecimalCase{"inf", 0}, DecimalCase{"nan", 0}, DecimalCase{"&H1F", 0},
+                      DecimalCase{"1e999", 0}, DecimalCase{"-", 0}, DecimalCase{".", 0},
+                      DecimalCase{"+.5e1x", 5}, DecimalCase{"1e-999", 0}));
+
+}  // namespace
+}  // namespace laytint
