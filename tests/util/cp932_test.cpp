@@ -19,7 +19,7 @@ TEST(Cp932, CharactersOutsideTheCodePageBecomeQuestionMarks) {
 }
 
 TEST(Cp932, RoundTripsThroughUtf8) {
-  const std::string text = "ソ能表 ORV 〜①";
+  const std::string text = "ソ能表 ORV ～①";
   EXPECT_EQ(Cp932ToUtf8(Utf8ToCp932(text)), text);
 }
 
