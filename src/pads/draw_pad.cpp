@@ -1,9 +1,164 @@
 #include "pads/draw_pad.h"
 
+#include "layers/colour_palette.h"
+#include "layers/layer_table.h"
+#include "util/number_text.h"
+
 namespace laytint {
-// Not built yet.
-void DrawPad(const PadContext&, std::string_view, std::string_view, double, PlotEnv&) {}
-void DrawRectOutline(Canvas&, double, double, double, double) {}
-void DrawThermal(Canvas&, double, double, double, double) {}
-void DrawArc(Canvas&, double, double, double, double, double) {}
+
+namespace {
+
+constexpr std::string_view kTop1Mask = "80000000";
+constexpr std::string_view kBot1Mask = "8000";
+
+// Lands below this size are stroked with their own size as width, larger ones with the default
+// width; the radius is pulled in so that the stroke stays inside the land.
+constexpr double kThinLandLimit = 500;
+constexpr double kThinLandInset = 50;
+constexpr double kWideLandInset = 200;
+// A rectangular land is outlined 20 size units (0.02 mm) smaller than the pad.
+constexpr double kRectLandInset = 20;
+// Lands and openings use 10·Int(s/2) design units per half side; the cross, the thermal arcs
+// and the clearance ring use 5·s, not rounded.
+constexpr double kDesignUnitsPerSizeUnit = 10;
+constexpr double kHalfSizeUnit = 5;
+
+constexpr double kCrossWidth = 100;
+constexpr double kCrossColour = 2;  // red, "1 0 0 RG"
+constexpr std::string_view kBlack = "0 0 0 RG";
+
+double HalfExtent(double size) { return kDesignUnitsPerSizeUnit * Int(size / 2); }
+
+void DrawRoundLand(Canvas& canvas, double x, double y, double size) {
+  const double radius = HalfExtent(size);
+  if (size < kThinLandLimit) {
+    canvas.DrawCircle(size, x, y, radius - kThinLandInset, kKeepColour);
+  } else {
+    canvas.DrawCircle(0, x, y, radius - kWideLandInset, kKeepColour);
+  }
+}
+
+void DrawRectLand(Canvas& canvas, double x, double y, double w, double h) {
+  DrawRectOutline(canvas, x, y, w - kRectLandInset, h - kRectLandInset);
+}
+
+void DrawLand(Canvas& canvas, const PadContext& pad, bool rectangular, double w, double h) {
+  if (rectangular) {
+    DrawRectLand(canvas, pad.X, pad.Y, w, h);
+  } else {
+    DrawRoundLand(canvas, pad.X, pad.Y, w);
+  }
+}
+
+void DrawTopLand(Canvas& canvas, const PadContext& pad) {
+  if (pad.Bit(kTopPresentBit)) DrawLand(canvas, pad, pad.Bit(kTopRectBit), pad.TopW, pad.TopH);
+}
+
+void DrawBottomLand(Canvas& canvas, const PadContext& pad) {
+  if (pad.Bit(kBotPresentBit)) DrawLand(canvas, pad, pad.Bit(kBotRectBit), pad.BotW, pad.BotH);
+}
+
+// The red cross over a W by H pad that marks a surface pad without a metal-mask opening.
+void DrawCheckCross(Canvas& canvas, const PadContext& pad, double w, double h) {
+  const double a = kHalfSizeUnit * w;
+  const double b = kHalfSizeUnit * h;
+  canvas.DrawLine(kCrossWidth, pad.X - a, pad.Y - b, pad.X + a, pad.Y + b, kCrossColour);
+  canvas.DrawLine(kCrossWidth, pad.X - a, pad.Y + b, pad.X + a, pad.Y - b, kCrossColour);
+  canvas.WriteColour(kBlack);
+}
+
+// A surface pad on one side only, without a hole, whose metal-mask opening is missing.
+bool NeedsCheckCross(const PadContext& pad, std::string_view ownSide, std::string_view otherSide,
+                     const PlotSettings& settings) {
+  return !settings.METAL_CHK_OFF && MaskBitSet(pad.layerWord, ownSide) &&
+         !MaskBitSet(pad.layerWord, otherSide) && pad.Hole <= 0;
+}
+
+}  // namespace
+
+void DrawRectOutline(Canvas& canvas, double x, double y, double w, double h) {
+  const double a = HalfExtent(w);
+  const double b = HalfExtent(h);
+  canvas.DrawLine(0, x - a, y + b, x + a, y + b, kKeepColour);
+  canvas.DrawLine(0, x - a, y - b, x + a, y - b, kKeepColour);
+  canvas.DrawLine(0, x - a, y + b, x - a, y - b, kKeepColour);
+  canvas.DrawLine(0, x + a, y + b, x + a, y - b, kKeepColour);
+}
+
+void DrawPad(const PadContext& pad, std::string_view layerMask, std::string_view padCode,
+             double net, PlotEnv& env) {
+  Canvas& canvas = env.canvas;
+  const auto applyNetColour = [&] { ApplyNetColour(canvas, env.settings, env.netColours, net); };
+  const auto onThisLayer = [&] { return MaskBitSet(pad.layerWord, layerMask); };
+  if (padCode.size() != 1) return;
+
+  switch (padCode[0]) {
+    case '1':  // TOP1
+      if (onThisLayer()) {
+        applyNetColour();
+        DrawTopLand(canvas, pad);
+      }
+      break;
+    case '2':  // BOT1
+      if (onThisLayer()) {
+        applyNetColour();
+        DrawBottomLand(canvas, pad);
+      }
+      break;
+    case '3':  // REGISTA: the opening's presence bit alone decides
+      if (pad.Bit(kTopResistPresentBit)) {
+        applyNetColour();
+        DrawLand(canvas, pad, pad.Bit(kTopResistRectBit), pad.TopResistW, pad.TopResistH);
+      }
+      break;
+    case '4':  // REGISTB
+      if (pad.Bit(kBotResistPresentBit)) {
+        applyNetColour();
+        DrawLand(canvas, pad, pad.Bit(kBotResistRectBit), pad.BotResistW, pad.BotResistH);
+      }
+      break;
+    case '5':  // METALUA
+      if (pad.TopMetalFlag) {
+        applyNetColour();
+        DrawTopLand(canvas, pad);
+      } else if (NeedsCheckCross(pad, kTop1Mask, kBot1Mask, env.settings)) {
+        DrawCheckCross(canvas, pad, pad.TopW, pad.TopH);
+      }
+      break;
+    case '6':  // METALLB
+      if (pad.BottomMetalFlag) {
+        applyNetColour();
+        DrawBottomLand(canvas, pad);
+      } else if (NeedsCheckCross(pad, kBot1Mask, kTop1Mask, env.settings)) {
+        DrawCheckCross(canvas, pad, pad.BotW, pad.BotH);
+      }
+      break;
+    case '7':  // inner signal layers
+      if (onThisLayer()) {
+        applyNetColour();
+        if (pad.Bit(kInnerPresentBit)) {
+          if (pad.Bit(kInnerSquareBit)) {
+            DrawRectLand(canvas, pad.X, pad.Y, pad.InnerSize, pad.InnerSize);
+          } else {
+            DrawRoundLand(canvas, pad.X, pad.Y, pad.InnerSize);
+          }
+        }
+      }
+      break;
+    case '8':  // planes: only through pads reach them
+      if (MaskBitSet(pad.layerWord, kTop1Mask) && MaskBitSet(pad.layerWord, kBot1Mask)) {
+        applyNetColour();
+        if (onThisLayer()) {
+          DrawThermal(canvas, pad.X, pad.Y, pad.ThermalInner, pad.ThermalOuter);
+        } else {
+          const double radius = kHalfSizeUnit * (Int(pad.Hole) + Int(pad.PlaneClearance));
+          canvas.DrawCircle(0, pad.X, pad.Y, radius, kKeepColour);
+        }
+      }
+      break;
+    default:  // "0", "9": nothing on this layer
+      break;
+  }
+}
+
 }  // namespace laytint

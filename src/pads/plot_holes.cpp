@@ -1,7 +1,140 @@
 #include "pads/plot_holes.h"
 
+#include <array>
+#include <cstdint>
+
+#include "layers/layer_table.h"
+#include "pads/record_fields.h"
+#include "plot/layer_hole.h"
+#include "plot/track_outlines.h"
+#include "util/number_text.h"
+
 namespace laytint {
-// Not built yet.
-void PlotHoles(LineReader&, PlotEnv&, const ProgressFn&) {}
-void PlotHolesByLayer(LineReader&, PlotEnv&, std::string_view, std::string_view, const ProgressFn&) {}
+
+namespace {
+
+// Solid display paints holes grey over the copper, outlines stay black.
+constexpr std::string_view kHoleColourSolid = "0.5 0.5 0.5 RG";
+constexpr std::string_view kHoleByLayerColourSolid = "0.75 0.5 0.5 RG";
+constexpr std::string_view kHoleColourOutline = "0 0 0 RG";
+
+// Fields a record must have for a pass to take it: a VIA/PAD hole needs field 18 (and field 27
+// when holes go by layer), an SSS hole field 14.
+constexpr std::size_t kPadFieldsAll = 19;
+constexpr std::size_t kPadFieldsByLayer = 28;
+constexpr std::size_t kSssFields = 15;
+
+constexpr std::size_t kPadX = 5, kPadY = 6, kPadHole = 18, kPadLayerWord = 27;
+constexpr std::size_t kSssCode = 3, kSssX = 4, kSssY = 5, kSssDx = 8, kSssDy = 9,
+                      kSssDiameter = 10, kSssShape = 14;
+
+constexpr double kDesignUnitsPerSizeUnit = 10;
+// The extra circles at the ends of an outlined slot.
+constexpr double kSlotEndWidth = 1000;
+
+struct HoleFilter {
+  bool byLayer = false;
+  bool copperFirstLayer = false;  // first plotted layer is of group "1"
+  std::string_view firstLayerMask;
+};
+
+void DrawPadHole(std::string_view line, const HoleFilter& filter, Canvas& canvas, bool solid) {
+  std::array<std::string_view, kPadFieldsByLayer> fields;
+  const std::size_t needed = filter.byLayer ? kPadFieldsByLayer : kPadFieldsAll;
+  if (SplitLeadingFields(line, fields) < needed) return;
+  if (filter.byLayer &&
+      !(filter.copperFirstLayer && MaskBitSet(fields[kPadLayerWord], filter.firstLayerMask))) {
+    return;
+  }
+  const double hole = ReadDecimal(fields[kPadHole]);
+  if (!(hole > 0)) return;
+  const double x = ReadDecimal(fields[kPadX]);
+  const double y = ReadDecimal(fields[kPadY]);
+  const double r = kDesignUnitsPerSizeUnit * Int(hole / 2);
+  if (solid) {
+    // A zero-length stroke with round caps is a filled disc.
+    canvas.DrawLine(2 * r, x, y, x, y, kKeepColour);
+  } else {
+    canvas.DrawCircle(0, x, y, r, kKeepColour);
+  }
+}
+
+void DrawSssHole(std::string_view line, Canvas& canvas, bool solid) {
+  std::array<std::string_view, kSssFields> fields;
+  if (SplitLeadingFields(line, fields) < kSssFields) return;
+  if (!IsHoleTypeCode(fields[kSssCode])) return;
+  const double x = HexValue(fields[kSssX]);
+  const double y = HexValue(fields[kSssY]);
+  const double d = HexValue(fields[kSssDiameter]);
+  const double dx = SignedHexValue(fields[kSssDx]);
+  const double dy = SignedHexValue(fields[kSssDy]);
+  // An empty field 14 has no last character "0": only zero offsets make it round.
+  const std::string_view shape = fields[kSssShape];
+  const bool round = (!shape.empty() && shape.back() == '0') || (dx == 0 && dy == 0);
+  if (round) {
+    if (solid) {
+      canvas.DrawLine(d, x, y, x, y, kKeepColour);
+    } else {
+      canvas.DrawCircle(0, x, y, d / 2, kKeepColour);
+    }
+  } else if (solid) {
+    canvas.DrawLine(d, x - dx, y - dy, x + dx, y + dy, kKeepColour);
+  } else {
+    DrawSegmentOutline(canvas, x - dx, y - dy, x + dx, y + dy, d);
+    canvas.DrawCircle(kSlotEndWidth, x + dx, y + dy, d / 2, kKeepColour);
+    canvas.DrawCircle(kSlotEndWidth, x - dx, y - dy, d / 2, kKeepColour);
+  }
+}
+
+void RunHolePass(LineReader& design, PlotEnv& env, std::string_view colour,
+                 const HoleFilter& filter, const ProgressFn& progress) {
+  Canvas& canvas = env.canvas;
+  const bool solid = env.settings.OPT1;
+  canvas.WriteColour(colour);
+
+  bool inData = false;
+  int sinceYield = 0;
+  std::string_view line;
+  for (;;) {
+    if (++sinceYield >= kLinesPerYield) {
+      sinceYield = 0;
+      if (progress) progress(design.BytesConsumed(), design.FileSize());
+    }
+    if (!design.Next(line)) break;
+    if (line.empty()) continue;
+    switch (line[0]) {
+      case '#':
+        if (StartsWith(line, "#RATS")) return;
+        if (StartsWith(line, "#DATA")) inData = true;
+        break;
+      case 'V':
+      case 'P':
+        if (inData && (StartsWith(line, "VIA ") || StartsWith(line, "PAD "))) {
+          DrawPadHole(line, filter, canvas, solid);
+        }
+        break;
+      case 'S':
+        // SSS holes count wherever they stand before "#RATS", also before "#DATA".
+        if (StartsWith(line, "SSS")) DrawSssHole(line, canvas, solid);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void PlotHoles(LineReader& design, PlotEnv& env, const ProgressFn& progress) {
+  RunHolePass(design, env, env.settings.OPT1 ? kHoleColourSolid : kHoleColourOutline, HoleFilter{},
+              progress);
+}
+
+void PlotHolesByLayer(LineReader& design, PlotEnv& env, std::string_view firstLayerGroup,
+                      std::string_view firstLayerMask, const ProgressFn& progress) {
+  const HoleFilter filter{true, firstLayerGroup == "1", firstLayerMask};
+  RunHolePass(design, env, env.settings.OPT1 ? kHoleByLayerColourSolid : kHoleColourOutline,
+              filter, progress);
+}
+
 }  // namespace laytint
