@@ -1,7 +1,34 @@
 #include "app/design_path.h"
 
+#include <cstddef>
+
 namespace laytint {
-// Not built yet.
-DesignPathParts SplitDesignPath(std::string_view) { return {}; }
-std::string OutputPdfPath(const DesignPathParts&, std::string_view) { return {}; }
+
+namespace {
+bool IsFolderSeparator(char c) { return c == '\\' || c == '/'; }
+}  // namespace
+
+// The folder ends at the last separator; the base name ends at the file name's first dot,
+// so "board.rev2.ORV" gives "board" and a dot in a folder name does not count.
+DesignPathParts SplitDesignPath(std::string_view designPath) {
+  std::size_t nameStart = designPath.size();
+  while (nameStart > 0 && !IsFolderSeparator(designPath[nameStart - 1])) --nameStart;
+  const std::string_view name = designPath.substr(nameStart);
+
+  DesignPathParts parts;
+  parts.DesignPath.assign(designPath);
+  parts.DesignFolder.assign(designPath.substr(0, nameStart));
+  parts.DesignBaseName.assign(name.substr(0, name.find('.')));
+  return parts;
+}
+
+std::string OutputPdfPath(const DesignPathParts& parts, std::string_view suffix) {
+  std::string path = parts.DesignFolder;
+  path += parts.DesignBaseName;
+  path += '_';
+  path += suffix;
+  path += ".PDF";
+  return path;
+}
+
 }  // namespace laytint

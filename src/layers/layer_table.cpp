@@ -1,12 +1,184 @@
 #include "layers/layer_table.h"
 
+#include <cstddef>
+
+#include "util/number_text.h"
+
 namespace laytint {
-// Not built yet.
-const std::array<LayerEntry, 64>& LayerTable() { static const std::array<LayerEntry, 64> table{}; return table; }
-LayerEntry LookupLayer(std::string_view) { return {"", "1", "80000000", "9", 0, 0}; }
-int LayerNumberOf(std::string_view) { return 65; }
-bool MaskBitSet(std::string_view, std::string_view) { return false; }
-std::string_view HexDigitToBits(char) { return "0000"; }
-std::string HexToDecimal(std::string_view) { return " 0"; }
-double HexValue(std::string_view) { return 0; }
+
+namespace {
+
+// The number of a group's first row: group "1" holds rows 1..32, group "16" rows 33..64.
+constexpr int kGroupOneBase = 0;
+constexpr int kGroupSixteenBase = 32;
+constexpr int kUnknownLayerNumber = 65;
+constexpr int kBitsPerWord = 32;
+constexpr std::size_t kWordDigits = 8;  // hexadecimal digits of a 32-bit layer word
+
+constexpr LayerEntry kFallback{"", "1", "80000000", "9", 0, 0};
+
+constexpr std::array<LayerEntry, 64> kTable{{
+    {"TOP1", "1", "80000000", "1", 4, 1},
+    {"TOP2", "1", "40000000", "7", 3, 2},
+    {"TOP3", "1", "20000000", "7", 10, 3},
+    {"TOP4", "1", "10000000", "7", 5, 4},
+    {"TOP5", "1", "8000000", "7", 9, 5},
+    {"TOP6", "1", "4000000", "7", 14, 6},
+    {"TOP7", "1", "2000000", "7", 20, 7},
+    {"TOP8", "1", "1000000", "7", 4, 8},
+    {"TOP9", "1", "800000", "7", 3, 9},
+    {"TOP10", "1", "400000", "7", 10, 10},
+    {"TOP11", "1", "200000", "7", 5, 11},
+    {"TOP12", "1", "100000", "7", 9, 12},
+    {"TOP13", "1", "80000", "0", -2, 13},
+    {"TOP14", "1", "40000", "0", 5, 14},
+    {"VDD1", "1", "20000", "8", 6, 15},
+    {"VDD2", "1", "10000", "8", 6, 16},
+    {"BOT1", "1", "8000", "2", 2, 17},
+    {"BOT2", "1", "4000", "7", 27, 18},
+    {"BOT3", "1", "2000", "7", 30, 19},
+    {"BOT4", "1", "1000", "7", 12, 20},
+    {"BOT5", "1", "800", "7", 31, 21},
+    {"BOT6", "1", "400", "7", 13, 22},
+    {"BOT7", "1", "200", "7", 7, 23},
+    {"BOT8", "1", "100", "7", 2, 24},
+    {"BOT9", "1", "80", "7", 27, 25},
+    {"BOT10", "1", "40", "7", 30, 26},
+    {"BOT11", "1", "20", "7", 12, 27},
+    {"BOT12", "1", "10", "7", 31, 28},
+    {"BOT13", "1", "8", "0", 13, 29},
+    {"BOT14", "1", "4", "0", 5, 30},
+    {"GND1", "1", "2", "8", 23, 31},
+    {"GND2", "1", "1", "8", 23, 32},
+    {"SILK1A", "16", "80000000", "0", 1, 33},
+    {"SILK2A", "16", "40000000", "0", 3, 34},
+    {"REGISTA", "16", "20000000", "3", 26, 35},
+    {"SIZEUA", "16", "10000000", "0", 0, 36},
+    {"JP1A", "16", "8000000", "0", 21, 37},
+    {"STOPUA", "16", "4000000", "0", 26, 38},
+    {"DATAA", "16", "2000000", "0", 6, 39},
+    {"WORK1A", "16", "1000000", "0", 26, 40},
+    {"WORK2A", "16", "800000", "0", 22, 41},
+    {"P角度A", "16", "400000", "0", 3, 42},
+    {"METALUA", "16", "200000", "5", 7, 43},
+    {"HOLEA", "16", "100000", "0", 0, 44},
+    {"ERRUA", "16", "80000", "0", 11, 45},
+    {"OPT2", "16", "40000", "0", 8, 46},
+    {"OPT3", "16", "20000", "0", -2, 47},
+    {"OPT4", "16", "10000", "0", 8, 48},
+    {"SILK1B", "16", "8000", "0", 31, 49},
+    {"SILK2B", "16", "4000", "0", 3, 50},
+    {"REGISTB", "16", "2000", "4", 21, 51},
+    {"SIZELB", "16", "1000", "0", 9, 52},
+    {"JP1B", "16", "800", "0", 13, 53},
+    {"STOPLB", "16", "400", "0", 29, 54},
+    {"OUTLB", "16", "200", "0", 0, 55},
+    {"WORK1B", "16", "100", "0", 29, 56},
+    {"WORK2B", "16", "80", "0", 13, 57},
+    {"WORK3B", "16", "40", "0", 10, 58},
+    {"METALLB", "16", "20", "6", 7, 59},
+    {"HCMTB", "16", "10", "0", 0, 60},
+    {"ERRLB", "16", "8", "0", 11, 61},
+    {"OPT2B", "16", "4", "0", 8, 62},
+    {"OPT3B", "16", "2", "0", -2, 63},
+    {"RATSB", "16", "1", "0", 8, 64},
+}};
+
+// 0..15 for a hexadecimal digit of either case, -1 for any other byte. Works on bytes:
+// a byte of a multi-byte character is never a digit.
+int HexDigitValue(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= '0' && byte <= '9') return byte - '0';
+  if (byte >= 'a' && byte <= 'f') return byte - 'a' + 10;
+  if (byte >= 'A' && byte <= 'F') return byte - 'A' + 10;
+  return -1;
+}
+
+// Position 1..32 of the bit that a single-bit mask text names ("80000000" -> 1, "1" -> 32),
+// or 0 when the text is not one of the 32 single-bit masks written without leading zeros.
+int MaskBitPosition(std::string_view mask) {
+  if (mask.empty() || mask.size() > kWordDigits) return 0;
+  int lowBit = 0;
+  switch (mask.front()) {
+    case '1': lowBit = 0; break;
+    case '2': lowBit = 1; break;
+    case '4': lowBit = 2; break;
+    case '8': lowBit = 3; break;
+    default: return 0;
+  }
+  for (std::size_t i = 1; i < mask.size(); ++i) {
+    if (mask[i] != '0') return 0;
+  }
+  const int bit = static_cast<int>(mask.size() - 1) * 4 + lowBit;  // 0 = lowest bit
+  return kBitsPerWord - bit;
+}
+
+}  // namespace
+
+const std::array<LayerEntry, 64>& LayerTable() { return kTable; }
+
+LayerEntry LookupLayer(std::string_view identifier) {
+  for (const LayerEntry& entry : kTable) {
+    if (entry.identifier == identifier) return entry;
+  }
+  return kFallback;
+}
+
+// Each group's 32 rows run through the bits from the top one down, so the row follows from
+// the group and the mask's bit position; anything else (leading zeros included) is 65.
+int LayerNumberOf(std::string_view groupCommaMask) {
+  const std::size_t comma = groupCommaMask.find(',');
+  if (comma == std::string_view::npos) return kUnknownLayerNumber;
+  const std::string_view group = groupCommaMask.substr(0, comma);
+  int base = 0;
+  if (group == "1") {
+    base = kGroupOneBase;
+  } else if (group == "16") {
+    base = kGroupSixteenBase;
+  } else {
+    return kUnknownLayerNumber;
+  }
+  const int position = MaskBitPosition(groupCommaMask.substr(comma + 1));
+  return position == 0 ? kUnknownLayerNumber : base + position;
+}
+
+bool MaskBitSet(std::string_view field27, std::string_view mask) {
+  const int position = MaskBitPosition(mask);
+  if (position == 0) return false;
+  // Field 27 is left-padded with "0" to eight digits; only its first eight count.
+  const auto digitIndex = static_cast<std::size_t>((position - 1) / 4);
+  const std::size_t padding = field27.size() < kWordDigits ? kWordDigits - field27.size() : 0;
+  if (digitIndex < padding) return false;
+  const std::string_view bits = HexDigitToBits(field27[digitIndex - padding]);
+  return bits[static_cast<std::size_t>((position - 1) % 4)] == '1';
+}
+
+std::string_view HexDigitToBits(char c) {
+  static constexpr std::string_view kBits[16] = {"0000", "0001", "0010", "0011", "0100", "0101",
+                                                 "0110", "0111", "1000", "1001", "1010", "1011",
+                                                 "1100", "1101", "1110", "1111"};
+  const int value = HexDigitValue(c);
+  return value < 0 ? kBits[0] : kBits[value];
+}
+
+std::string HexToDecimal(std::string_view hex) {
+  double value = 0;
+  double weight = 1;
+  for (std::size_t i = hex.size(); i-- > 0;) {
+    const int digit = HexDigitValue(hex[i]);
+    // A zero digit adds nothing; skipping it keeps a long run of leading zeros from turning
+    // an overflowing weight into infinity times zero.
+    if (digit > 0) value = value + weight * digit;
+    weight = weight * 16;
+  }
+  std::string text(" ");
+  AppendNumber(text, value);
+  return text;
+}
+
+double HexValue(std::string_view hex) {
+  const std::string text = HexToDecimal(hex);
+  return ReadDecimal(std::string_view(text).substr(1));
+}
+
 }  // namespace laytint

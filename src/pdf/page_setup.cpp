@@ -1,6 +1,89 @@
 #include "pdf/page_setup.h"
 
+#include <algorithm>
+#include <array>
+
+#include "util/number_text.h"
+
 namespace laytint {
-// Not built yet.
-PageSetup SetUpPage(const DesignExtents&, double) { return {}; }
+
+namespace {
+
+constexpr double kDesignUnitsPerMm = 10000;
+constexpr int kOversizeClass = 6;
+// Margin on each side of an oversize page, in points.
+constexpr double kOversizeMargin = 100;
+
+struct Sheet {
+  const char* landscapeLabel;
+  const char* landscapeBox;
+  const char* portraitLabel;
+  const char* portraitBox;
+  double longSide;   // points
+  double shortSide;  // points
+};
+
+// Classes 1..5. The MediaBox texts are right-aligned in four characters each.
+constexpr std::array<Sheet, 5> kSheets{{
+    {"A4 横", " 842  595", "A4 縦", " 595  842", 842, 595},
+    {"A3 横", "1190  842", "A3 縦", " 842 1190", 1190, 842},
+    {"A2 横", "1683 1190", "A2 縦", "1190 1683", 1683, 1190},
+    {"A1 横", "2383 1683", "A1 縦", "1683 2383", 2383, 1683},
+    {"A0 横", "3370 2383", "A0 縦", "2383 3370", 3370, 2383},
+}};
+
+// The bounds are the short sides of A4, A3, A2, A1 and A0.
+int SizeClass(double points) {
+  int sizeClass = 1;
+  for (const Sheet& sheet : kSheets) {
+    if (points >= sheet.shortSide) ++sizeClass;
+  }
+  return sizeClass;
+}
+
+}  // namespace
+
+PageSetup SetUpPage(const DesignExtents& extents, double scale) {
+  const double minX = scale * (extents.MinX / kDesignUnitsPerMm);
+  const double minY = scale * (extents.MinY / kDesignUnitsPerMm);
+  const double maxX = scale * (extents.MaxX / kDesignUnitsPerMm);
+  const double maxY = scale * (extents.MaxY / kDesignUnitsPerMm);
+  const double width = kPointsPerMm * (maxX - minX);
+  const double height = kPointsPerMm * (maxY - minY);
+  const double originX = kPointsPerMm * minX;
+  const double originY = kPointsPerMm * minY;
+
+  // A square design is portrait.
+  const bool landscape = width > height;
+  int widthClass = SizeClass(width);
+  int heightClass = SizeClass(height);
+  // The long side is measured against the sheets' long sides, one class down; an oversize
+  // long side stays oversize even where it would fit A0's long side.
+  int& longClass = landscape ? widthClass : heightClass;
+  if (longClass < kOversizeClass) --longClass;
+  const int sheetClass = std::max(widthClass, heightClass);
+
+  PageSetup page;
+  if (sheetClass >= kOversizeClass) {
+    page.MediaBoxSize = FormatNumber(width + 2 * kOversizeMargin);
+    page.MediaBoxSize += ' ';
+    page.MediaBoxSize += FormatNumber(height + 2 * kOversizeMargin);
+    page.paperLabel = landscape ? "A0以上 横" : "A0以上 縦";
+    page.PageOffsetX = kOversizeMargin - originX;
+    page.PageOffsetY = kOversizeMargin - originY;
+    page.MirrorOffset = width + 2 * kOversizeMargin;
+    return page;
+  }
+
+  const Sheet& sheet = kSheets[static_cast<std::size_t>(sheetClass - 1)];
+  const double sheetWidth = landscape ? sheet.longSide : sheet.shortSide;
+  const double sheetHeight = landscape ? sheet.shortSide : sheet.longSide;
+  page.MediaBoxSize = landscape ? sheet.landscapeBox : sheet.portraitBox;
+  page.paperLabel = landscape ? sheet.landscapeLabel : sheet.portraitLabel;
+  page.PageOffsetX = (sheetWidth - width) / 2 - originX;
+  page.PageOffsetY = (sheetHeight - height) / 2 - originY;
+  page.MirrorOffset = sheetWidth;
+  return page;
+}
+
 }  // namespace laytint
