@@ -1,14 +1,177 @@
 #include "pdf/pdf_canvas.h"
 
+#include <cmath>
+
+#include "layers/colour_palette.h"
+#include "util/number_text.h"
+
 namespace laytint {
-// Not built yet.
-double ToPoints(double, double) { return 0; }
-PagePoint MapPoint(double, double, const PageSetup&, double, bool) { return {0, 0}; }
-PdfCanvas::PdfCanvas(ContentStream& stream, const PageSetup& page, const PlotSettings& settings) : stream_(stream), page_(page), settings_(settings) {}
-void PdfCanvas::BeginContent() {}
-void PdfCanvas::DrawLine(double, double, double, double, double, double) {}
-void PdfCanvas::DrawCircle(double, double, double, double, double) {}
-void PdfCanvas::FillRectangle(double, double, double, double, double) {}
-void PdfCanvas::WriteLine(std::string_view) {}
-void PdfCanvas::SetLineWidth(double) {}
+
+namespace {
+
+constexpr double kDefaultWidth = 500;        // what a width of 0 asks for, design units
+constexpr double kDesignUnitsPerMm = 10000;  // 1/10000 mm
+constexpr double kCircleControl = 0.55;      // control points at 0.55 of the radius
+constexpr double kThinnestWidth = 0.01;      // below this the width line writes "0.1"
+constexpr double kRectangleUnit = 10;        // rectangle sides come in tens of design units
+
+// Page coordinates are cut, not rounded, to 0.01 point.
+double CutToHundredths(double value) { return std::floor(value * 100) / 100; }
+
+void AppendPair(std::string& line, double x, double y) {
+  AppendNumber(line, x);
+  line += ' ';
+  AppendNumber(line, y);
+}
+
+}  // namespace
+
+double ToPoints(double designLength, double scale) {
+  return scale * (std::floor((designLength / 100) * kPointsPerMm) / 100);
+}
+
+PagePoint MapPoint(double x, double y, const PageSetup& page, double scale, bool mirror) {
+  double X = page.PageOffsetX + ToPoints(x, scale);
+  const double Y = page.PageOffsetY + ToPoints(y, scale);
+  if (mirror) X = page.MirrorOffset - X;
+  return {CutToHundredths(X), CutToHundredths(Y)};
+}
+
+PdfCanvas::PdfCanvas(ContentStream& stream, const PageSetup& page, const PlotSettings& settings)
+    : stream_(stream), page_(page), settings_(settings) {
+  line_.reserve(256);
+}
+
+void PdfCanvas::BeginContent() {
+  // Round caps and joins for the whole page: a line whose ends coincide paints a disc.
+  stream_.WriteLine("1 J");
+  stream_.WriteLine("1 j");
+  stream_.WriteLine("1 J");
+  stream_.WriteLine("1 j");
+  stream_.WriteLine("0 0 0 RG");
+  stream_.WriteLine("0.20 w");
+  widthSet_ = false;  // "0.20 w" equals no width: the first width asked for is written
+  CurrentWidth_ = 0;
+  SetCurrentColour("0 0 0 RG");
+}
+
+void PdfCanvas::WriteLine(std::string_view line) { stream_.WriteLine(line); }
+
+void PdfCanvas::SetLineWidth(double widthPoints) {
+  if (!settings_.OPT1) return;
+  if (widthSet_ && widthPoints == CurrentWidth_) return;
+  // The width asked for is remembered, not the one written: 1 and 2 design units both
+  // write "0.1 w".
+  widthSet_ = true;
+  CurrentWidth_ = widthPoints;
+  line_.clear();
+  if (widthPoints < kThinnestWidth) {
+    line_ += "0.1";
+  } else {
+    AppendNumber(line_, widthPoints);
+  }
+  line_ += " w";
+  stream_.WriteLine(line_);
+}
+
+void PdfCanvas::DrawLine(double width, double x1, double y1, double x2, double y2,
+                         double colour) {
+  if (width == 0) width = kDefaultWidth;
+  if (colour != kKeepColour) WriteColour(StrokeColour(colour));
+  const double scale = settings_.BAIRITU;
+  const PagePoint from = MapPoint(x1, y1, page_, scale, settings_.OPT2);
+  const PagePoint to = MapPoint(x2, y2, page_, scale, settings_.OPT2);
+  SetLineWidth(scale * (kPointsPerMm * (width / kDesignUnitsPerMm)));
+  // The move and the line go out as one write holding both lines.
+  line_.clear();
+  AppendPair(line_, from.X, from.Y);
+  line_ += " m\r\n";
+  AppendPair(line_, to.X, to.Y);
+  line_ += " l";
+  stream_.WriteLine(line_);
+  stream_.WriteLine("S");
+}
+
+void PdfCanvas::DrawCircle(double width, double cx, double cy, double radius, double colour) {
+  if (colour != kKeepColour) WriteColour(StrokeColour(colour));
+  if (width == 0) width = kDefaultWidth;
+  const double scale = settings_.BAIRITU;
+  const double c = ToPoints(cx, scale);
+  const double d = ToPoints(cy, scale);
+  const double r = ToPoints(radius, scale);
+  const double k = kCircleControl * r;
+  const double ox = page_.PageOffsetX;
+  const double oy = page_.PageOffsetY;
+  double x[5] = {ox + c, ox + (c + k), ox + (c + r), ox + (c - k), ox + (c - r)};
+  double y[5] = {oy + d, oy + (d + k), oy + (d + r), oy + (d - k), oy + (d - r)};
+  for (int i = 0; i < 5; ++i) {
+    if (settings_.OPT2) x[i] = page_.MirrorOffset - x[i];
+    x[i] = CutToHundredths(x[i]);
+    y[i] = CutToHundredths(y[i]);
+  }
+  SetLineWidth(scale * (kPointsPerMm * (width / kDesignUnitsPerMm)));
+
+  // Four quarters from angle 0 through the top, the left and the bottom, each stroked alone.
+  struct Quarter {
+    int startX, startY;
+    int c1x, c1y, c2x, c2y, endX, endY;
+  };
+  static constexpr Quarter kQuarters[4] = {
+      {2, 0, 2, 1, 1, 2, 0, 2},
+      {0, 2, 3, 2, 4, 1, 4, 0},
+      {4, 0, 4, 3, 3, 4, 0, 4},
+      {0, 4, 1, 4, 2, 3, 2, 0},
+  };
+  for (const Quarter& q : kQuarters) {
+    line_.clear();
+    AppendPair(line_, x[q.startX], y[q.startY]);
+    line_ += " m";
+    stream_.WriteLine(line_);
+    line_.clear();
+    AppendPair(line_, x[q.c1x], y[q.c1y]);
+    line_ += ' ';
+    AppendPair(line_, x[q.c2x], y[q.c2y]);
+    line_ += ' ';
+    AppendPair(line_, x[q.endX], y[q.endY]);
+    line_ += " c";
+    stream_.WriteLine(line_);
+    stream_.WriteLine("S");
+  }
+}
+
+void PdfCanvas::FillRectangle(double cx, double cy, double width, double height, double colour) {
+  if (colour != kKeepColour) WriteColour(StrokeColour(colour));
+  const double scale = settings_.BAIRITU;
+  const double hx = std::floor(width / 2) * kRectangleUnit;
+  const double hy = std::floor(height / 2) * kRectangleUnit;
+  double left = page_.PageOffsetX + ToPoints(cx - hx, scale);
+  double right = page_.PageOffsetX + ToPoints(cx + hx, scale);
+  const double top = CutToHundredths(page_.PageOffsetY + ToPoints(cy + hy, scale));
+  const double bottom = CutToHundredths(page_.PageOffsetY + ToPoints(cy - hy, scale));
+  if (settings_.OPT2) {
+    left = page_.MirrorOffset - left;
+    right = page_.MirrorOffset - right;
+  }
+  left = CutToHundredths(left);
+  right = CutToHundredths(right);
+
+  stream_.WriteLine("q");
+  // The fill colour is the stroke colour in its fill form.
+  line_.assign(CurrentColour());
+  for (std::size_t at = line_.find("RG"); at != std::string::npos; at = line_.find("RG", at)) {
+    line_.replace(at, 2, "rg");
+  }
+  stream_.WriteLine(line_);
+  const PagePoint corners[4] = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};
+  for (int i = 0; i < 4; ++i) {
+    line_.clear();
+    AppendPair(line_, corners[i].X, corners[i].Y);
+    line_ += i == 0 ? " m" : " l";
+    stream_.WriteLine(line_);
+  }
+  stream_.WriteLine("f");
+  stream_.WriteLine("Q");
+  stream_.WriteLine(CurrentColour());
+}
+
 }  // namespace laytint
