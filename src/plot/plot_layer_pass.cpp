@@ -1,6 +1,134 @@
 #include "plot/plot_layer_pass.h"
 
+#include "layers/colour_palette.h"
+#include "layers/layer_table.h"
+#include "plot/layer_pass_handlers.h"
+
 namespace laytint {
-// Not built yet.
-LayerPassResult PlotLayerPass(std::string_view, LineReader&, PlotEnv&, const ProgressFn&) { return {}; }
+
+namespace {
+
+constexpr std::string_view kDataMarker = "#DATA";
+constexpr std::string_view kRatsMarker = "#RATS";
+
+constexpr GroupPrefixes kCopperLinePrefixes{"LINE 1 ", "LINE 33", "LINE 3 "};
+constexpr GroupPrefixes kAuxiliaryLinePrefixes{"LINE 16", "LINE 48", "LINE 18"};
+constexpr GroupPrefixes kCopperArcPrefixes{"ARC 1 ", "ARC 33", "ARC 3 "};
+constexpr GroupPrefixes kAuxiliaryArcPrefixes{"ARC 16", "ARC 48", "ARC 18"};
+constexpr std::string_view kCopperRectanglePrefix = "SOP 1 ";
+constexpr std::string_view kAuxiliaryRectanglePrefix = "SOP 16";
+constexpr std::string_view kAuxiliaryGroup = "16";
+
+// Offers a record to the handlers. The first byte only saves the handlers' own prefix tests
+// on lines that cannot be theirs.
+void PlotRecord(std::string_view line, std::string_view previousField2, LayerPassState& state) {
+  if (line.empty()) return;
+  switch (line[0]) {
+    case 'L':
+      PlotLineRecord(line, state);
+      break;
+    case 'A':
+      PlotArcRecord(line, state);
+      break;
+    case 'V':
+    case 'P':
+      PlotPadRecord(line, previousField2, state);
+      break;
+    case 'S':
+      PlotRectangleRecord(line, state);
+      PlotHoleRecord(line, state);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+LayerPassState::LayerPassState(PlotEnv& plotEnv, const LayerEntry& entry)
+    : env(plotEnv),
+      layer(entry),
+      singleLineWidth(plotEnv.settings.TextBox1 * kDesignUnitsPerMm) {
+  const bool auxiliary = layer.LayerGroup == kAuxiliaryGroup;
+  linePrefixes = auxiliary ? kAuxiliaryLinePrefixes : kCopperLinePrefixes;
+  arcPrefixes = auxiliary ? kAuxiliaryArcPrefixes : kCopperArcPrefixes;
+  rectanglePrefix = auxiliary ? kAuxiliaryRectanglePrefix : kCopperRectanglePrefix;
+}
+
+void PreviousField2::Take(std::string_view line) {
+  const std::size_t n = line.size();
+  std::size_t i = 0;
+  int spaces = 0;
+  while (i < n && spaces < 2) {
+    if (line[i] == ' ') ++spaces;
+    ++i;
+  }
+  size_ = 0;
+  if (spaces < 2) return;  // no field 2: neither metal flag
+  const std::size_t start = i;
+  while (i < n && line[i] != ' ' && i - start <= kKept) ++i;
+  const std::size_t length = i - start;
+  if (length > kKept) return;
+  for (std::size_t k = 0; k < length; ++k) text_[k] = line[start + k];
+  size_ = length;
+}
+
+int StartingPrefix(std::string_view line, const GroupPrefixes& prefixes) {
+  for (std::size_t i = 0; i < prefixes.size(); ++i) {
+    if (StartsWith(line, prefixes[i])) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool HoldsNoOtherPrefix(std::string_view line, const GroupPrefixes& prefixes, int index) {
+  for (std::size_t i = 0; i < prefixes.size(); ++i) {
+    if (static_cast<int>(i) != index && line.find(prefixes[i]) != std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
+LayerPassResult PlotLayerPass(std::string_view CurrentLayer, LineReader& design, PlotEnv& env,
+                              const ProgressFn& progress) {
+  const LayerEntry entry = LookupLayer(CurrentLayer);
+  LayerPassResult result{std::string(entry.LayerGroup), std::string(entry.LayerMask),
+                         std::string(entry.PadCode)};
+  LayerPassState state(env, entry);
+
+  std::string_view line;
+  bool inData = false;
+  while (design.Next(line)) {
+    if (StartsWith(line, kDataMarker)) {
+      inData = true;
+      break;
+    }
+  }
+  if (!inData) return result;
+
+  // The first record's PreviousRecord is the "#DATA" line itself.
+  PreviousField2 previous;
+  previous.Take(line);
+
+  const bool layerColours = env.settings.LAYER_Check;
+  const std::string_view layerColour = StrokeColour(entry.ColourIndex);
+  int sinceYield = 0;
+  while (design.Next(line)) {
+    // The layer colour comes back before every record, after anything that changed it (hole
+    // marks and check crosses set black). Also before the "#RATS" line, not at the end of
+    // the file.
+    if (layerColours && env.canvas.CurrentColour() != layerColour) {
+      env.canvas.WriteColour(layerColour);
+    }
+    if (StartsWith(line, kRatsMarker)) break;
+    if (++sinceYield >= kLinesPerYield) {
+      sinceYield = 0;
+      if (progress) progress(design.BytesConsumed(), design.FileSize());
+    }
+    PlotRecord(line, previous.View(), state);
+    previous.Take(line);
+  }
+  return result;
+}
+
 }  // namespace laytint

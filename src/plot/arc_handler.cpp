@@ -1,0 +1,34 @@
+// ARC records of the layer: an arc of straight pieces, its outline, or a circle.
+#include "layers/colour_palette.h"
+#include "plot/layer_pass_handlers.h"
+#include "plot/track_outlines.h"
+
+namespace laytint {
+
+void PlotArcRecord(std::string_view line, LayerPassState& state) {
+  const int prefix = StartingPrefix(line, state.arcPrefixes);
+  if (prefix < 0) return;
+  RecordFields& f = state.fields;
+  if (!f.Split(line, kArcFields)) return;
+  if (f[5] != state.layer.LayerMask) return;
+  if (!HoldsNoOtherPrefix(line, state.arcPrefixes, prefix)) return;
+
+  Canvas& canvas = state.env.canvas;
+  ApplyNetColour(canvas, state.env.settings, state.env.netColours, f.Number(4));
+  const double w = f.Number(6);
+  const double xs = f.Number(8), ys = f.Number(9);
+  const double xc = f.Number(10), yc = f.Number(11);
+  const double xe = f.Number(12), ye = f.Number(13);
+  if (xs == xc && ys == yc) {
+    // No radius to run on: a circle of the track's width, in solid display too.
+    canvas.DrawCircle(0, xc, yc, Int(w / 2), kKeepColour);
+  } else if (state.env.settings.OPT1 || w <= state.singleLineWidth) {
+    DrawArcTrack(canvas, w, xs, ys, xc, yc, xe, ye, kKeepColour);
+  } else if (w > kThinArcLimit) {
+    DrawArcOutline(canvas, xs, ys, xc, yc, xe, ye, w);
+  } else {
+    DrawArcTrack(canvas, 0, xs, ys, xc, yc, xe, ye, kKeepColour);
+  }
+}
+
+}  // namespace laytint

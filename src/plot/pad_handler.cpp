@@ -1,0 +1,87 @@
+// VIA and PAD records: PadContext filled from the record and the line before, then DrawPad.
+#include <cmath>
+
+#include "pads/draw_pad.h"
+#include "plot/layer_pass_handlers.h"
+
+namespace laytint {
+
+namespace {
+
+constexpr std::size_t kPadFlagDigits = 14;
+constexpr double kPadFlagModulus = 16384;  // 2^14: the 14 low binary digits of field 21
+
+// Field 2 of the line before: of 8 characters the 5th, of 4 the 1st is the hexadecimal digit
+// of bits 15 to 12. Bytes, lower-case letters only.
+void SetMetalFlags(std::string_view previousField2, PadContext& pad) {
+  pad.TopMetalFlag = 0;
+  pad.BottomMetalFlag = 0;
+  char digit = 0;
+  if (previousField2.size() == 8) {
+    digit = previousField2[4];
+  } else if (previousField2.size() == 4) {
+    digit = previousField2[0];
+  }
+  switch (digit) {
+    case '8': case '9': case 'a': case 'b':
+      pad.TopMetalFlag = 1;
+      break;
+    case '4': case '5': case '6': case '7':
+      pad.BottomMetalFlag = 1;
+      break;
+    case 'c': case 'd': case 'e': case 'f':
+      pad.TopMetalFlag = 1;
+      pad.BottomMetalFlag = 1;
+      break;
+    default:
+      break;
+  }
+}
+
+// The binary digits of Int(field 21) cut to the last 14; a negative number sets none. Bit 11
+// (inner land present) is set whatever field 21 holds.
+std::bitset<kPadFlagDigits> PadFlags(double field21) {
+  std::bitset<kPadFlagDigits> flags;
+  const double whole = Int(field21);
+  if (whole >= 0) {
+    // fmod is exact, so the low bits of numbers beyond 2^53 come out right too.
+    flags = std::bitset<kPadFlagDigits>(
+        static_cast<unsigned long long>(std::fmod(whole, kPadFlagModulus)));
+  }
+  flags.set(static_cast<std::size_t>(kInnerPresentBit));
+  return flags;
+}
+
+}  // namespace
+
+void FillPadContext(std::string_view previousField2, const RecordFields& f, PadContext& pad) {
+  SetMetalFlags(previousField2, pad);
+  pad.flags = PadFlags(f.Number(21));
+  pad.X = f.Number(5);
+  pad.Y = f.Number(6);
+  pad.TopW = f.Number(8);
+  pad.TopH = f.Number(9);
+  pad.BotW = f.Number(10);
+  pad.BotH = f.Number(11);
+  pad.TopResistW = f.Number(13);
+  pad.TopResistH = f.Number(14);
+  pad.BotResistW = f.Number(15);
+  pad.BotResistH = f.Number(16);
+  pad.Hole = f.Number(18);
+  pad.InnerSize = f.Number(19);
+  pad.PlaneClearance = f.Number(20);
+  pad.ThermalInner = f.Number(22);
+  pad.ThermalOuter = f.Number(23);
+  pad.layerWord.assign(f[27]);
+}
+
+void PlotPadRecord(std::string_view line, std::string_view previousField2,
+                   LayerPassState& state) {
+  if (!StartsWith(line, "VIA ") && !StartsWith(line, "PAD ")) return;
+  RecordFields& f = state.fields;
+  if (!f.Split(line, kPadFields)) return;
+  FillPadContext(previousField2, f, state.pad);
+  DrawPad(state.pad, state.layer.LayerMask, state.layer.PadCode, f.Number(4), state.env);
+}
+
+}  // namespace laytint

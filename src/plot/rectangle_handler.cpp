@@ -1,0 +1,39 @@
+// SOP records: axis-parallel rectangles, four edges or filled.
+#include <cmath>
+
+#include "layers/colour_palette.h"
+#include "plot/layer_pass_handlers.h"
+
+namespace laytint {
+
+namespace {
+// FillRectangle takes its sizes in tens of design units.
+constexpr double kDesignUnitsPerSizeUnit = 10;
+}  // namespace
+
+void PlotRectangleRecord(std::string_view line, LayerPassState& state) {
+  if (!StartsWith(line, state.rectanglePrefix)) return;
+  RecordFields& f = state.fields;
+  if (!f.Split(line, kRectangleFields)) return;
+  PlotEnv& env = state.env;
+  const double net = f.Number(4);
+  // The net colour is applied before the layer test, so in rats colour mode a rectangle of
+  // another layer still writes its net's colour.
+  ApplyNetColour(env.canvas, env.settings, env.netColours, net);
+  if (f[5] != state.layer.LayerMask) return;
+  ApplyNetColour(env.canvas, env.settings, env.netColours, net);
+
+  const double x1 = f.Number(8), y1 = f.Number(9), x2 = f.Number(10), y2 = f.Number(11);
+  if (!env.settings.OPT1) {
+    env.canvas.DrawLine(0, x1, y1, x2, y1, kKeepColour);
+    env.canvas.DrawLine(0, x2, y1, x2, y2, kKeepColour);
+    env.canvas.DrawLine(0, x2, y2, x1, y2, kKeepColour);
+    env.canvas.DrawLine(0, x1, y2, x1, y1, kKeepColour);
+  } else {
+    env.canvas.FillRectangle((x1 + x2) / 2, (y1 + y2) / 2,
+                             std::abs(x2 - x1) / kDesignUnitsPerSizeUnit,
+                             std::abs(y2 - y1) / kDesignUnitsPerSizeUnit, kKeepColour);
+  }
+}
+
+}  // namespace laytint
