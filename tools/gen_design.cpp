@@ -541,10 +541,10 @@ class Board {
     const std::int64_t stub = r_.Range(15000, 50000);
     const std::int64_t sx = ClampX(x + dirX * stub), sy = ClampY(y + dirY * stub);
     w_.Line(outer, net, width, x, y, sx, sy);
-    if (r_.Percent(15)) {
+    const std::int64_t rad = r_.Range(10000, 30000);
+    const std::int64_t cx = sx - dirY * rad, cy = sy + dirX * rad;
+    if (r_.Percent(15) && cx == ClampX(cx) && cy == ClampY(cy)) {
       // A curved corner instead of a via: a quarter arc on the outer layer.
-      const std::int64_t rad = r_.Range(10000, 30000);
-      const std::int64_t cx = sx - dirY * rad, cy = sy + dirX * rad;
       const std::int64_t ex = ClampX(cx + dirX * rad), ey = ClampY(cy + dirY * rad);
       w_.Arc(outer, net, width, sx, sy, cx, cy, ex, ey);
       w_.Line(outer, net, width, ex, ey, ClampX(ex + dirX * r_.Range(5000, 80000)),
@@ -680,6 +680,9 @@ class Board {
     const int pins = static_cast<int>(r_.Range(2, 12));
     const int rows = r_.Percent(40) ? 2 : 1;
     const std::int64_t pitch = 25400;
+    // Long headers stay clear of the board edge, pegs included.
+    const std::int64_t room = (pins - 1) * pitch / 2 + 45000;
+    at.x = std::clamp(at.x, kBoardX0 + room, kBoardX0 + kBoardW - room);
     const int comp = static_cast<int>(count_ % 100000);
     const std::int64_t x0 = at.x - (pins - 1) * pitch / 2;
     for (int rr = 0; rr < rows; ++rr) {

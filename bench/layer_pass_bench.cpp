@@ -1,0 +1,73 @@
+// Times one layer pass over a design file into a PDF content stream on a work file: what a
+// save spends on each ticked layer.
+//
+//   layer_pass_bench DESIGN LAYER WORKFILE [REPEAT] [--outline]
+//
+// The design is loaded first (scan and net table, not timed); each timed pass opens the design
+// afresh, as a save does, and writes the layer's operators to WORKFILE.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "app/load_design.h"
+#include "app/plot_settings.h"
+#include "bench_util.h"
+#include "design/line_reader.h"
+#include "pdf/content_stream.h"
+#include "pdf/page_setup.h"
+#include "pdf/pdf_canvas.h"
+#include "plot/plot_env.h"
+#include "plot/plot_layer_pass.h"
+#include "util/errors.h"
+
+int main(int argc, char** argv) {
+  using namespace laytint;
+  if (argc < 4) {
+    std::fputs("usage: layer_pass_bench DESIGN LAYER WORKFILE [REPEAT] [--outline]\n", stderr);
+    return 2;
+  }
+  const std::string path = argv[1];
+  const std::string layer = argv[2];
+  const std::string workFile = argv[3];
+  int repeat = 1;
+  bool outline = false;
+  for (int i = 4; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--outline") == 0) {
+      outline = true;
+    } else {
+      repeat = std::max(1, std::atoi(argv[i]));
+    }
+  }
+  try {
+    const DesignInUse design = LoadDesign(path);
+    PlotSettings settings;
+    settings.OPT1 = !outline;
+    const PageSetup page = SetUpPage(design.extents, settings.BAIRITU);
+
+    double best = 0;
+    unsigned long long bytes = 0;
+    for (int i = 0; i < repeat; ++i) {
+      const bench::Stopwatch watch;
+      ContentStream stream(workFile, true);
+      PdfCanvas canvas(stream, page, settings);
+      canvas.BeginContent();
+      PlotEnv env{canvas, settings, design.netColours};
+      LineReader reader(path);
+      PlotLayerPass(layer, reader, env);
+      stream.Close();
+      const double seconds = watch.Seconds();
+      if (i == 0 || seconds < best) best = seconds;
+      bytes = stream.BytesWritten();
+    }
+    bench::Result("pass_seconds", best);
+    bench::Result("content_bytes", static_cast<long long>(bytes));
+    bench::Result("peak_rss_kib", static_cast<long long>(bench::PeakRssKiB()));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "layer_pass_bench: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
