@@ -6,10 +6,8 @@
 
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <memory>
-#include <optional>
 
 #include "app/design_path.h"
 #include "design/line_reader.h"
@@ -315,6 +313,16 @@ void CopyContent(const std::string& path, std::uint64_t expected, ContentStream&
   if (copied != expected) ThrowFileError("cannot read work file", path, EIO);
 }
 
+// The temporary name means nothing to the operator: a message about it names the output.
+std::string NameTheOutput(std::string message, const std::string& temporary,
+                          const std::string& outputPath) {
+  const std::string quoted = "'" + temporary + "'";
+  if (const std::size_t at = message.find(quoted); at != std::string::npos) {
+    message.replace(at, quoted.size(), "'" + outputPath + "'");
+  }
+  return message;
+}
+
 // The data must be on disk before the name points at it.
 void SyncFile(const std::string& path, const std::string& shownPath) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -374,7 +382,7 @@ SaveOutcome SavePdf(const SaveJob& job, const SaveBody& body) {
   // objects all lie in the template, so their offsets are those of the template's lines.
   TemporaryFile output;
   CreateOutputTemporary(outcome.outputPath, output);
-  {
+  try {
     ContentStream& pdf = output.Open();
     const std::string header = PdfHeader(page, contentLength);
     const auto offsets = ObjectOffsets(header);
@@ -387,6 +395,8 @@ SaveOutcome SavePdf(const SaveJob& job, const SaveBody& body) {
     if (entries != kObjectCount) outcome.messages.emplace_back(kMessageBadPdf);
     pdf.WriteRaw(trailer);
     pdf.Close();
+  } catch (const LaytintError& error) {
+    throw LaytintError(NameTheOutput(error.what(), output.Path(), outcome.outputPath));
   }
   content.Discard();
   SyncFile(output.Path(), outcome.outputPath);

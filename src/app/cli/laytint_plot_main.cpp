@@ -1,2 +1,71 @@
-// Placeholder until the headless front end lands.
-int main() { return 0; }
+// laytint-plot: the headless front end. Gathers the choices from the command line, runs the
+// core's save for every design and turns the outcome into messages and an exit code.
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "app/cli/plot_options.h"
+#include "app/cli/progress_bar.h"
+#include "app/design_info.h"
+#include "app/load_design.h"
+#include "app/plot_save.h"
+#include "pads/rats_density.h"
+#include "pdf/page_setup.h"
+#include "pdf/save_pdf.h"
+#include "util/errors.h"
+
+namespace {
+
+using namespace laytint;
+using namespace laytint::cli;
+
+int PlotDesign(const std::string& path, const PlotCommand& command, ProgressBar& bar) {
+  const DesignInUse design = LoadDesign(path, {}, bar.Phase("scan", path));
+  if (command.info) {
+    bar.Finish();
+    std::fputs(DescribeDesign(design, SetUpPage(design.extents, command.settings.BAIRITU)).c_str(),
+               stdout);
+    return kExitWritten;
+  }
+
+  std::optional<DensityGrid> density;
+  if (command.settings.RATMITUDOBTN) {
+    density = ComputeRatsDensity(path, design.extents, bar.Phase("density", path));
+  }
+  const SaveJob job{design, command.ticks, command.settings, command.outputPath,
+                    bar.Phase("plot", path)};
+  const SaveOutcome outcome =
+      SavePdf(job, MakePlotBody(density ? &*density : nullptr, command.seed.value_or(ClockSeed())));
+  bar.Finish();
+  for (const std::string& message : outcome.messages) {
+    std::fprintf(stderr, "laytint-plot: %s: %s\n", outcome.outputPath.c_str(), message.c_str());
+  }
+  return outcome.written ? kExitWritten : kExitBadArguments;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int exitCode = kExitWritten;
+  const std::optional<PlotCommand> command = ParsePlotCommand(argc, argv, exitCode);
+  if (!command) return exitCode;
+
+  ProgressBar bar(!command->quiet && ::isatty(STDERR_FILENO) == 1);
+  for (const std::string& path : command->designs) {
+    int result = kExitFailed;
+    try {
+      result = PlotDesign(path, *command, bar);
+    } catch (const LaytintError& error) {
+      bar.Finish();
+      std::fprintf(stderr, "laytint-plot: %s\n", error.what());
+    } catch (const std::exception& error) {
+      bar.Finish();
+      std::fprintf(stderr, "laytint-plot: %s: %s\n", path.c_str(), error.what());
+    }
+    if (result != kExitWritten && exitCode == kExitWritten) exitCode = result;
+  }
+  return exitCode;
+}

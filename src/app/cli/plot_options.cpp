@@ -1,0 +1,180 @@
+#include "app/cli/plot_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+
+#include "util/messages.h"
+#include "util/number_text.h"
+
+namespace laytint::cli {
+
+namespace {
+
+constexpr double kMaxScale = 10;  // BAIRITU is above 0 and at most 10
+
+// A plain decimal number: [+-] digits [. digits], or [+-] . digits; nothing else, no
+// exponent, no white space.
+bool IsPlainDecimal(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  bool digits = false;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digits;
+}
+
+std::string CheckPlainDecimal(const std::string& text) {
+  return IsPlainDecimal(text) ? std::string() : "'" + text + "' is not a plain decimal number";
+}
+
+std::string CheckScale(const std::string& text) {
+  if (!IsPlainDecimal(text)) return CheckPlainDecimal(text);
+  const double scale = ReadDecimal(text);
+  if (!(scale > 0 && scale <= kMaxScale)) return "the scale must be above 0 and at most 10";
+  return {};
+}
+
+std::string CheckSeed(const std::string& text) {
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+    return "'" + text + "' is not a whole number from 0 to 18446744073709551615";
+  }
+  return {};
+}
+
+std::string Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// Comma-separated identifiers; empty items are skipped. False with `bad` set to the first
+// identifier that no window box selects.
+bool ParseLayers(std::string_view list, WindowTicks& ticks, std::string& bad) {
+  ticks.layers.clear();
+  std::size_t at = 0;
+  while (at <= list.size()) {
+    std::size_t comma = list.find(',', at);
+    if (comma == std::string_view::npos) comma = list.size();
+    std::string item = Trim(list.substr(at, comma - at));
+    at = comma + 1;
+    if (item.empty()) continue;
+    if (!IsSelectableLayer(item)) {
+      bad = item;
+      return false;
+    }
+    ticks.layers.insert(std::move(item));
+  }
+  return true;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "laytint-plot: %s\nRun with --help for more information.\n",
+               message.c_str());
+  return kExitBadArguments;
+}
+
+}  // namespace
+
+std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode) {
+  CLI::App app{"Plots the chosen layers of ORVAL design files (.ORV) into one-page PDF files.",
+               "laytint-plot"};
+  app.set_version_flag("--version", std::string("laytint-plot ") + LAYTINT_VERSION);
+
+  PlotCommand command;
+  std::string layers = "OUTLB";
+  std::string holes = "all";
+  std::string scale = "1";
+  std::string width = "0.0001";
+  std::string seed;
+  bool solid = false;
+  bool outline = false;
+  bool noTitle = false;
+
+  app.add_option("--layers", layers,
+                 "comma-separated layer identifiers (TOP1, BOT1, SILK1A, P角度A, RATSB, ...); "
+                 "drawn in the fixed order whatever order is given")
+      ->capture_default_str();
+  auto* solidFlag = app.add_flag("--solid", solid, "solid display (default)");
+  auto* outlineFlag = app.add_flag("--outline", outline, "wide tracks drawn as outlines");
+  solidFlag->excludes(outlineFlag);
+  app.add_flag("--mirror", command.ticks.OPT2, "mirror image, bottom view");
+  auto* netFlag = app.add_flag("--net-colours", command.ticks.OPT3, "net colours");
+  auto* layerFlag = app.add_flag("--layer-colours", command.ticks.LAYER_Check,
+                                 "each layer in its own colour");
+  netFlag->excludes(layerFlag);
+  app.add_option("--holes", holes, "holes drawn after the layers")
+      ->check(CLI::IsMember({"none", "all", "by-layer"}))
+      ->capture_default_str();
+  app.add_flag("--density", command.settings.RATMITUDOBTN, "draw the rats density map");
+  app.add_flag("--no-metal-check", command.settings.METAL_CHK_OFF,
+               "leave out the metal-mask check crosses");
+  app.add_flag("--no-title", noTitle, "no title block");
+  app.add_option("--scale", scale, "scale of the drawing, above 0 and at most 10")
+      ->check(CLI::Validator(CheckScale, "NUMBER", "scale"))
+      ->capture_default_str();
+  app.add_option("--width", width, "single-line width in mm (outline display)")
+      ->check(CLI::Validator(CheckPlainDecimal, "NUMBER", "width"))
+      ->capture_default_str();
+  app.add_option("--suffix", command.settings.FILEMEI, "output name suffix")
+      ->capture_default_str();
+  app.add_option("-o,--output", command.outputPath,
+                 "write here instead of <folder><base>_<suffix>.PDF (one design only)");
+  app.add_option("--seed", seed, "seed of the density stars' shapes (default: the clock)")
+      ->check(CLI::Validator(CheckSeed, "N", "seed"));
+  app.add_flag("--info", command.info, "print the scan results instead of plotting");
+  app.add_flag("-q,--quiet", command.quiet, "no progress bar");
+  app.add_option("DESIGN", command.designs, "design files")->required();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int code = app.exit(error);
+    exitCode = code == 0 ? 0 : kExitBadArguments;
+    return std::nullopt;
+  }
+
+  std::string bad;
+  if (!ParseLayers(layers, command.ticks, bad)) {
+    exitCode = Fail("--layers: '" + bad + "' is not a layer that a window box selects");
+    return std::nullopt;
+  }
+  if (command.ticks.layers.empty() && !command.info) {
+    exitCode = Fail(std::string("--layers: ") + kMessageNoLayer);
+    return std::nullopt;
+  }
+  if (!command.outputPath.empty() && command.designs.size() > 1) {
+    exitCode = Fail("--output takes one design only");
+    return std::nullopt;
+  }
+
+  command.ticks.OPT1 = !outline;
+  command.ticks.OPT4 = holes == "all";
+  command.ticks.NCIVH = holes == "by-layer";
+  command.settings.OBOE = noTitle ? 0 : 1;
+  command.settings.BAIRITU = ReadDecimal(scale);
+  command.settings.TextBox1 = ReadDecimal(width);
+  if (!seed.empty()) {
+    std::uint64_t value = 0;
+    std::from_chars(seed.data(), seed.data() + seed.size(), value);
+    command.seed = value;
+  }
+  exitCode = kExitWritten;
+  return command;
+}
+
+}  // namespace laytint::cli

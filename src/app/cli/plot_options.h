@@ -1,0 +1,31 @@
+#pragma once
+// The command line of laytint-plot, gathered into the choices a save works from.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/plot_settings.h"
+
+namespace laytint::cli {
+
+// Exit codes of laytint-plot.
+inline constexpr int kExitWritten = 0;
+inline constexpr int kExitFailed = 1;       // a design unreadable or an output not writable
+inline constexpr int kExitBadArguments = 2;
+
+struct PlotCommand {
+  std::vector<std::string> designs;  // as given: no clean-up, no cut at ","
+  WindowTicks ticks;                  // the window's layer and option boxes
+  PlotSettings settings;              // OBOE, TextBox1, BAIRITU, FILEMEI, RATMITUDOBTN, METAL_CHK_OFF
+  std::string outputPath;             // empty: next to the design
+  std::optional<std::uint64_t> seed;  // none: from the clock
+  bool info = false;
+  bool quiet = false;
+};
+
+// Parses argv. On --help, --version or an error it has printed what it has to and sets
+// `exitCode` (0 for help and version, kExitBadArguments for an error).
+std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode);
+
+}  // namespace laytint::cli

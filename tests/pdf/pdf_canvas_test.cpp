@@ -1,0 +1,202 @@
+#include "pdf/pdf_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdf/pdf_test_support.h"
+
+namespace laytint {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct ToPointsCase {
+  double design;
+  double scale;
+  double points;
+};
+
+TEST(ToPoints, CutsToHundredthsBeforeScaling) {
+  const ToPointsCase cases[] = {
+      {10000, 1, 2.84}, {10000, 2, 5.68}, {100, 1, 0.02},  // 2.84 hundredths cut to 2
+      {12345, 1, 3.5},  {-10000, 1, -2.84}, {1, 1, 0},      {-1, 1, -0.01},
+  };
+  for (const ToPointsCase& c : cases) {
+    EXPECT_EQ(ToPoints(c.design, c.scale), c.points) << c.design << " at scale " << c.scale;
+  }
+}
+
+TEST(MapPoint, AddsTheOffsetsMirrorsXAndCutsToHundredths) {
+  PageSetup page;
+  page.PageOffsetX = 100;
+  page.PageOffsetY = 50;
+  page.MirrorOffset = 842;
+  EXPECT_EQ(MapPoint(0, 0, page, 1, true).X, 742);
+  EXPECT_EQ(MapPoint(0, 0, page, 1, true).Y, 50);
+  EXPECT_EQ(MapPoint(100000, 12345, page, 1, false).X, 128.4);
+  EXPECT_EQ(MapPoint(100000, 12345, page, 1, false).Y, 53.5);
+  EXPECT_EQ(MapPoint(100000, 0, page, 1, true).X, 713.6);
+  // Below zero the cut still goes down: -13.599999999999994 becomes -13.6, not -13.59.
+  EXPECT_EQ(MapPoint(-400000, 0, page, 1, false).X, -13.6);
+}
+
+// A canvas writing into a real content stream; the lines are read back from the file.
+class PdfCanvasTest : public ::testing::Test {
+ protected:
+  PdfCanvasTest() {
+    page_.PageOffsetX = 100;
+    page_.PageOffsetY = 50;
+    page_.MirrorOffset = 842;
+  }
+
+  PdfCanvas& Canvas() {
+    if (!canvas_) {
+      stream_ = std::make_unique<ContentStream>(folder_.Path("A"));
+      canvas_ = std::make_unique<PdfCanvas>(*stream_, page_, settings_);
+      canvas_->BeginContent();
+    }
+    return *canvas_;
+  }
+
+  // What was written after the prologue.
+  Lines Written() {
+    Canvas();
+    stream_->Close();
+    Lines lines = testing::SplitCrLf(testing::ReadBytes(folder_.Path("A")));
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + 6), testing::Prologue());
+    return Lines(lines.begin() + 6, lines.end());
+  }
+
+  testing::TempFolder folder_;
+  PageSetup page_;
+  PlotSettings settings_;
+  std::unique_ptr<ContentStream> stream_;
+  std::unique_ptr<PdfCanvas> canvas_;
+};
+
+TEST_F(PdfCanvasTest, PrologueSetsRoundCapsBlackAndTheThinWidth) {
+  Canvas().SetCurrentColour("1 0 0 RG");
+  Canvas().BeginContent();
+  EXPECT_EQ(Canvas().CurrentColour(), "0 0 0 RG");
+  const Lines lines = Written();
+  EXPECT_EQ(lines, testing::Prologue());  // the second prologue
+}
+
+TEST_F(PdfCanvasTest, LineOfWidthZeroIsDrawnWithFiveHundredUnits) {
+  Canvas().DrawLine(0, 0, 0, 10000, 12345, kKeepColour);
+  EXPECT_EQ(Written(), (Lines{"0.142 w", "100 50 m", "102.84 53.5 l", "S"}));
+}
+
+TEST_F(PdfCanvasTest, WidthIsWrittenOnlyWhenTheRequestedWidthChanges) {
+  Canvas().DrawLine(1000, 0, 0, 0, 0, kKeepColour);
+  Canvas().DrawLine(1000, 0, 0, 0, 0, kKeepColour);
+  Canvas().DrawLine(1, 0, 0, 0, 0, kKeepColour);  // 0.000284 point: "0.1" in its place
+  Canvas().DrawLine(2, 0, 0, 0, 0, kKeepColour);  // remembered is 1, not 0.1: written again
+  Canvas().DrawCircle(2, 0, 0, 0, kKeepColour);   // same request: nothing
+  Canvas().DrawLine(1000, 0, 0, 0, 0, kKeepColour);
+  Lines widths;
+  for (const std::string& line : Written()) {
+    if (line.ends_with(" w")) widths.push_back(line);
+  }
+  EXPECT_EQ(widths, (Lines{"0.284 w", "0.1 w", "0.1 w", "0.284 w"}));
+}
+
+TEST_F(PdfCanvasTest, FirstWidthOfASaveIsAlwaysWritten) {
+  // 704.225352... units map to about 0.2 point, the prologue's width; it is written all the same.
+  Canvas().SetLineWidth(0.2);
+  Canvas().SetLineWidth(0.2);
+  EXPECT_EQ(Written(), (Lines{"0.2 w"}));
+}
+
+TEST_F(PdfCanvasTest, OutlineDisplayWritesNoWidthAtAll) {
+  settings_.OPT1 = false;
+  Canvas().DrawLine(20000, 0, 0, 10000, 0, kKeepColour);
+  Canvas().DrawCircle(0, 0, 0, 0, kKeepColour);
+  Canvas().SetLineWidth(3);
+  for (const std::string& line : Written()) EXPECT_FALSE(line.ends_with(" w")) << line;
+}
+
+TEST_F(PdfCanvasTest, ColourArgumentIsWrittenEvenWhenCurrent) {
+  Canvas().DrawLine(0, 0, 0, 0, 0, 2);
+  Canvas().DrawLine(0, 0, 0, 0, 0, 2);
+  EXPECT_EQ(Canvas().CurrentColour(), "1 0 0 RG");
+  Canvas().DrawLine(0, 0, 0, 0, 0, kKeepColour);
+  EXPECT_EQ(Canvas().CurrentColour(), "1 0 0 RG");
+  EXPECT_EQ(Written(), (Lines{"1 0 0 RG", "0.142 w", "100 50 m", "100 50 l", "S",  //
+                              "1 0 0 RG", "100 50 m", "100 50 l", "S",              //
+                              "100 50 m", "100 50 l", "S"}));
+}
+
+TEST_F(PdfCanvasTest, CircleIsFourStrokedQuartersWithControlPointsAtFiftyFivePercent) {
+  Canvas().DrawCircle(0, 0, 0, 10000, 4);
+  // x0..x4 = 100, 101.56, 102.84, 98.43, 97.16 (c + k = 1.562 cut to 1.56); y likewise from 50.
+  EXPECT_EQ(Written(), (Lines{"0 1 0 RG", "0.142 w",  //
+                              "102.84 50 m", "102.84 51.56 101.56 52.84 100 52.84 c", "S",
+                              "100 52.84 m", "98.43 52.84 97.16 51.56 97.16 50 c", "S",
+                              "97.16 50 m", "97.16 48.43 98.43 47.16 100 47.16 c", "S",
+                              "100 47.16 m", "101.56 47.16 102.84 48.43 102.84 50 c", "S"}));
+}
+
+TEST_F(PdfCanvasTest, MirroredCircleMirrorsEveryXBeforeTheCut) {
+  settings_.OPT2 = true;
+  Canvas().DrawCircle(0, 0, 0, 10000, kKeepColour);
+  const Lines lines = Written();
+  ASSERT_EQ(lines.size(), 13u);
+  EXPECT_EQ(lines[1], "739.16 50 m");
+  EXPECT_EQ(lines[2], "739.16 51.56 740.43 52.84 742 52.84 c");
+  EXPECT_EQ(lines[5], "743.56 52.84 744.84 51.56 744.84 50 c");
+}
+
+TEST_F(PdfCanvasTest, CircleOfRadiusZeroStaysOnTheCentre) {
+  Canvas().DrawCircle(0, 10000, 12345, 0, kKeepColour);
+  const Lines lines = Written();
+  ASSERT_EQ(lines.size(), 13u);
+  for (int q = 0; q < 4; ++q) {
+    EXPECT_EQ(lines[1 + 3 * q], "102.84 53.5 m");
+    EXPECT_EQ(lines[2 + 3 * q], "102.84 53.5 102.84 53.5 102.84 53.5 c");
+    EXPECT_EQ(lines[3 + 3 * q], "S");
+  }
+}
+
+TEST_F(PdfCanvasTest, RectangleIsFilledInTheStrokeColourAndRestoresIt) {
+  Canvas().FillRectangle(0, 0, 1001, 500, kKeepColour);  // half of 1001 cut to 500
+  Canvas().FillRectangle(0, 0, 1000, 500, 100);
+  const Lines body = {"98.58 49.29 m", "101.42 49.29 l", "101.42 50.71 l", "98.58 50.71 l"};
+  Lines expected = {"q", "0 0 0 rg"};
+  expected.insert(expected.end(), body.begin(), body.end());
+  expected.insert(expected.end(), {"f", "Q", "0 0 0 RG", "1 1 1 RG", "q", "1 1 1 rg"});
+  expected.insert(expected.end(), body.begin(), body.end());
+  expected.insert(expected.end(), {"f", "Q", "1 1 1 RG"});
+  EXPECT_EQ(Written(), expected);
+}
+
+TEST_F(PdfCanvasTest, MirroredRectangleKeepsLeftAndRightInTheirRoles) {
+  settings_.OPT2 = true;
+  Canvas().FillRectangle(0, 0, 1000, 500, kKeepColour);
+  const Lines lines = Written();
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[2], "743.42 49.29 m");
+  EXPECT_EQ(lines[3], "740.58 49.29 l");
+  EXPECT_EQ(lines[5], "743.42 50.71 l");
+}
+
+TEST_F(PdfCanvasTest, NumbersOnTheScaleTwoPageFollowTheOffsetAsComputed) {
+  // At scale 2 the default design's page offset X is -1.40000000000002, so the design point
+  // (0, 0) is cut down to -1.41; widths are scaled but not cut.
+  settings_.BAIRITU = 2;
+  page_ = SetUpPage(DesignExtents{}, 2);
+  Canvas().DrawLine(0, 0, 0, 100000, 100000, kKeepColour);
+  EXPECT_EQ(Written(), (Lines{"0.284 w", "-1.41 -33.4 m", "55.39 23.4 l", "S"}));
+}
+
+TEST_F(PdfCanvasTest, WidthAtSmallScaleIsWrittenToFifteenDigits) {
+  settings_.BAIRITU = 0.3;  // 0.3 × 0.142 = 0.04259999999999999
+  Canvas().DrawLine(0, 0, 0, 0, 0, kKeepColour);
+  EXPECT_EQ(Written().front(), "0.0426 w");
+}
+
+}  // namespace
+}  // namespace laytint

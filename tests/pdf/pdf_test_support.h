@@ -1,0 +1,200 @@
+#pragma once
+// Small helpers for the tests that write real files: a temporary folder, whole-file reads,
+// running a command with its output captured, and the checks of a PDF by real readers.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace laytint::testing {
+
+// A fresh folder under the test temp folder, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "laytint-pdf-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  // The folder with its trailing "/", as a design folder is held.
+  std::string Folder() const { return path_ + "/"; }
+  std::string Path(const std::string& name) const { return path_ + "/" + name; }
+  // Names of the files in the folder, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  std::string path_;
+};
+
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// Lines joined with CR LF, each one terminated.
+inline std::string CrLfLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// Splits at CR LF; a trailing CR LF gives no empty last element.
+inline std::vector<std::string> SplitCrLf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+inline std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+struct CommandResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs `command` through /bin/sh with stdin empty and stdout and stderr captured.
+inline CommandResult RunCommand(const std::string& command) {
+  TempFolder capture;
+  const std::string outPath = capture.Path("out");
+  const std::string errPath = capture.Path("err");
+  const std::string full =
+      "(" + command + ") </dev/null >" + Quote(outPath) + " 2>" + Quote(errPath);
+  const int status = std::system(full.c_str());
+  CommandResult result;
+  if (status != -1 && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  result.out = ReadBytes(outPath);
+  result.err = ReadBytes(errPath);
+  return result;
+}
+
+// The file passes `qpdf --check` without warnings (exit 3) and renders with pdftoppm without
+// a word on stderr (pdftoppm exits 0 even on syntax errors).
+inline void ExpectReadersAccept(const std::string& pdfPath) {
+  const CommandResult check = RunCommand("qpdf --check " + Quote(pdfPath));
+  EXPECT_EQ(check.exitCode, 0) << pdfPath << "\n" << check.out << check.err;
+  EXPECT_EQ(check.err, "") << pdfPath;
+  const CommandResult render =
+      RunCommand("pdftoppm -r 20 -png " + Quote(pdfPath) + " " + Quote(pdfPath + "-page"));
+  EXPECT_EQ(render.exitCode, 0) << pdfPath;
+  EXPECT_EQ(render.err, "") << pdfPath;
+  std::error_code ec;
+  std::filesystem::remove(pdfPath + "-page-1.png", ec);
+}
+
+// The expected document, written out from the fixed template: lines 1..102, the content,
+// "endstream", "endobj", the cross-reference table and the trailer. The offsets, /Length and
+// startxref are figures worked out by hand for each case, not measured here.
+struct GoldenPdf {
+  std::string mediaBox;                 // e.g. " 842  595"
+  std::vector<std::string> content;     // the content stream's lines, CP932
+  unsigned long long length;            // /Length
+  std::vector<unsigned long long> offsets;  // objects 1..9
+  unsigned long long startxref;
+};
+
+inline std::string GoldenBytes(const GoldenPdf& golden) {
+  std::vector<std::string> lines = {
+      "%PDF-1.2", "", "1 0 obj % page object - page 1", "<<", " /Type /Page", " /Parent 6 0 R",
+      " /Resources 2 0 R", " /Contents 9 0 R", ">>", "endobj", "", "", "2 0 obj", "<<",
+      " /ProcSet [ /PDF /Text ]", " /Font << /F1 3 0 R >>", ">>", "endobj", "",
+      "3 0 obj % base font", "<<", " /Type /Font", " /Subtype /Type0",
+      " /BaseFont /#82#6C#82#72#96#BE#92#A9", " /DescendantFonts [ 4 0 R ]",
+      " /Encoding /90ms-RKSJ-H", ">>", "endobj", "", "4 0 obj % descendent font", "<<",
+      " /Type /Font", " /Subtype /CIDFontType2", " /BaseFont /#82#6C#82#72#96#BE#92#A9",
+      " /WinCharSet 128", " /FontDescriptor 5 0 R", " /CIDSystemInfo", " <<",
+      "  /Registry(Adobe)", "  /Ordering(Japan1)", "  /Supplement 2", " >>", " /DW 1000",
+      " /W [", "  231 389 500", "  631 631 500", " ]", ">>", "endobj", "",
+      "5 0 obj % font metric information", "<<", " /Type /FontDescriptor",
+      " /BaseFont /#82#6C#82#72#96#BE#92#A9", " /Flags 39", " /FontBBox [ -150 -147 1100 853 ]",
+      " /MissingWidth 507", " /StemV 92", " /StemH 92", " /ItalicAngle 0", " /CapHeight 853",
+      " /XHeight 597", " /Ascent 853", " /Descent -147", " /Leading 0", " /MaxWidth 1000",
+      " /AvgWidth 507", " /Style << /Panose <0805020B0609000000000000> >>", ">>", "endobj", "",
+      "% End of font defintion from PDFWriter", "", "6 0 obj % pages object", "<<",
+      " /Type /Pages", " /Kids [ 1 0 R ]", " /Count 1",
+      "/MediaBox [ 0 0 " + golden.mediaBox + " ]", ">>", "endobj", "",
+      "7 0 obj % catalog object", "<<", " /Type /Catalog", " /Pages 6 0 R ", ">>", "endobj", "",
+      "8 0 obj % info object", "<<", " /CreationDate ()", " /Title ()", " /Author ()", ">>",
+      "endobj", "", "9 0 obj", "<<", "/Length " + std::to_string(golden.length), ">>",
+      "stream"};
+  lines.insert(lines.end(), golden.content.begin(), golden.content.end());
+  lines.insert(lines.end(), {"endstream", "endobj", "xref", "0 10", "0000000000 65535 f"});
+  for (unsigned long long offset : golden.offsets) {
+    std::string entry = std::to_string(offset);
+    lines.push_back(std::string(10 - entry.size(), '0') + entry + " 00000 n");
+  }
+  lines.insert(lines.end(),
+               {"", "trailer", "<<", " /Root 7 0 R    % points to catalog object",
+                " /Info 8 0 R    % info object", " /Size 10       % # of entries in xref", ">>",
+                "startxref", std::to_string(golden.startxref), "%%EOF"});
+  return CrLfLines(lines);
+}
+
+// The six prologue lines of every content stream.
+inline std::vector<std::string> Prologue() {
+  return {"1 J", "1 j", "1 J", "1 j", "0 0 0 RG", "0.20 w"};
+}
+
+// The title block's six lines; `caption` is the CP932 text between the parentheses.
+inline std::vector<std::string> TitleLines(const std::string& caption) {
+  return {"0 0 0 rg", "BT", "/F1 12 Tf            % setfont", "1 0 0 1 80 10 Tm    % moveto",
+          "(" + caption + ") Tj     % show", "ET"};
+}
+
+// CP932 bytes of the caption's fixed parts: 層 :  " 　 面視："  " 　サイズ： "  横  以上
+inline constexpr const char* kSo = "\x91\x77 :";
+inline constexpr const char* kViewSeparator = " \x81\x40 \x96\xCA\x8E\x8B\x81\x46";
+inline constexpr const char* kSizeSeparator = " \x81\x40\x83\x54\x83\x43\x83\x59\x81\x46 ";
+inline constexpr const char* kYoko = "\x89\xA1";
+inline constexpr const char* kIjou = "\x88\xC8\x8F\xE3";
+
+inline std::string Caption(const std::string& suffix, const std::string& view,
+                           const std::string& percent, const std::string& paperCp932) {
+  return std::string(kSo) + suffix + kViewSeparator + view + kSizeSeparator + percent + "%  " +
+         paperCp932;
+}
+
+}  // namespace laytint::testing

@@ -1,0 +1,372 @@
+#include "pdf/save_pdf.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/design_path.h"
+#include "app/plot_save.h"
+#include "pdf/pdf_test_support.h"
+#include "util/errors.h"
+#include "util/messages.h"
+
+namespace laytint {
+namespace {
+
+using Lines = std::vector<std::string>;
+using testing::Caption;
+using testing::GoldenPdf;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::TitleLines;
+using testing::WriteBytes;
+
+constexpr const char* kDesignWithoutData = "HEADER\r\n#DATA\r\n#RATS\r\n";
+
+Lines Join(std::initializer_list<Lines> parts) {
+  Lines all;
+  for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// A design folder with "board.ORV" in it and the save job for that design.
+class SavePdfTest : public ::testing::Test {
+ protected:
+  SavePdfTest() {
+    WriteBytes(DesignPath(), kDesignWithoutData);
+    design_.path = SplitDesignPath(DesignPath());
+  }
+
+  std::string DesignPath() const { return folder_.Path("board.ORV"); }
+  std::string OutputPath() const { return folder_.Path("board_FILE.PDF"); }
+  SaveJob Job() const { return SaveJob{design_, ticks_, settings_, outputPath_, progress_}; }
+
+  TempFolder folder_;
+  DesignInUse design_;
+  WindowTicks ticks_ = [] {
+    WindowTicks ticks;
+    ticks.layers = {"OUTLB"};
+    return ticks;
+  }();
+  PlotSettings settings_;
+  std::string outputPath_;
+  ProgressFn progress_;
+};
+
+// The golden documents: content lines and figures worked out by hand.
+//   object 1 at 12: "%PDF-1.2" and the empty line, 10 + 2 bytes; objects 2..9 follow the
+//   template's line lengths; a MediaBox text one byte shorter (" 842  595" -> "2756 484")
+//   moves objects 7, 8 and 9 back by one. startxref = header + /Length + 19 ("endstream",
+//   "endobj" with their CR LF).
+
+TEST_F(SavePdfTest, DefaultSaveOfADesignWithoutData) {
+  // What a save right after start-up writes: OUTLB (nothing on it), the hole colour of the
+  // solid hole pass, the title block. A4 landscape, offsets 122.8 and 70.3.
+  const SaveOutcome outcome = SavePdf(Job(), MakePlotBody(nullptr, 1));
+  EXPECT_TRUE(outcome.written);
+  EXPECT_EQ(outcome.outputPath, OutputPath());
+  EXPECT_EQ(outcome.messages, Lines{});
+  const GoldenPdf golden{
+      " 842  595",
+      Join({testing::Prologue(), {"0.5 0.5 0.5 RG"},
+            TitleLines(Caption("FILE", "TOP VIEW", "100", "A4 \x89\xA1"))}),
+      201,
+      {12, 131, 208, 371, 672, 1095, 1210, 1287, 1372},
+      1630};
+  EXPECT_EQ(ReadBytes(OutputPath()), testing::GoldenBytes(golden));
+  EXPECT_EQ(folder_.Names(), (Lines{"board.ORV", "board_FILE.PDF"}));
+  testing::ExpectReadersAccept(OutputPath());
+}
+
+TEST_F(SavePdfTest, MirroredSave) {
+  ticks_.OPT2 = true;
+  const SaveOutcome outcome = SavePdf(Job(), [](SaveBodyContext& ctx) {
+    ctx.canvas.DrawLine(0, 100000, 100000, 400000, 200000, kKeepColour);
+    ctx.canvas.FillRectangle(1000000, 800000, 2000, 1000, 2);
+  });
+  ASSERT_TRUE(outcome.written);
+  // Page offset X is 122.79999999999998: 122.8 + 28.4 is cut to 151.19 and mirrored at 842
+  // to 690.8; the rectangle's left side lands right of its right side.
+  const GoldenPdf golden{
+      " 842  595",
+      Join({testing::Prologue(),
+            {"0.142 w", "690.8 98.7 m", "605.6 127.1 l", "S", "1 0 0 RG", "q", "1 0 0 rg",
+             "438.04 296.08 m", "432.36 296.08 l", "432.36 298.92 l", "438.04 298.92 l", "f",
+             "Q", "1 0 0 RG"},
+            TitleLines(Caption("FILE", "BOTTOM VIEW", "100", "A4 \x89\xA1"))}),
+      336,
+      {12, 131, 208, 371, 672, 1095, 1210, 1287, 1372},
+      1765};
+  EXPECT_EQ(ReadBytes(OutputPath()), testing::GoldenBytes(golden));
+  testing::ExpectReadersAccept(OutputPath());
+}
+
+TEST_F(SavePdfTest, OversizePageOfClassSix) {
+  // 900 mm × 100 mm: W = 2556, H = 284 points, a page of 2756 × 484 with offsets 100, 100.
+  design_.extents = DesignExtents{0, 9000000, 0, 1000000};
+  const SaveOutcome outcome = SavePdf(Job(), [](SaveBodyContext& ctx) {
+    ctx.canvas.DrawCircle(0, 4500000, 500000, 100000, kKeepColour);
+  });
+  ASSERT_TRUE(outcome.written);
+  const GoldenPdf golden{
+      "2756 484",
+      Join({testing::Prologue(),
+            {"0.142 w", "1406.4 242 m", "1406.4 257.62 1393.62 270.39 1378 270.39 c", "S",
+             "1378 270.39 m", "1362.38 270.39 1349.6 257.62 1349.6 242 c", "S",
+             "1349.6 242 m", "1349.6 226.38 1362.38 213.6 1378 213.6 c", "S",
+             "1378 213.6 m", "1393.62 213.6 1406.4 226.38 1406.4 242 c", "S"},
+            TitleLines(Caption("FILE", "TOP VIEW", "100",
+                               std::string("A0") + testing::kIjou + " " + testing::kYoko))}),
+      438,
+      {12, 131, 208, 371, 672, 1095, 1209, 1286, 1371},
+      1866};
+  EXPECT_EQ(ReadBytes(OutputPath()), testing::GoldenBytes(golden));
+  testing::ExpectReadersAccept(OutputPath());
+}
+
+// The cross-reference table of `pdf` as a reader would follow it: every entry points at its
+// object, startxref at "xref", and /Length spans the stream data.
+void ExpectConsistentStructure(const std::string& pdf) {
+  const std::size_t startxref = pdf.rfind("startxref\r\n");
+  ASSERT_NE(startxref, std::string::npos);
+  const std::size_t xref = std::stoull(pdf.substr(startxref + 11));
+  ASSERT_EQ(pdf.compare(xref, 6, "xref\r\n"), 0);
+  const Lines table = testing::SplitCrLf(pdf.substr(xref, 12 * 20));
+  ASSERT_GE(table.size(), 12u);
+  EXPECT_EQ(table[1], "0 10");
+  for (int k = 1; k <= 9; ++k) {
+    const std::string& entry = table[static_cast<std::size_t>(2 + k)];
+    ASSERT_EQ(entry.size(), 18u) << entry;
+    EXPECT_EQ(entry.substr(10), " 00000 n");
+    const std::size_t offset = std::stoull(entry.substr(0, 10));
+    EXPECT_EQ(pdf.compare(offset, 7, std::to_string(k) + " 0 obj"), 0) << "object " << k;
+  }
+  const std::size_t lengthAt = pdf.find("/Length ");
+  const std::size_t data = pdf.find("stream\r\n", lengthAt) + 8;
+  EXPECT_EQ(std::stoull(pdf.substr(lengthAt + 8)), pdf.find("endstream\r\n", data) - data);
+}
+
+TEST_F(SavePdfTest, SuffixHoldingObjectMarkersOrParenthesesLeavesTheTableIntact) {
+  for (const char* suffix : {"1 0 obj", "x)\r\n3 0 obj (", "表\\"}) {
+    settings_.FILEMEI = suffix;
+    const SaveOutcome outcome = SavePdf(Job(), {});
+    ASSERT_TRUE(outcome.written) << suffix;
+    EXPECT_EQ(outcome.messages, Lines{}) << suffix;
+    const std::string pdf = ReadBytes(outcome.outputPath);
+    ExpectConsistentStructure(pdf);
+    testing::ExpectReadersAccept(outcome.outputPath);
+    std::filesystem::remove(outcome.outputPath);
+  }
+}
+
+TEST_F(SavePdfTest, LongContentKeepsLengthAndOffsetsExact) {
+  settings_.OBOE = 0;
+  const SaveOutcome outcome = SavePdf(Job(), [](SaveBodyContext& ctx) {
+    for (int i = 0; i < 30000; ++i) {
+      ctx.canvas.DrawLine(i % 7 * 1000, i * 10, 0, i * 10, 100000, i % 3 == 0 ? 4 : kKeepColour);
+    }
+  });
+  const std::string pdf = ReadBytes(outcome.outputPath);
+  ExpectConsistentStructure(pdf);
+  EXPECT_EQ(pdf.find("BT\r\n"), std::string::npos);  // no title block
+  testing::ExpectReadersAccept(outcome.outputPath);
+}
+
+TEST_F(SavePdfTest, NoLayerTickedWritesNothingAndSaysSo) {
+  ticks_.layers.clear();
+  bool drawn = false;
+  const SaveOutcome outcome = SavePdf(Job(), [&](SaveBodyContext&) { drawn = true; });
+  EXPECT_FALSE(outcome.written);
+  EXPECT_EQ(outcome.messages, Lines{kMessageNoLayer});
+  EXPECT_FALSE(drawn);
+  EXPECT_EQ(folder_.Names(), Lines{"board.ORV"});
+}
+
+TEST_F(SavePdfTest, BodySeesTheSavesOwnSettingsAndTheWorkFile) {
+  ticks_.layers = {"BOT1", "TOP3"};
+  ticks_.NCIVH = true;
+  settings_.FILEMEI = "REV2";
+  SavePdf(Job(), [&](SaveBodyContext& ctx) {
+    EXPECT_EQ(ctx.settings.LayerList, "TOP3 BOT1 ");
+    EXPECT_EQ(ctx.settings.HoleMode, '2');
+    EXPECT_EQ(ctx.page.paperLabel, "A4 横");
+    EXPECT_EQ(ctx.canvas.CurrentColour(), "0 0 0 RG");
+    EXPECT_EQ(folder_.Names(), (Lines{"WORKPDFABC_A1", "board.ORV"}));
+  });
+  EXPECT_EQ(folder_.Names(), (Lines{"board.ORV", "board_REV2.PDF"}));
+}
+
+TEST_F(SavePdfTest, SavingAgainReplacesTheOutputAndANewSuffixWritesBesideIt) {
+  WriteBytes(OutputPath(), "an older drawing");
+  SavePdf(Job(), {});
+  const std::string first = ReadBytes(OutputPath());
+  EXPECT_TRUE(first.starts_with("%PDF-1.2\r\n"));
+  settings_.FILEMEI = "B";
+  SavePdf(Job(), {});
+  EXPECT_EQ(ReadBytes(OutputPath()), first);
+  EXPECT_EQ(folder_.Names(), (Lines{"board.ORV", "board_B.PDF", "board_FILE.PDF"}));
+}
+
+TEST_F(SavePdfTest, WorkFileOfAnotherSaveIsLeftAlone) {
+  WriteBytes(folder_.Path("WORKPDFABC_A1"), "busy");
+  SavePdf(Job(), [&](SaveBodyContext&) {
+    EXPECT_TRUE(std::filesystem::exists(folder_.Path("WORKPDFABC_A2")));
+  });
+  EXPECT_EQ(ReadBytes(folder_.Path("WORKPDFABC_A1")), "busy");
+  EXPECT_EQ(folder_.Names(), (Lines{"WORKPDFABC_A1", "board.ORV", "board_FILE.PDF"}));
+}
+
+TEST(FLNAME_GEN, TakesTheSmallestFreeNumberOrTheBareStem) {
+  TempFolder folder;
+  EXPECT_EQ(FLNAME_GEN(folder.Folder(), "WORKPDFABC_A"), "WORKPDFABC_A1");
+  WriteBytes(folder.Path("WORKPDFABC_A1"), "");
+  WriteBytes(folder.Path("WORKPDFABC_A3"), "");
+  EXPECT_EQ(FLNAME_GEN(folder.Folder(), "WORKPDFABC_A"), "WORKPDFABC_A2");
+  for (int n = 1; n <= 50; ++n) WriteBytes(folder.Path("WORKPDFABC_A" + std::to_string(n)), "");
+  EXPECT_EQ(FLNAME_GEN(folder.Folder(), "WORKPDFABC_A"), "WORKPDFABC_A");
+}
+
+// --- Failures: a clear error naming the file, no work file or partial output left, and an
+// --- earlier output as it was.
+
+class SavePdfFailureTest : public SavePdfTest {
+ protected:
+  SavePdfFailureTest() { WriteBytes(OutputPath(), "the drawing of yesterday"); }
+
+  // Runs the save, expecting it to fail with `message`, and checks what is left.
+  void ExpectFailure(const SaveBody& body, const std::string& message) {
+    try {
+      SavePdf(Job(), body);
+      ADD_FAILURE() << "the save did not fail";
+    } catch (const LaytintError& error) {
+      EXPECT_EQ(std::string(error.what()), message);
+    }
+    ExpectNothingLeftAndOutputIntact();
+  }
+
+  void ExpectNothingLeftAndOutputIntact() {
+    Lines expected = {"board_FILE.PDF"};
+    if (std::filesystem::exists(DesignPath())) expected.insert(expected.begin(), "board.ORV");
+    EXPECT_EQ(folder_.Names(), expected);
+    EXPECT_EQ(ReadBytes(OutputPath()), "the drawing of yesterday");
+  }
+};
+
+TEST_F(SavePdfFailureTest, OutputFolderMissing) {
+  outputPath_ = folder_.Path("gone/board.PDF");
+  ExpectFailure({}, "cannot create '" + outputPath_ + "': No such file or directory");
+}
+
+TEST_F(SavePdfFailureTest, OutputIsAFolder) {
+  outputPath_ = folder_.Path("sub");
+  std::filesystem::create_directory(outputPath_);
+  try {
+    SavePdf(Job(), {});
+    ADD_FAILURE() << "wrote over a folder";
+  } catch (const LaytintError& error) {
+    EXPECT_EQ(std::string(error.what()), "cannot write '" + outputPath_ + "': Is a directory");
+  }
+  EXPECT_EQ(folder_.Names(), (Lines{"board.ORV", "board_FILE.PDF", "sub"}));
+  EXPECT_TRUE(std::filesystem::is_empty(outputPath_));
+}
+
+TEST_F(SavePdfFailureTest, DesignRemovedBeforeTheSave) {
+  std::filesystem::remove(DesignPath());
+  ExpectFailure(MakePlotBody(nullptr, 1),
+                "cannot open '" + DesignPath() + "': No such file or directory");
+}
+
+TEST_F(SavePdfFailureTest, DesignRemovedBetweenTwoPasses) {
+  // The work file exists by then; the second layer pass finds no design.
+  ticks_.layers = {"TOP1", "BOT1"};
+  progress_ = [&](std::uint64_t, std::uint64_t) { std::filesystem::remove(DesignPath()); };
+  ExpectFailure(MakePlotBody(nullptr, 1),
+                "cannot open '" + DesignPath() + "': No such file or directory");
+}
+
+TEST_F(SavePdfFailureTest, DesignFolderNotWritable) {
+  // The work file goes beside the design; a folder that takes no new file fails the save
+  // before anything is drawn.
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  std::filesystem::permissions(folder_.Folder(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  try {
+    SavePdf(Job(), {});
+    ADD_FAILURE() << "the save did not fail";
+  } catch (const LaytintError& error) {
+    EXPECT_EQ(std::string(error.what()), "cannot create work file '" + folder_.Folder() +
+                                             "WORKPDFABC_A1': Permission denied");
+  }
+  std::filesystem::permissions(folder_.Folder(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  ExpectNothingLeftAndOutputIntact();
+}
+
+// A write that fails part way: the save runs in a child process whose files may not grow
+// beyond `limit` bytes (writes past it fail with EFBIG). Returns the child's error message.
+std::string SaveWithFileSizeLimit(const SaveJob& job, const SaveBody& body, rlim_t limit) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit rl{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+    std::string message = "no failure";
+    try {
+      SavePdf(job, body);
+    } catch (const LaytintError& error) {
+      message = error.what();
+    }
+    (void)!::write(pipeFds[1], message.data(), message.size());
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string message;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+    message.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return message;
+}
+
+TEST_F(SavePdfFailureTest, WorkFileCannotGrow) {
+  const SaveBody body = [](SaveBodyContext& ctx) {
+    for (int i = 0; i < 20000; ++i) ctx.canvas.DrawLine(0, i, i, i, i, kKeepColour);
+  };
+  const std::string message = SaveWithFileSizeLimit(Job(), body, 64 * 1024);
+  EXPECT_EQ(message, "cannot write '" + folder_.Folder() + "WORKPDFABC_A1': File too large");
+  ExpectNothingLeftAndOutputIntact();
+}
+
+TEST_F(SavePdfFailureTest, OutputCannotGrow) {
+  // A limit that the content stays under and the whole document does not.
+  const SaveBody body = [](SaveBodyContext& ctx) {
+    for (int i = 0; i < 2000; ++i) ctx.canvas.DrawLine(0, i, i, i, i, kKeepColour);
+  };
+  outputPath_ = folder_.Path("measure.PDF");
+  SavePdf(Job(), body);
+  const std::string measured = ReadBytes(outputPath_);
+  std::filesystem::remove(outputPath_);
+  const rlim_t length = std::stoull(measured.substr(measured.find("/Length ") + 8));
+  ASSERT_LT(length + 100, measured.size());
+  outputPath_.clear();
+
+  const std::string message = SaveWithFileSizeLimit(Job(), body, length + 100);
+  EXPECT_EQ(message, "cannot write '" + OutputPath() + "': File too large");
+  ExpectNothingLeftAndOutputIntact();
+}
+
+}  // namespace
+}  // namespace laytint

@@ -1,0 +1,72 @@
+#include "pdf/title_block.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pdf/pdf_test_support.h"
+#include "support/recording_canvas.h"
+
+namespace laytint {
+namespace {
+
+using testing::Caption;
+using testing::RecordingCanvas;
+
+std::vector<std::string> Recorded(const std::vector<std::string>& lines) {
+  std::vector<std::string> calls;
+  for (const std::string& line : lines) calls.push_back("WriteLine(" + line + ")");
+  return calls;
+}
+
+TEST(TitleBlock, DefaultCaptionAtScaleOneOnA4Landscape) {
+  RecordingCanvas canvas;
+  WriteTitleBlock(canvas, "FILE", false, 1, "A4 横");
+  EXPECT_EQ(canvas.calls,
+            Recorded(testing::TitleLines(Caption("FILE", "TOP VIEW", "100", "A4 \x89\xA1"))));
+  EXPECT_EQ(canvas.CurrentColour(), "0 0 0 RG");  // the fill colour is no stroke colour
+}
+
+TEST(TitleBlock, MirroringNamesTheBottomViewButLeavesThePositionAlone) {
+  RecordingCanvas canvas;
+  WriteTitleBlock(canvas, "FILE", true, 2.5, "A0以上 縦");
+  ASSERT_EQ(canvas.calls.size(), 6u);
+  EXPECT_EQ(canvas.calls[3], "WriteLine(1 0 0 1 80 10 Tm    % moveto)");
+  EXPECT_EQ(canvas.calls[4], "WriteLine((" +
+                                 Caption("FILE", "BOTTOM VIEW", "250",
+                                         std::string("A0") + testing::kIjou + " \x8F\x63") +
+                                 ") Tj     % show)");
+}
+
+struct EscapeCase {
+  const char* suffix;  // UTF-8
+  const char* inPdf;   // CP932 as it stands in the string
+};
+
+class TitleBlockEscaping : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(TitleBlockEscaping, SuffixCannotBreakTheString) {
+  RecordingCanvas canvas;
+  WriteTitleBlock(canvas, GetParam().suffix, false, 1, "A4 横");
+  ASSERT_EQ(canvas.calls.size(), 6u);
+  EXPECT_EQ(canvas.calls[4],
+            "WriteLine((" + Caption(GetParam().inPdf, "TOP VIEW", "100", "A4 \x89\xA1") +
+                ") Tj     % show)");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Suffixes, TitleBlockEscaping,
+    ::testing::Values(EscapeCase{"a(b)c", "a\\(b\\)c"},
+                      EscapeCase{")", "\\)"},
+                      EscapeCase{"C:\\x", "C:\\\\x"},
+                      // 表 is 95 5C in CP932: its trail byte is a backslash to a PDF reader.
+                      EscapeCase{"表", "\x95\x5C\x5C"},
+                      EscapeCase{"ソ(", "\x83\x5C\x5C\\("},
+                      EscapeCase{"a\r\nb", "a\\r\\nb"},
+                      EscapeCase{"1 0 obj", "1 0 obj"},
+                      // A character CP932 cannot encode.
+                      EscapeCase{"x😀y", "x?y"}));
+
+}  // namespace
+}  // namespace laytint
