@@ -1,0 +1,484 @@
+#include "app/window/user_form.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+
+#include <algorithm>
+#include <exception>
+
+#include "app/design_path.h"
+#include "app/plot_save.h"
+#include "app/window/design_loading.h"
+#include "pdf/save_pdf.h"
+#include "util/messages.h"
+#include "util/number_text.h"
+
+namespace laytint {
+namespace {
+
+// Thrown from a progress report once the window closes, to end the work early. Not an
+// std::exception, so that no error handler on the way mistakes it for a failure.
+struct WorkCancelled {};
+
+constexpr double kDefaultWidthMm = 0.0001;  // single-line width in use after a re-open
+constexpr double kMaxScale = 10;
+constexpr const char* kResetScaleText = "2";
+constexpr double kResetScale = 2;  // 2, not the start-up value 1
+constexpr int kProgressSteps = 1000;
+// Labels at least this tall hold two lines (the paths); the others are one line, centred.
+constexpr int kTwoLineLabelTwips = 300;
+constexpr int kWorkerThreads = 4;
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString PathText(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+
+// The option boxes, looked up by name.
+constexpr std::string_view kOptionNames[] = {"OPT1", "OPT2", "OPT3", "LAYER_Check", "OPT4",
+                                             "NCIVH", "RATMITUDOBTN", "OBOE", "METAL_CHK_OFF"};
+
+}  // namespace
+
+struct UserForm1::SaveTask {
+  DesignInUse design;
+  WindowTicks ticks;
+  PlotSettings settings;
+  std::shared_future<std::shared_ptr<const DensityGrid>> density;  // when RATMITUDOBTN ticked
+  std::uint64_t seed = 0;
+  std::optional<SaveOutcome> outcome;
+  std::string error;
+  bool cancelled = false;
+};
+
+struct UserForm1::LoadTask {
+  std::string path;
+  NetColourNumbers previousNetColours;
+  std::uint64_t generation = 0;
+  LoadedDesign loaded;
+  bool cancelled = false;
+};
+
+UserForm1::UserForm1(DesignInUse design, WindowPlatform platform, UserFormOptions options,
+                     QWidget* parent)
+    : QMainWindow(parent), platform_(platform), options_(options), design_(std::move(design)) {
+  workers_.setMaxThreadCount(kWorkerThreads);
+  setWindowTitle(FromUtf8(kWindowCaption));
+  // Fixed single border: a close box, no minimise or maximise box.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setAcceptDrops(true);
+  setFont(QFont(QString::fromUtf8(kFontFamily), kFontPoints));
+  BuildControls();
+  ConnectHandlers();
+  Initialise();
+}
+
+UserForm1::~UserForm1() {
+  cancelled_->store(true);
+  workers_.waitForDone();
+}
+
+void UserForm1::BuildControls() {
+  auto* fileRead = menuBar()->addAction(FromUtf8(kFileReadCaption));
+  fileRead->setObjectName(QStringLiteral("FILEREAD"));
+  connect(fileRead, &QAction::triggered, this, [this] { ReopenByDialog(); });
+
+  auto* client = new QWidget(this);
+  setCentralWidget(client);
+  const double dpi = screen()->logicalDotsPerInch();
+  client->setFixedSize(TwipsToPixels(kClientWidthTwips, dpi),
+                       TwipsToPixels(kClientHeightTwips, dpi));
+  layout()->setSizeConstraint(QLayout::SetFixedSize);  // the window takes the client's size
+
+  // Presence labels first: the boxes beside them lie above them.
+  for (const LayerBoxSpec& spec : kLayerBoxes) {
+    auto* label = new QLabel(QStringLiteral("*"), client);
+    label->setObjectName(QStringLiteral("Label%1").arg(PresenceLabelNumber(spec.number)));
+    label->setGeometry(TwipsToPixels(PresenceLabelPlace(spec), dpi));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    presenceLabels_[spec.number] = label;
+  }
+
+  for (const ControlSpec& spec : kFormControls) {
+    QWidget* widget = nullptr;
+    const QString caption = FromUtf8(spec.caption);
+    switch (spec.kind) {
+      case ControlKind::Label: {
+        auto* label = new QLabel(caption, client);
+        if (spec.place.height >= kTwoLineLabelTwips) {
+          label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+          label->setWordWrap(true);
+        } else {
+          label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        widget = label;
+        break;
+      }
+      case ControlKind::TextBox: {
+        auto* box = new QLineEdit(caption, client);
+        box->setAcceptDrops(false);  // a dropped file goes to the window
+        widget = box;
+        break;
+      }
+      case ControlKind::CheckBox:
+        widget = new QCheckBox(caption, client);
+        break;
+      case ControlKind::Button:
+        widget = new QPushButton(caption, client);
+        break;
+      case ControlKind::Line: {
+        auto* line = new QFrame(client);
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        widget = line;
+        break;
+      }
+    }
+    widget->setObjectName(FromUtf8(spec.name));
+    QRect place = TwipsToPixels(spec.place, dpi);
+    if (spec.kind == ControlKind::Line) place.setHeight(2);
+    widget->setGeometry(place);
+  }
+
+  for (const LayerBoxSpec& spec : kLayerBoxes) {
+    auto* box = new QCheckBox(FromUtf8(spec.caption), client);
+    box->setObjectName(FromUtf8(spec.name));
+    box->setGeometry(TwipsToPixels(LayerBoxPlace(spec), dpi));
+    layerBoxes_.emplace_back(&spec, box);
+  }
+
+  progress_ = new QProgressBar(client);
+  progress_->setObjectName(QStringLiteral("SaveProgress"));
+  progress_->setGeometry(TwipsToPixels(kProgressPlace, dpi));
+  progress_->setRange(0, kProgressSteps);
+  progress_->setTextVisible(false);
+  progress_->hide();
+
+  label4_ = client->findChild<QLabel*>(QStringLiteral("Label4"));
+  label9_ = client->findChild<QLabel*>(QStringLiteral("Label9"));
+  label75_ = client->findChild<QLabel*>(QStringLiteral("Label75"));
+  textBox1_ = client->findChild<QLineEdit*>(QStringLiteral("TextBox1"));
+  bairitu_ = client->findChild<QLineEdit*>(QStringLiteral("BAIRITU"));
+  filemei_ = client->findChild<QLineEdit*>(QStringLiteral("FILEMEI"));
+  pdfSave_ = client->findChild<QPushButton*>(QStringLiteral("PDFSAVE"));
+  exitFlg_ = client->findChild<QPushButton*>(QStringLiteral("EXITFLG"));
+  for (std::string_view name : kOptionNames) {
+    optionBoxes_.emplace(std::string(name), client->findChild<QCheckBox*>(FromUtf8(name)));
+  }
+}
+
+// A check box's handler runs whenever its value changes, from a click or from code, as the
+// interlocks rely on.
+void UserForm1::ConnectHandlers() {
+  for (const auto& [spec, box] : layerBoxes_) {
+    if (spec->click == LayerClick::Ignored) continue;  // the tick is only read by a save
+    connect(box, &QCheckBox::toggled, this, [this, spec](bool ticked) {
+      ClickBeep();
+      if (ticked && spec->click == LayerClick::Suffix) filemei_->setText(FromUtf8(spec->suffix));
+    });
+  }
+
+  QCheckBox* opt3 = OptionBox("OPT3");
+  QCheckBox* layerCheck = OptionBox("LAYER_Check");
+  QCheckBox* opt4 = OptionBox("OPT4");
+  QCheckBox* ncivh = OptionBox("NCIVH");
+  for (std::string_view name : {"OPT1", "OPT2", "METAL_CHK_OFF"}) {
+    connect(OptionBox(name), &QCheckBox::toggled, this, [this] { ClickBeep(); });
+  }
+  // Net colours and layer colours exclude each other, and so do holes and holes by layer.
+  connect(opt3, &QCheckBox::toggled, this, [this, layerCheck](bool ticked) {
+    ClickBeep();
+    if (ticked) layerCheck->setChecked(false);
+  });
+  connect(layerCheck, &QCheckBox::toggled, this, [this, opt3](bool ticked) {
+    ClickBeep();
+    if (ticked) opt3->setChecked(false);
+  });
+  connect(opt4, &QCheckBox::toggled, this, [this, opt4, ncivh] {
+    ClickBeep();
+    if (opt4->isChecked() && ncivh->isChecked()) ncivh->setChecked(false);
+  });
+  connect(ncivh, &QCheckBox::toggled, this, [this, opt4, ncivh] {
+    ClickBeep();
+    if (opt4->isChecked() && ncivh->isChecked()) opt4->setChecked(false);
+  });
+  connect(OptionBox("OBOE"), &QCheckBox::toggled, this, [this](bool ticked) {
+    ClickBeep();
+    settings_.OBOE = ticked ? 1 : 0;
+  });
+  // No beep: every click, ticking or unticking, computes the grid afresh.
+  connect(OptionBox("RATMITUDOBTN"), &QCheckBox::toggled, this, [this] { StartDensity(); });
+
+  connect(textBox1_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    settings_.TextBox1 = ReadDecimal(text.toStdString());  // not checked: 0 and below too
+  });
+  connect(bairitu_, &QLineEdit::textChanged, this, &UserForm1::OnScaleChanged);
+  connect(filemei_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    settings_.FILEMEI = text.toStdString();
+    ShowOutputName();
+  });
+  connect(pdfSave_, &QPushButton::clicked, this, [this] { StartSave(); });
+  connect(exitFlg_, &QPushButton::clicked, this, [this] {
+    ClickBeep();
+    close();
+  });
+}
+
+void UserForm1::Initialise() {
+  filemei_->setText(QStringLiteral("FILE"));
+  label4_->setText(PathText(design_.path.DesignPath));
+  textBox1_->setText(QStringLiteral("0.0001"));
+  bairitu_->setText(QStringLiteral("1"));
+  // Each tick counts as a click: four beeps, and OBOE's handler sets its field.
+  OptionBox("OBOE")->setChecked(true);
+  for (const auto& [spec, box] : layerBoxes_) {
+    if (spec->layer == "OUTLB") box->setChecked(true);
+  }
+  OptionBox("OPT1")->setChecked(true);
+  OptionBox("OPT4")->setChecked(true);
+  datclr();
+}
+
+QCheckBox* UserForm1::OptionBox(std::string_view name) const {
+  return optionBoxes_.find(name)->second;
+}
+
+void UserForm1::ClickBeep() { platform_.beeper.Beep(kClickBeepHz, kBeepMs); }
+
+// Runs on every edit, so an intermediate text counts: clearing the box brings the message.
+void UserForm1::OnScaleChanged(const QString& text) {
+  settings_.BAIRITU = ReadDecimal(text.toStdString());
+  if (settings_.BAIRITU > kMaxScale || settings_.BAIRITU <= 0) {
+    platform_.messages.Show(this, FromUtf8(kMessageBadScale));
+    bairitu_->setText(QString::fromLatin1(kResetScaleText));  // its handler accepts 2
+    settings_.BAIRITU = kResetScale;
+  }
+  ShowPage();
+}
+
+void UserForm1::ShowPage() {
+  page_ = SetUpPage(design_.extents, settings_.BAIRITU);
+  label9_->setText(FromUtf8(page_.paperLabel));
+}
+
+void UserForm1::ShowOutputName() {
+  label75_->setText(PathText(OutputPdfPath(design_.path, settings_.FILEMEI)));
+}
+
+void UserForm1::datclr() {
+  for (auto& [number, label] : presenceLabels_) label->clear();
+  // Layer numbers without a box (45..48, 61..63) and 65, an unknown group and mask, have no
+  // label: their flags show nothing.
+  for (auto& [number, label] : presenceLabels_) {
+    if (design_.presence.IsSet(number)) label->setText(QStringLiteral("*"));
+  }
+}
+
+WindowTicks UserForm1::TakeWindowTicks() const {
+  WindowTicks ticks;
+  for (const auto& [spec, box] : layerBoxes_) {
+    if (box->isChecked()) ticks.layers.emplace(spec->layer);
+  }
+  ticks.OPT1 = OptionBox("OPT1")->isChecked();
+  ticks.OPT2 = OptionBox("OPT2")->isChecked();
+  ticks.OPT3 = OptionBox("OPT3")->isChecked();
+  ticks.OPT4 = OptionBox("OPT4")->isChecked();
+  ticks.NCIVH = OptionBox("NCIVH")->isChecked();
+  ticks.LAYER_Check = OptionBox("LAYER_Check")->isChecked();
+  return ticks;
+}
+
+// ---- save -------------------------------------------------------------------------------
+
+void UserForm1::StartSave() {
+  if (saving_) return;
+  platform_.beeper.Beep(kSaveStartBeepHz, kBeepMs);
+  pdfSave_->setText(FromUtf8(kSavingCaption));
+  pdfSave_->setEnabled(false);
+  saving_ = true;
+
+  // Everything the save reads is taken now; later edits and re-opens leave it alone.
+  auto task = std::make_shared<SaveTask>();
+  task->design = design_;
+  task->ticks = TakeWindowTicks();
+  task->settings = settings_;
+  task->settings.RATMITUDOBTN = OptionBox("RATMITUDOBTN")->isChecked();
+  task->settings.METAL_CHK_OFF = OptionBox("METAL_CHK_OFF")->isChecked();
+  if (task->settings.RATMITUDOBTN) task->density = density_;
+  task->seed = options_.seed ? *options_.seed : ClockSeed();
+  ShowProgress(Work::Save, 0);
+
+  workers_.start([this, task, progress = ProgressFor(Work::Save)] {
+    try {
+      std::shared_ptr<const DensityGrid> grid;
+      if (task->density.valid()) grid = task->density.get();  // waits for a running computation
+      const SaveJob job{task->design, task->ticks, task->settings, {}, progress};
+      task->outcome = SavePdf(job, MakePlotBody(grid.get(), task->seed));
+    } catch (const WorkCancelled&) {
+      task->cancelled = true;
+    } catch (const std::exception& error) {
+      task->error = error.what();
+    }
+    QMetaObject::invokeMethod(this, [this, task] { FinishSave(*task); }, Qt::QueuedConnection);
+  });
+}
+
+void UserForm1::FinishSave(const SaveTask& task) {
+  if (task.outcome) {
+    for (const std::string& message : task.outcome->messages) {
+      platform_.messages.Show(this, FromUtf8(message));
+    }
+  }
+  if (!task.error.empty()) platform_.messages.Show(this, FromUtf8(task.error));
+  platform_.beeper.Beep(kSaveEndBeepHz, kBeepMs);
+  pdfSave_->setEnabled(true);
+  pdfSave_->setText(FromUtf8(kSavedCaption));
+  saving_ = false;
+  HideProgressWhenIdle();
+  emit SaveFinished();
+}
+
+// ---- re-open ----------------------------------------------------------------------------
+
+void UserForm1::ReopenByDialog() {
+  settings_.TextBox1 = kDefaultWidthMm;  // TextBox1 keeps showing its text
+  // DesignPath is not emptied first: a cancel loads the current file again.
+  const std::optional<std::string> chosen = ChooseDesignFile(platform_.files);
+  StartLoad(chosen ? *chosen : design_.path.DesignPath);
+}
+
+void UserForm1::ReopenByDrop(const std::string& designPath) {
+  settings_.TextBox1 = kDefaultWidthMm;
+  StartLoad(designPath);
+}
+
+void UserForm1::StartLoad(const std::string& designPath) {
+  auto task = std::make_shared<LoadTask>();
+  task->path = designPath;
+  task->previousNetColours = design_.netColours;
+  task->generation = ++loadGeneration_;
+  ++loadsRunning_;
+  ShowProgress(Work::Load, 0);
+  workers_.start([this, task, progress = ProgressFor(Work::Load)] {
+    try {
+      task->loaded = LoadDesignOrEmpty(task->path, task->previousNetColours, progress);
+    } catch (const WorkCancelled&) {
+      task->cancelled = true;
+    }
+    QMetaObject::invokeMethod(this, [this, task] { FinishLoad(*task); }, Qt::QueuedConnection);
+  });
+}
+
+void UserForm1::FinishLoad(const LoadTask& task) {
+  --loadsRunning_;
+  HideProgressWhenIdle();
+  if (task.cancelled || task.generation != loadGeneration_) {
+    if (loadsRunning_ == 0) emit ReopenFinished();
+    return;
+  }
+  design_ = task.loaded.design;  // every choice in the window stays as it is
+  label4_->setText(PathText(design_.path.DesignPath));
+  platform_.beeper.Beep(kReopenBeepHz, kBeepMs);
+  platform_.beeper.Beep(kReopenBeepHz, kBeepMs);
+  ShowPage();
+  datclr();
+  ShowOutputName();
+  if (!task.loaded.error.empty()) platform_.messages.Show(this, FromUtf8(task.loaded.error));
+  emit ReopenFinished();
+}
+
+// ---- rats density -----------------------------------------------------------------------
+
+void UserForm1::StartDensity() {
+  auto promise = std::make_shared<std::promise<std::shared_ptr<const DensityGrid>>>();
+  density_ = promise->get_future().share();
+  ++densityRunning_;
+  ShowProgress(Work::Density, 0);
+  workers_.start([this, promise, path = design_.path.DesignPath, extents = design_.extents,
+                  progress = ProgressFor(Work::Density)] {
+    std::shared_ptr<const DensityGrid> grid;
+    std::string error;
+    try {
+      grid = std::make_shared<const DensityGrid>(ComputeRatsDensity(path, extents, progress));
+    } catch (const WorkCancelled&) {
+    } catch (const std::exception& failure) {
+      error = failure.what();
+    }
+    promise->set_value(grid);  // a save waiting for the grid goes on
+    QMetaObject::invokeMethod(this, [this, error] { FinishDensity(error); },
+                              Qt::QueuedConnection);
+  });
+}
+
+void UserForm1::FinishDensity(const std::string& error) {
+  --densityRunning_;
+  HideProgressWhenIdle();
+  if (!error.empty()) platform_.messages.Show(this, FromUtf8(error));
+  emit DensityFinished();
+}
+
+// ---- progress ---------------------------------------------------------------------------
+
+ProgressFn UserForm1::ProgressFor(Work work) {
+  auto shown = std::make_shared<std::atomic<int>>(-1);
+  return [this, work, shown, cancelled = cancelled_](std::uint64_t done, std::uint64_t total) {
+    if (cancelled->load()) throw WorkCancelled{};
+    const int permille =
+        total == 0 ? 0 : static_cast<int>(std::min(done, total) * kProgressSteps / total);
+    if (shown->exchange(permille) == permille) return;
+    QMetaObject::invokeMethod(this, [this, work, permille] { ShowProgress(work, permille); },
+                              Qt::QueuedConnection);
+  };
+}
+
+void UserForm1::ShowProgress(Work work, int permille) {
+  if (saving_ && work != Work::Save) return;  // the save's progress has the bar
+  progress_->setValue(permille);
+  progress_->show();
+}
+
+void UserForm1::HideProgressWhenIdle() {
+  if (!IsBusy()) progress_->hide();
+}
+
+// ---- drops and closing --------------------------------------------------------------------
+
+void UserForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void UserForm1::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+// The first file of the drop; the others are ignored, and a drop without a file does nothing.
+void UserForm1::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty() || !urls.front().isLocalFile()) return;
+  event->acceptProposedAction();
+  ReopenByDrop(QFile::encodeName(urls.front().toLocalFile()).toStdString());
+}
+
+// Closing ends the program: work still running is cancelled (a save leaves no partial file
+// and an earlier output as it was).
+void UserForm1::closeEvent(QCloseEvent* event) {
+  cancelled_->store(true);
+  event->accept();
+}
+
+}  // namespace laytint

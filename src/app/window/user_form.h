@@ -1,0 +1,134 @@
+#pragma once
+// UserForm1, the program's one window: the design file in use, the presence marks of its
+// layers, the layer and option boxes, scale, single-line width and output-name suffix, and
+// the "PDF save" and "EXIT" buttons; its menu item and its drop target re-open a design.
+//
+// Handlers run on the window's thread. A save, a re-open's load and a density computation
+// run on threads of their own, each on a copy of what it needs taken when it starts, so the
+// window stays usable and later edits, re-opens or clicks do not disturb them.
+#include <atomic>
+#include <cstdint>
+#include <future>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+#include <QThreadPool>
+
+#include "app/plot_settings.h"
+#include "app/window/platform.h"
+#include "app/window/window_layout.h"
+#include "design/design_in_use.h"
+#include "pads/rats_density.h"
+#include "pdf/page_setup.h"
+#include "util/progress.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace laytint {
+
+struct UserFormOptions {
+  // Seeds the density stars' shapes of every save; the clock when empty.
+  std::optional<std::uint64_t> seed;
+};
+
+class UserForm1 final : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // `design`: what start-up loaded (or its placeholder when the file could not be read).
+  UserForm1(DesignInUse design, WindowPlatform platform, UserFormOptions options = {},
+            QWidget* parent = nullptr);
+  ~UserForm1() override;  // cancels background work and waits for it
+
+  // Clears every presence label, then marks those of the layers present in the design.
+  void datclr();
+
+  // Re-open from the menu: the dialog, then the chosen file (the current one on cancel).
+  void ReopenByDialog();
+  // Re-open from a drop: the given file.
+  void ReopenByDrop(const std::string& designPath);
+
+  const DesignInUse& design() const { return design_; }
+  const PlotSettings& settings() const { return settings_; }
+  const PageSetup& page() const { return page_; }
+  bool IsSaving() const { return saving_; }
+  // Whether a save, a load or a density computation still runs.
+  bool IsBusy() const { return saving_ || loadsRunning_ > 0 || densityRunning_ > 0; }
+
+ signals:
+  void SaveFinished();
+  void ReopenFinished();
+  void DensityFinished();
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  struct SaveTask;
+  struct LoadTask;
+  enum class Work { Save, Load, Density };
+
+  void BuildControls();
+  void ConnectHandlers();
+  void Initialise();
+
+  void ClickBeep();
+  void OnScaleChanged(const QString& text);
+  void ShowOutputName();
+  void ShowPage();
+
+  void StartSave();
+  void FinishSave(const SaveTask& task);
+  void StartLoad(const std::string& designPath);
+  void FinishLoad(const LoadTask& task);
+  void StartDensity();
+  void FinishDensity(const std::string& error);
+
+  QCheckBox* OptionBox(std::string_view name) const;
+  WindowTicks TakeWindowTicks() const;
+  ProgressFn ProgressFor(Work work);
+  void ShowProgress(Work work, int permille);
+  void HideProgressWhenIdle();
+
+  WindowPlatform platform_;
+  UserFormOptions options_;
+  DesignInUse design_;
+  PlotSettings settings_;
+  PageSetup page_;
+  // The grid of the last click on RATMITUDOBTN, possibly still being computed; null when the
+  // computation failed.
+  std::shared_future<std::shared_ptr<const DensityGrid>> density_;
+
+  QLabel* label4_ = nullptr;
+  QLabel* label9_ = nullptr;
+  QLabel* label75_ = nullptr;
+  QLineEdit* textBox1_ = nullptr;
+  QLineEdit* bairitu_ = nullptr;
+  QLineEdit* filemei_ = nullptr;
+  QPushButton* pdfSave_ = nullptr;
+  QPushButton* exitFlg_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  std::map<std::string, QCheckBox*, std::less<>> optionBoxes_;
+  std::vector<std::pair<const LayerBoxSpec*, QCheckBox*>> layerBoxes_;
+  std::map<int, QLabel*> presenceLabels_;  // by layer number
+
+  bool saving_ = false;
+  int loadsRunning_ = 0;
+  int densityRunning_ = 0;
+  std::uint64_t loadGeneration_ = 0;  // a later re-open supersedes an earlier one
+  std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
+  QThreadPool workers_;
+};
+
+}  // namespace laytint

@@ -1,0 +1,29 @@
+// laytint: the desktop window. The design file is the first argument, or is chosen in the
+// open-file dialog; closing the window ends the program.
+#include <QApplication>
+#include <QFont>
+
+#include "app/window/alsa_beeper.h"
+#include "app/window/qt_platform.h"
+#include "app/window/start_up.h"
+
+namespace laytint {
+namespace {
+
+int Main(int argc, char** argv) {
+  QApplication application(argc, argv);  // takes Qt's own options out of argv
+  QApplication::setFont(QFont(QString::fromUtf8(kFontFamily), kFontPoints));
+  AlsaBeeper beeper;
+  QtMessageBoxes messages;
+  QtFileDialog files;
+  const std::optional<std::string> firstArgument =
+      argc > 1 ? std::optional<std::string>(argv[1]) : std::nullopt;
+  std::unique_ptr<UserForm1> window = StartUp(firstArgument, {beeper, messages, files});
+  if (!window) return 0;
+  return QApplication::exec();
+}
+
+}  // namespace
+}  // namespace laytint
+
+int main(int argc, char** argv) { return laytint::Main(argc, argv); }
