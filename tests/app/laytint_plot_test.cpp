@@ -1,0 +1,254 @@
+// laytint-plot run as a program on real files; its PDFs are checked by real readers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pdf/pdf_test_support.h"
+
+namespace laytint {
+namespace {
+
+using Lines = std::vector<std::string>;
+using testing::CommandResult;
+using testing::Quote;
+using testing::ReadBytes;
+using testing::RunCommand;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+constexpr const char* kDesignWithoutData = "HEADER\r\n#DATA\r\n#RATS\r\n";
+
+CommandResult Plot(const std::string& arguments) {
+  return RunCommand(Quote(LAYTINT_PLOT_EXE) + " " + arguments);
+}
+
+class PlotCommandTest : public ::testing::Test {
+ protected:
+  PlotCommandTest() {
+    std::filesystem::copy_file(std::string(LAYTINT_EXAMPLES_DIR) + "/sample.ORV",
+                               folder_.Path("sample.ORV"));
+    WriteBytes(folder_.Path("blank.ORV"), kDesignWithoutData);
+  }
+
+  std::string Sample() const { return Quote(folder_.Path("sample.ORV")); }
+
+  TempFolder folder_;
+};
+
+TEST_F(PlotCommandTest, WithoutOptionsWritesTheSaveOfAFreshStart) {
+  const CommandResult run = Plot(Quote(folder_.Path("blank.ORV")));
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  // OUTLB, solid, holes, title block, scale 1, suffix FILE: the golden of the core's save.
+  const testing::GoldenPdf golden{
+      " 842  595",
+      [] {
+        Lines content = testing::Prologue();
+        content.push_back("0.5 0.5 0.5 RG");
+        for (const std::string& line :
+             testing::TitleLines(testing::Caption("FILE", "TOP VIEW", "100", "A4 \x89\xA1"))) {
+          content.push_back(line);
+        }
+        return content;
+      }(),
+      201,
+      {12, 131, 208, 371, 672, 1095, 1210, 1287, 1372},
+      1630};
+  EXPECT_EQ(ReadBytes(folder_.Path("blank_FILE.PDF")), testing::GoldenBytes(golden));
+  EXPECT_EQ(folder_.Names(), (Lines{"blank.ORV", "blank_FILE.PDF", "sample.ORV"}));
+}
+
+class PlotCommandOptions : public PlotCommandTest,
+                           public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PlotCommandOptions, WritesAPdfThatReadersAccept) {
+  const std::string output = folder_.Path("out.PDF");
+  const CommandResult run = Plot(std::string(GetParam()) + " -o " + Quote(output) + " " + Sample());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");  // no progress bar when stderr is no terminal
+  testing::ExpectReadersAccept(output);
+  EXPECT_EQ(folder_.Names(), (Lines{"blank.ORV", "out.PDF", "sample.ORV"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, PlotCommandOptions,
+    ::testing::Values(
+        "",
+        "--layers TOP1,VDD1,GND1,BOT1,SILK1A,SILK1B,STOPUA,STOPLB,OUTLB,RATSB",
+        "--layers TOP1,BOT1,SILK1A,OUTLB --outline --mirror --net-colours --holes by-layer",
+        "--layers TOP1,BOT1,VDD1 --layer-colours --holes none --no-title --scale 2.5",
+        "--layers RATSB,OUTLB --density --seed 3",
+        "--layers P角度A,METALUA,METALLB,HOLEA,SIZEUA,WORK1A --no-metal-check --width 0.5 --outline",
+        "--layers TOP1,OUTLB --scale 10",  // a page beyond A0
+        "--layers TOP1,OUTLB --scale 0.1 --suffix 'a(b)\\表'"));
+
+TEST_F(PlotCommandTest, LayerOrderGivenDoesNotChangeTheDrawing) {
+  const std::string a = folder_.Path("a.PDF");
+  const std::string b = folder_.Path("b.PDF");
+  EXPECT_EQ(Plot("--layers TOP1,BOT1,SILK1A -o " + Quote(a) + " " + Sample()).exitCode, 0);
+  EXPECT_EQ(Plot("--layers SILK1A,BOT1,TOP1,BOT1 -o " + Quote(b) + " " + Sample()).exitCode, 0);
+  EXPECT_EQ(ReadBytes(a), ReadBytes(b));
+}
+
+TEST_F(PlotCommandTest, SeedReproducesTheDensityStars) {
+  const auto plot = [&](const std::string& seed, const std::string& name) {
+    EXPECT_EQ(Plot("--layers RATSB --density --seed " + seed + " -o " + Quote(folder_.Path(name)) +
+                   " " + Sample())
+                  .exitCode,
+              0);
+    return ReadBytes(folder_.Path(name));
+  };
+  const std::string first = plot("5", "1.PDF");
+  EXPECT_NE(first.find(" rg\r\n"), std::string::npos);  // the sample has rats lines
+  EXPECT_EQ(plot("5", "2.PDF"), first);
+  EXPECT_NE(plot("6", "3.PDF"), first);
+}
+
+class PlotCommandBadArguments : public PlotCommandTest,
+                                public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PlotCommandBadArguments, ExitTwoWithAMessageAndNoFile) {
+  const CommandResult run = Plot(GetParam());
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err, "");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(folder_.Names(), (Lines{"blank.ORV", "sample.ORV"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, PlotCommandBadArguments,
+    ::testing::Values("--layers TOP1,XYZ design.ORV", "--layers OPT2 design.ORV",
+                      "--layers top1 design.ORV", "--layers , design.ORV",
+                      "--solid --outline design.ORV", "--net-colours --layer-colours design.ORV",
+                      "--scale 0 design.ORV", "--scale 10.0001 design.ORV",
+                      "--scale -1 design.ORV", "--scale abc design.ORV",
+                      "--scale 1e0 design.ORV", "--scale '' design.ORV",
+                      "--scale ' 2' design.ORV", "--width 0x1 design.ORV",
+                      "--width inf design.ORV", "--holes some design.ORV",
+                      "--seed -1 design.ORV", "--seed 0x10 design.ORV",
+                      "-o x.PDF a.ORV b.ORV", "--bogus design.ORV", ""));
+
+TEST_F(PlotCommandTest, ScaleAndWidthTakePlainDecimals) {
+  for (const char* options : {"--scale 10 --width 0", "--scale .5 --width -1", "--scale 5."}) {
+    const CommandResult run = Plot(std::string(options) + " " + Sample());
+    EXPECT_EQ(run.exitCode, 0) << options << run.err;
+  }
+}
+
+TEST_F(PlotCommandTest, UnreadableDesignIsNamedAndExitsOne) {
+  const std::string missing = folder_.Path("missing.ORV");
+  const CommandResult run = Plot(Quote(missing));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "laytint-plot: cannot open '" + missing + "': No such file or directory\n");
+  EXPECT_EQ(folder_.Names(), (Lines{"blank.ORV", "sample.ORV"}));
+}
+
+TEST_F(PlotCommandTest, SeveralDesignsEachGetTheirPdfAndEachFailureIsNamed) {
+  const std::string missing = folder_.Path("missing.ORV");
+  const CommandResult run =
+      Plot(Sample() + " " + Quote(missing) + " " + Quote(folder_.Path("blank.ORV")));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "laytint-plot: cannot open '" + missing + "': No such file or directory\n");
+  EXPECT_EQ(folder_.Names(),
+            (Lines{"blank.ORV", "blank_FILE.PDF", "sample.ORV", "sample_FILE.PDF"}));
+}
+
+TEST_F(PlotCommandTest, DesignPathIsTakenAsGiven) {
+  // No clean-up of the argument and no cut at ",": the whole name is the design.
+  const std::string odd = folder_.Path("my board,rev 2.ORV");
+  std::filesystem::copy_file(folder_.Path("blank.ORV"), odd);
+  const CommandResult run = Plot("--suffix X " + Quote(odd));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(folder_.Path("my board,rev 2_X.PDF")));
+}
+
+TEST_F(PlotCommandTest, OutputInAMissingFolderFailsCleanly) {
+  const std::string output = folder_.Path("gone/out.PDF");
+  const CommandResult run = Plot("-o " + Quote(output) + " " + Sample());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "laytint-plot: cannot create '" + output + "': No such file or directory\n");
+  EXPECT_EQ(folder_.Names(), (Lines{"blank.ORV", "sample.ORV"}));
+}
+
+TEST_F(PlotCommandTest, InfoPrintsTheScanInsteadOfPlotting) {
+  const CommandResult run = Plot("--info --scale 2 " + Sample());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("paper: A4 横"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("OUTLB 55"), std::string::npos) << run.out;
+  EXPECT_EQ(folder_.Names(), (Lines{"blank.ORV", "sample.ORV"}));
+  EXPECT_EQ(Plot("--info " + Quote(folder_.Path("missing.ORV"))).exitCode, 1);
+}
+
+TEST_F(PlotCommandTest, HelpAndVersion) {
+  const CommandResult help = Plot("--help");
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* option : {"--layers", "--outline", "--holes", "--density", "--seed", "--info"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  const CommandResult version = Plot("--version");
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, std::string("laytint-plot ") + LAYTINT_VERSION + "\n");
+}
+
+TEST_F(PlotCommandTest, ProgressBarOnlyOnATerminalAndNotWhenQuiet) {
+  if (RunCommand("command -v script").exitCode != 0) GTEST_SKIP() << "no script(1)";
+  // script(1) gives the program a terminal; its output there is what the terminal shows.
+  const auto onTerminal = [&](const std::string& options) {
+    return RunCommand("script -qec " +
+                      Quote(Quote(LAYTINT_PLOT_EXE) + " " + options + " " + Sample()) +
+                      " /dev/null");
+  };
+  const CommandResult shown = onTerminal("--layers TOP1,BOT1");
+  EXPECT_EQ(shown.exitCode, 0);
+  EXPECT_NE(shown.out.find("100%"), std::string::npos) << shown.out;
+  const CommandResult quiet = onTerminal("-q --layers TOP1,BOT1");
+  EXPECT_EQ(quiet.exitCode, 0);
+  EXPECT_EQ(quiet.out.find('%'), std::string::npos) << quiet.out;
+}
+
+// A full disk, from a small tmpfs mounted in a private mount namespace (unshare -rm), so no
+// privilege is needed where user namespaces are allowed.
+TEST_F(PlotCommandTest, FullDiskLeavesNoWorkFileAndKeepsTheEarlierPdf) {
+  if (RunCommand("unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs /mnt'").exitCode != 0) {
+    GTEST_SKIP() << "no private tmpfs here";
+  }
+  // 3000 holes in outline display: twelve lines of circle each make the content far larger
+  // than the design.
+  std::string design = "#DATA\r\n";
+  for (int i = 0; i < 3000; ++i) {
+    design += "SSS 1 0 124 " + std::to_string(100000 + i * 37) + " 222e0 0 0 0 0 7d00 0 7d0 a410 0\r\n";
+  }
+  design += "#RATS\r\n";
+  WriteBytes(folder_.Path("holes.ORV"), design);
+  const std::string small = folder_.Path("small");
+  const std::string out = folder_.Path("out");
+  std::filesystem::create_directory(small);
+  std::filesystem::create_directory(out);
+  const std::string exe = Quote(LAYTINT_PLOT_EXE);
+  const std::string script =
+      "mount -t tmpfs -o size=512k tmpfs " + Quote(small) + " && mount -t tmpfs -o size=64k tmpfs " +
+      Quote(out) + " && cp " + Quote(folder_.Path("holes.ORV")) + " " + Quote(small) +
+      " && printf old >" + Quote(small + "/holes_FILE.PDF") + " && printf old >" +
+      Quote(out + "/x.PDF") + " || exit 99\n" +
+      // The work file beside the design fills its disk.
+      exe + " --outline " + Quote(small + "/holes.ORV") + "; echo \"rc=$?\"\n" +
+      "ls -A " + Quote(small) + "; cat " + Quote(small + "/holes_FILE.PDF") + "; echo\n" +
+      // The work file fits; the PDF does not.
+      exe + " --outline -o " + Quote(out + "/x.PDF") + " " + Quote(folder_.Path("holes.ORV")) +
+      "; echo \"rc=$?\"\n" + "ls -A " + Quote(out) + "; cat " + Quote(out + "/x.PDF") + "; echo\n";
+  const CommandResult run = RunCommand("unshare -rm sh -c " + Quote(script));
+  ASSERT_NE(run.exitCode, 99) << run.err;
+  EXPECT_EQ(run.out, "rc=1\nholes.ORV\nholes_FILE.PDF\nold\nrc=1\nx.PDF\nold\n");
+  EXPECT_EQ(run.err, "laytint-plot: cannot write '" + small +
+                         "/WORKPDFABC_A1': No space left on device\n"
+                         "laytint-plot: cannot write '" + out +
+                         "/x.PDF': No space left on device\n");
+  EXPECT_EQ(folder_.Names(), (Lines{"blank.ORV", "holes.ORV", "out", "sample.ORV", "small"}));
+}
+
+}  // namespace
+}  // namespace laytint
