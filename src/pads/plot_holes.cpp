@@ -25,8 +25,8 @@ constexpr std::size_t kPadFieldsByLayer = 28;
 constexpr std::size_t kSssFields = 15;
 
 constexpr std::size_t kPadX = 5, kPadY = 6, kPadHole = 18, kPadLayerWord = 27;
-constexpr std::size_t kSssCode = 3, kSssX = 4, kSssY = 5, kSssDx = 8, kSssDy = 9,
-                      kSssDiameter = 10, kSssShape = 14;
+constexpr std::size_t kSssCode = 3, kSssX = 4, kSssY = 5, kSssDx = 8, kSssDy = 9, kSssDiameter = 10,
+                      kSssShape = 14;
 
 constexpr double kDesignUnitsPerSizeUnit = 10;
 // The extra circles at the ends of an outlined slot.
@@ -133,8 +133,8 @@ void PlotHoles(LineReader& design, PlotEnv& env, const ProgressFn& progress) {
 void PlotHolesByLayer(LineReader& design, PlotEnv& env, std::string_view firstLayerGroup,
                       std::string_view firstLayerMask, const ProgressFn& progress) {
   const HoleFilter filter{true, firstLayerGroup == "1", firstLayerMask};
-  RunHolePass(design, env, env.settings.OPT1 ? kHoleByLayerColourSolid : kHoleColourOutline,
-              filter, progress);
+  RunHolePass(design, env, env.settings.OPT1 ? kHoleByLayerColourSolid : kHoleColourOutline, filter,
+              progress);
 }
 
 }  // namespace laytint

@@ -58,8 +58,9 @@ DensityGrid SizeGrid(const DesignExtents& extents) {
 }
 
 void AddToCell(DensityGrid& grid, double c, double r) {
-  std::uint32_t& cell = grid.counts[static_cast<std::size_t>(c) * static_cast<std::size_t>(grid.lastRow + 1) +
-                                    static_cast<std::size_t>(r)];
+  std::uint32_t& cell =
+      grid.counts[static_cast<std::size_t>(c) * static_cast<std::size_t>(grid.lastRow + 1) +
+                  static_cast<std::size_t>(r)];
   if (cell != std::numeric_limits<std::uint32_t>::max()) ++cell;
 }
 

@@ -79,16 +79,27 @@ void CrossSizes(PadContext& p) {
 INSTANTIATE_TEST_SUITE_P(
     Lands, DrawPadTest,
     ::testing::Values(
-        PadCase{"RoundLandBelow500IsStrokedWithItsSize", "1", "80000000",
-                Pad("80000000", {kTopPresentBit}, [](PadContext& p) { p.TopW = 499; }), false,
+        PadCase{"RoundLandBelow500IsStrokedWithItsSize",
+                "1",
+                "80000000",
+                Pad("80000000", {kTopPresentBit}, [](PadContext& p) { p.TopW = 499; }),
+                false,
                 {"DrawCircle(499, 100000, 50000, 2440, -1)"}},
-        PadCase{"RoundLandOf500TakesTheDefaultWidth", "1", "80000000",
-                Pad("80000000", {kTopPresentBit}, [](PadContext& p) { p.TopW = 500; }), false,
+        PadCase{"RoundLandOf500TakesTheDefaultWidth",
+                "1",
+                "80000000",
+                Pad("80000000", {kTopPresentBit}, [](PadContext& p) { p.TopW = 500; }),
+                false,
                 {"DrawCircle(0, 100000, 50000, 2300, -1)"}},
-        PadCase{"OddLandSizeIsTruncated", "1", "80000000",
-                Pad("80000000", {kTopPresentBit}, [](PadContext& p) { p.TopW = 301; }), false,
+        PadCase{"OddLandSizeIsTruncated",
+                "1",
+                "80000000",
+                Pad("80000000", {kTopPresentBit}, [](PadContext& p) { p.TopW = 301; }),
+                false,
                 {"DrawCircle(301, 100000, 50000, 1450, -1)"}},
-        PadCase{"RectangularTopLand", "1", "80000000",
+        PadCase{"RectangularTopLand",
+                "1",
+                "80000000",
                 Pad("80000000", {kTopRectBit, kTopPresentBit},
                     [](PadContext& p) {
                       p.TopW = 1000;
@@ -105,10 +116,15 @@ INSTANTIATE_TEST_SUITE_P(
         PadCase{"TopLandNotPresent", "1", "80000000",
                 Pad("80008000", {kBotPresentBit}, [](PadContext& p) { p.TopW = 600; }), false,
                 kNothing},
-        PadCase{"RoundBottomLand", "2", "8000",
-                Pad("80008000", {kBotPresentBit}, [](PadContext& p) { p.BotW = 800; }), false,
+        PadCase{"RoundBottomLand",
+                "2",
+                "8000",
+                Pad("80008000", {kBotPresentBit}, [](PadContext& p) { p.BotW = 800; }),
+                false,
                 {"DrawCircle(0, 100000, 50000, 3800, -1)"}},
-        PadCase{"RectangularBottomLandWithOddSides", "2", "8000",
+        PadCase{"RectangularBottomLandWithOddSides",
+                "2",
+                "8000",
                 Pad("8000", {kBotRectBit, kBotPresentBit},
                     [](PadContext& p) {
                       p.BotW = 421;
@@ -123,10 +139,15 @@ INSTANTIATE_TEST_SUITE_P(
         PadCase{"BottomLandOfATopOnlyPad", "2", "8000",
                 Pad("80000000", {kBotPresentBit}, [](PadContext& p) { p.BotW = 800; }), false,
                 kNothing},
-        PadCase{"InnerLandIsDrawnWhateverField21Says", "7", "40000000",
-                Pad("c0008000", {}, [](PadContext& p) { p.InnerSize = 600; }), false,
+        PadCase{"InnerLandIsDrawnWhateverField21Says",
+                "7",
+                "40000000",
+                Pad("c0008000", {}, [](PadContext& p) { p.InnerSize = 600; }),
+                false,
                 {"DrawCircle(0, 100000, 50000, 2800, -1)"}},
-        PadCase{"SquareInnerLand", "7", "40000000",
+        PadCase{"SquareInnerLand",
+                "7",
+                "40000000",
                 Pad("40000000", {kInnerSquareBit}, [](PadContext& p) { p.InnerSize = 600; }),
                 false,
                 {"DrawLine(0, 97100, 52900, 102900, 52900, -1)",
@@ -140,10 +161,15 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     ResistOpenings, DrawPadTest,
     ::testing::Values(
-        PadCase{"TopOpeningFromItsPresenceBitAlone", "3", "20000000",
+        PadCase{"TopOpeningFromItsPresenceBitAlone",
+                "3",
+                "20000000",
                 Pad("0", {kTopResistPresentBit}, [](PadContext& p) { p.TopResistW = 1200; }),
-                false, {"DrawCircle(0, 100000, 50000, 5800, -1)"}},
-        PadCase{"RectangularTopOpening", "3", "20000000",
+                false,
+                {"DrawCircle(0, 100000, 50000, 5800, -1)"}},
+        PadCase{"RectangularTopOpening",
+                "3",
+                "20000000",
                 Pad("0", {kTopResistRectBit, kTopResistPresentBit},
                     [](PadContext& p) {
                       p.TopResistW = 1200;
@@ -158,10 +184,15 @@ INSTANTIATE_TEST_SUITE_P(
                 Pad("80000000", {kTopPresentBit, kBotResistPresentBit},
                     [](PadContext& p) { p.TopResistW = 1200; }),
                 false, kNothing},
-        PadCase{"BottomOpeningFromItsPresenceBitAlone", "4", "2000",
+        PadCase{"BottomOpeningFromItsPresenceBitAlone",
+                "4",
+                "2000",
                 Pad("0", {kBotResistPresentBit}, [](PadContext& p) { p.BotResistW = 450; }),
-                false, {"DrawCircle(450, 100000, 50000, 2200, -1)"}},
-        PadCase{"RectangularBottomOpening", "4", "2000",
+                false,
+                {"DrawCircle(450, 100000, 50000, 2200, -1)"}},
+        PadCase{"RectangularBottomOpening",
+                "4",
+                "2000",
                 Pad("8000", {kBotResistRectBit, kBotResistPresentBit},
                     [](PadContext& p) {
                       p.BotResistW = 620;
@@ -176,88 +207,95 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Planes, DrawPadTest,
-    ::testing::Values(
-        PadCase{"TopSurfacePadDrawsNothing", "8", "20000",
-                Pad("80020000", {kTopPresentBit}, [](PadContext& p) { p.Hole = 300; }), false,
-                kNothing},
-        PadCase{"BottomSurfacePadDrawsNothing", "8", "2",
-                Pad("8002", {kBotPresentBit}, [](PadContext& p) { p.Hole = 300; }), false,
-                kNothing},
-        PadCase{"ThroughPadWithoutThePlaneBitGetsTheClearanceRing", "8", "20000",
-                Pad("80008000", {},
-                    [](PadContext& p) {
-                      p.Hole = 300.7;
-                      p.PlaneClearance = 400.9;
-                    }),
-                false, {"DrawCircle(0, 100000, 50000, 3500, -1)"}}),
+    ::testing::Values(PadCase{"TopSurfacePadDrawsNothing", "8", "20000",
+                              Pad("80020000", {kTopPresentBit},
+                                  [](PadContext& p) { p.Hole = 300; }),
+                              false, kNothing},
+                      PadCase{"BottomSurfacePadDrawsNothing", "8", "2",
+                              Pad("8002", {kBotPresentBit}, [](PadContext& p) { p.Hole = 300; }),
+                              false, kNothing},
+                      PadCase{"ThroughPadWithoutThePlaneBitGetsTheClearanceRing",
+                              "8",
+                              "20000",
+                              Pad("80008000", {},
+                                  [](PadContext& p) {
+                                    p.Hole = 300.7;
+                                    p.PlaneClearance = 400.9;
+                                  }),
+                              false,
+                              {"DrawCircle(0, 100000, 50000, 3500, -1)"}}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     MetalMasks, DrawPadTest,
-    ::testing::Values(
-        PadCase{"TopOpeningDrawsTheTopLandWhateverTheLayerWord", "5", "200000",
-                Pad("8000", {kTopPresentBit},
-                    [](PadContext& p) {
-                      p.TopMetalFlag = 1;
-                      p.TopW = 600;
-                    }),
-                false, {"DrawCircle(0, 100000, 50000, 2800, -1)"}},
-        PadCase{"TopOpeningWithoutTopLand", "5", "200000",
-                Pad("80000000", {kBotPresentBit},
-                    [](PadContext& p) {
-                      p.TopMetalFlag = 1;
-                      p.TopW = 600;
-                    }),
-                false, kNothing},
-        PadCase{"BottomFlagDoesNotOpenTheTopMask", "5", "200000",
-                Pad("80000000", {kTopPresentBit},
-                    [](PadContext& p) {
-                      p.BottomMetalFlag = 1;
-                      p.Hole = 300;
-                    }),
-                false, kNothing},
-        PadCase{"TopOnlySurfacePadWithoutOpeningGetsTheCross", "5", "200000",
-                Pad("80000000", {kTopPresentBit}, CrossSizes), false, kTopCross},
-        PadCase{"NegativeHoleCountsAsNone", "5", "200000",
-                Pad("80000000", {kTopPresentBit},
-                    [](PadContext& p) {
-                      CrossSizes(p);
-                      p.Hole = -5;
-                    }),
-                false, kTopCross},
-        PadCase{"CrossOffRemovesTheTopCross", "5", "200000",
-                Pad("80000000", {kTopPresentBit}, CrossSizes), true, kNothing},
-        PadCase{"TopPadWithAHoleGetsNoCross", "5", "200000",
-                Pad("80000000", {kTopPresentBit},
-                    [](PadContext& p) {
-                      CrossSizes(p);
-                      p.Hole = 300;
-                    }),
-                false, kNothing},
-        PadCase{"ThroughPadNeverGetsTheTopCross", "5", "200000",
-                Pad("80008000", {kTopPresentBit}, CrossSizes), false, kNothing},
-        PadCase{"BottomOnlyPadGetsNoTopCross", "5", "200000",
-                Pad("8000", {kBotPresentBit}, CrossSizes), false, kNothing},
-        PadCase{"BottomOpeningDrawsTheBottomLand", "6", "20",
-                Pad("80008000", {kBotRectBit, kBotPresentBit},
-                    [](PadContext& p) {
-                      p.BottomMetalFlag = 1;
-                      p.BotW = 420;
-                      p.BotH = 220;
-                    }),
-                false,
-                {"DrawLine(0, 98000, 51000, 102000, 51000, -1)",
-                 "DrawLine(0, 98000, 49000, 102000, 49000, -1)",
-                 "DrawLine(0, 98000, 51000, 98000, 49000, -1)",
-                 "DrawLine(0, 102000, 51000, 102000, 49000, -1)"}},
-        PadCase{"BottomOnlySurfacePadWithoutOpeningGetsTheCross", "6", "20",
-                Pad("8000", {kBotPresentBit}, CrossSizes), false, kBottomCross},
-        PadCase{"CrossOffRemovesTheBottomCross", "6", "20",
-                Pad("8000", {kBotPresentBit}, CrossSizes), true, kNothing},
-        PadCase{"ThroughPadNeverGetsTheBottomCross", "6", "20",
-                Pad("80008000", {kBotPresentBit}, CrossSizes), false, kNothing},
-        PadCase{"TopOnlyPadGetsNoBottomCross", "6", "20",
-                Pad("80000000", {kTopPresentBit}, CrossSizes), false, kNothing}),
+    ::testing::Values(PadCase{"TopOpeningDrawsTheTopLandWhateverTheLayerWord",
+                              "5",
+                              "200000",
+                              Pad("8000", {kTopPresentBit},
+                                  [](PadContext& p) {
+                                    p.TopMetalFlag = 1;
+                                    p.TopW = 600;
+                                  }),
+                              false,
+                              {"DrawCircle(0, 100000, 50000, 2800, -1)"}},
+                      PadCase{"TopOpeningWithoutTopLand", "5", "200000",
+                              Pad("80000000", {kBotPresentBit},
+                                  [](PadContext& p) {
+                                    p.TopMetalFlag = 1;
+                                    p.TopW = 600;
+                                  }),
+                              false, kNothing},
+                      PadCase{"BottomFlagDoesNotOpenTheTopMask", "5", "200000",
+                              Pad("80000000", {kTopPresentBit},
+                                  [](PadContext& p) {
+                                    p.BottomMetalFlag = 1;
+                                    p.Hole = 300;
+                                  }),
+                              false, kNothing},
+                      PadCase{"TopOnlySurfacePadWithoutOpeningGetsTheCross", "5", "200000",
+                              Pad("80000000", {kTopPresentBit}, CrossSizes), false, kTopCross},
+                      PadCase{"NegativeHoleCountsAsNone", "5", "200000",
+                              Pad("80000000", {kTopPresentBit},
+                                  [](PadContext& p) {
+                                    CrossSizes(p);
+                                    p.Hole = -5;
+                                  }),
+                              false, kTopCross},
+                      PadCase{"CrossOffRemovesTheTopCross", "5", "200000",
+                              Pad("80000000", {kTopPresentBit}, CrossSizes), true, kNothing},
+                      PadCase{"TopPadWithAHoleGetsNoCross", "5", "200000",
+                              Pad("80000000", {kTopPresentBit},
+                                  [](PadContext& p) {
+                                    CrossSizes(p);
+                                    p.Hole = 300;
+                                  }),
+                              false, kNothing},
+                      PadCase{"ThroughPadNeverGetsTheTopCross", "5", "200000",
+                              Pad("80008000", {kTopPresentBit}, CrossSizes), false, kNothing},
+                      PadCase{"BottomOnlyPadGetsNoTopCross", "5", "200000",
+                              Pad("8000", {kBotPresentBit}, CrossSizes), false, kNothing},
+                      PadCase{"BottomOpeningDrawsTheBottomLand",
+                              "6",
+                              "20",
+                              Pad("80008000", {kBotRectBit, kBotPresentBit},
+                                  [](PadContext& p) {
+                                    p.BottomMetalFlag = 1;
+                                    p.BotW = 420;
+                                    p.BotH = 220;
+                                  }),
+                              false,
+                              {"DrawLine(0, 98000, 51000, 102000, 51000, -1)",
+                               "DrawLine(0, 98000, 49000, 102000, 49000, -1)",
+                               "DrawLine(0, 98000, 51000, 98000, 49000, -1)",
+                               "DrawLine(0, 102000, 51000, 102000, 49000, -1)"}},
+                      PadCase{"BottomOnlySurfacePadWithoutOpeningGetsTheCross", "6", "20",
+                              Pad("8000", {kBotPresentBit}, CrossSizes), false, kBottomCross},
+                      PadCase{"CrossOffRemovesTheBottomCross", "6", "20",
+                              Pad("8000", {kBotPresentBit}, CrossSizes), true, kNothing},
+                      PadCase{"ThroughPadNeverGetsTheBottomCross", "6", "20",
+                              Pad("80008000", {kBotPresentBit}, CrossSizes), false, kNothing},
+                      PadCase{"TopOnlyPadGetsNoBottomCross", "6", "20",
+                              Pad("80000000", {kTopPresentBit}, CrossSizes), false, kNothing}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -289,9 +327,9 @@ class PadNetColourTest : public ::testing::Test {
 };
 
 TEST_F(PadNetColourTest, ComesBeforeTheLand) {
-  EXPECT_EQ(Draw(Pad("80000000", {kTopPresentBit}, [](PadContext& p) { p.TopW = 600; }), "1",
-                 "80000000"),
-            (Calls{"WriteLine(1 0 0 RG)", "DrawCircle(0, 100000, 50000, 2800, -1)"}));
+  EXPECT_EQ(
+      Draw(Pad("80000000", {kTopPresentBit}, [](PadContext& p) { p.TopW = 600; }), "1", "80000000"),
+      (Calls{"WriteLine(1 0 0 RG)", "DrawCircle(0, 100000, 50000, 2800, -1)"}));
 }
 
 TEST_F(PadNetColourTest, IsAppliedEvenWhenNoLandFollows) {
@@ -324,8 +362,8 @@ std::vector<Line> Lines(const Calls& calls) {
   std::vector<Line> lines;
   for (const std::string& call : calls) {
     Line l{};
-    if (std::sscanf(call.c_str(), "DrawLine(%lf, %lf, %lf, %lf, %lf, %lf)", &l.width, &l.x1,
-                    &l.y1, &l.x2, &l.y2, &l.colour) == 6) {
+    if (std::sscanf(call.c_str(), "DrawLine(%lf, %lf, %lf, %lf, %lf, %lf)", &l.width, &l.x1, &l.y1,
+                    &l.x2, &l.y2, &l.colour) == 6) {
       lines.push_back(l);
     } else {
       ADD_FAILURE() << "not a line: " << call;
@@ -378,8 +416,8 @@ TEST(ThermalTest, InnerThenOuterCircleInFourArcsWithGapsOnTheAxes) {
   const double starts[] = {15, 105, 195, 285};
   for (int arc = 0; arc < 8; ++arc) {
     const bool inner = arc < 4;
-    const std::size_t first = inner ? static_cast<std::size_t>(arc) * 10
-                                    : 40 + static_cast<std::size_t>(arc - 4) * 5;
+    const std::size_t first =
+        inner ? static_cast<std::size_t>(arc) * 10 : 40 + static_cast<std::size_t>(arc - 4) * 5;
     const double r = inner ? 3000 : 10000;
     const double a0 = starts[arc % 4];
     EXPECT_NEAR(lines[first].x1, kX + r * std::cos(Rad(a0)), 1e-6) << arc;

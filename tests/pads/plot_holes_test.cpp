@@ -25,11 +25,21 @@ std::string PadRecord(const char* kind, const char* x, const char* y, const char
   for (std::size_t i = 1; i < fields; ++i) {
     line += ' ';
     switch (i) {
-      case 5: line += x; break;
-      case 6: line += y; break;
-      case 18: line += hole; break;
-      case 27: line += layerWord; break;
-      default: line += i == 4 ? "1" : "0"; break;
+      case 5:
+        line += x;
+        break;
+      case 6:
+        line += y;
+        break;
+      case 18:
+        line += hole;
+        break;
+      case 27:
+        line += layerWord;
+        break;
+      default:
+        line += i == 4 ? "1" : "0";
+        break;
     }
   }
   return line;
@@ -37,8 +47,7 @@ std::string PadRecord(const char* kind, const char* x, const char* y, const char
 
 // An SSS hole at (2710, 4e20) hexadecimal = (10000, 20000), diameter 3e8 = 1000.
 std::string SssRecord(const char* code, const char* dx, const char* dy, const char* shape) {
-  return std::string("SSS 0 0 ") + code + " 2710 4e20 0 0 " + dx + " " + dy + " 3e8 0 0 0 " +
-         shape;
+  return std::string("SSS 0 0 ") + code + " 2710 4e20 0 0 " + dx + " " + dy + " 3e8 0 0 0 " + shape;
 }
 
 const std::string kRoundSss = SssRecord("124", "0", "0", "0");
@@ -78,7 +87,9 @@ void PrintTo(const HoleCase& c, std::ostream* os) { *os << c.name; }
 
 class PlotHolesTest : public ::testing::TestWithParam<HoleCase> {};
 
-TEST_P(PlotHolesTest, DrawsEveryHole) { EXPECT_EQ(RunHoles(GetParam().lines, GetParam().solid), GetParam().calls); }
+TEST_P(PlotHolesTest, DrawsEveryHole) {
+  EXPECT_EQ(RunHoles(GetParam().lines, GetParam().solid), GetParam().calls);
+}
 
 const char* const kGrey = "WriteLine(0.5 0.5 0.5 RG)";
 const char* const kBlack = "WriteLine(0 0 0 RG)";
@@ -124,14 +135,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {"#DATA", SssRecord("324", "fffffc18", "0", "1")},
                  true,
                  {kGrey, "DrawLine(1000, 10999, 20000, 9001, 20000, -1)"}},
-        HoleCase{"SlotOutlineAndItsTwoEndCircles",
-                 {"#DATA", SssRecord("324", "fffffc18", "0", "1")},
-                 false,
-                 {kBlack, "DrawLine(0, 9001, 19501, 10999, 19501, -1)",
-                  "DrawLine(0, 9001, 20499, 10999, 20499, -1)",
-                  "DrawCircle(0, 9001, 20000, 500, -1)", "DrawCircle(0, 10999, 20000, 500, -1)",
-                  "DrawCircle(1000, 9001, 20000, 500, -1)",
-                  "DrawCircle(1000, 10999, 20000, 500, -1)"}},
+        HoleCase{
+            "SlotOutlineAndItsTwoEndCircles",
+            {"#DATA", SssRecord("324", "fffffc18", "0", "1")},
+            false,
+            {kBlack, "DrawLine(0, 9001, 19501, 10999, 19501, -1)",
+             "DrawLine(0, 9001, 20499, 10999, 20499, -1)", "DrawCircle(0, 9001, 20000, 500, -1)",
+             "DrawCircle(0, 10999, 20000, 500, -1)", "DrawCircle(1000, 9001, 20000, 500, -1)",
+             "DrawCircle(1000, 10999, 20000, 500, -1)"}},
         HoleCase{"ShapeEndingInZeroIsRoundWhateverTheOffsets",
                  {"#DATA", SssRecord("2324", "64", "c8", "10")},
                  false,

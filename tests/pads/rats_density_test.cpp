@@ -74,23 +74,51 @@ TEST_P(RatsWalkTest, CountsTheCellsTheLineWalksThrough) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, RatsWalkTest,
     ::testing::Values(
-        WalkCase{"HorizontalFromColumnZero", 5000, 25000, 35000, 25000,
+        WalkCase{"HorizontalFromColumnZero",
+                 5000,
+                 25000,
+                 35000,
+                 25000,
                  {{0, 2}, {1, 2}, {2, 2}, {3, 2}}},
-        WalkCase{"VerticalIsSwappedAndWalksDown", 15000, 10000, 15000, 42000,
+        WalkCase{"VerticalIsSwappedAndWalksDown",
+                 15000,
+                 10000,
+                 15000,
+                 42000,
                  {{1, 4}, {1, 3}, {1, 2}, {1, 1}}},
         // The accumulator moves before the first cell: rows 2, 1, 0 and −1 held at 0.
-        WalkCase{"NegativeSlopeIsHeldAtRowZero", 12000, 39000, 48000, 11000,
+        WalkCase{"NegativeSlopeIsHeldAtRowZero",
+                 12000,
+                 39000,
+                 48000,
+                 11000,
                  {{1, 2}, {2, 1}, {3, 0}, {4, 0}}},
         WalkCase{"ZeroLengthCountsOnce", 25000, 35000, 25000, 35000, {{2, 3}}},
         WalkCase{"EqualSpansWalkAlongY", 10000, 10000, 30000, 30000, {{2, 1}, {3, 2}, {4, 3}}},
-        WalkCase{"ColumnsLeftOfTheOriginAreNotCounted", -1e12, 5000, 25000, 5000,
+        WalkCase{"ColumnsLeftOfTheOriginAreNotCounted",
+                 -1e12,
+                 5000,
+                 25000,
+                 5000,
                  {{0, 0}, {1, 0}, {2, 0}}},
         WalkCase{"ColumnsBeyondTheGridAreNotCounted", 70000, 5000, 1e15, 5000, {{7, 0}, {8, 0}}},
-        WalkCase{"ColumnOfAYWalkIsHeldAtZero", -30000, 10000, -29000, 40000,
+        WalkCase{"ColumnOfAYWalkIsHeldAtZero",
+                 -30000,
+                 10000,
+                 -29000,
+                 40000,
                  {{0, 1}, {0, 2}, {0, 3}, {0, 4}}},
-        WalkCase{"RowsAboveTheGridAreNotCounted", 15000, 1e12, 15000, 0,
+        WalkCase{"RowsAboveTheGridAreNotCounted",
+                 15000,
+                 1e12,
+                 15000,
+                 0,
                  {{1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}}},
-        WalkCase{"DownwardWalkFromFarAboveEntersAtTheTopRow", 15000, 1e12, 16000, 0,
+        WalkCase{"DownwardWalkFromFarAboveEntersAtTheTopRow",
+                 15000,
+                 1e12,
+                 16000,
+                 0,
                  {{1, 7}, {1, 6}, {1, 5}, {1, 4}, {1, 3}, {1, 2}, {1, 1}, {1, 0}}},
         WalkCase{"RowsBelowTheOriginAreNotCounted", 5000, -1e12, 5000, 15000, {{0, 0}, {0, 1}}},
         WalkCase{"LineBeyondTheGridCountsNothing", 1e14, 1e14, 2e14, 2e14, {}},
@@ -102,12 +130,11 @@ TEST(RatsDensityTest, TakesRatsLinesFromDataToTheEndOfTheFile) {
       {
           RatsLine(5000, 15000, 5000, 15000),  // before "#DATA"
           "#DATA",
-          RatsLine(15000, 15000, 15000, 15000, "LINE 1"),  // the type number is not checked
+          RatsLine(15000, 15000, 15000, 15000, "LINE 1"),    // the type number is not checked
           "LINE 16 0 0 0 01 100 0 25000 15000 25000 15000",  // mask text, not value
           "LINE 16 0 0 0 1 100 0 25000 15000 25000",         // too short
           "LINE 16 0 0 0 80000000 100 0 25000 15000 25000 15000",
-          "LINE16 0 0 0 1 100 0 25000 15000 25000 15000",
-          "#RATS",
+          "LINE16 0 0 0 1 100 0 25000 15000 25000 15000", "#RATS",
           RatsLine(35000, 15000, 35000, 15000, "LINE 48"),  // after "#RATS" too
       },
       SmallBoard());
@@ -115,10 +142,10 @@ TEST(RatsDensityTest, TakesRatsLinesFromDataToTheEndOfTheFile) {
 }
 
 TEST(RatsDensityTest, CountsAddUp) {
-  const DensityGrid grid = Compute({"#DATA", RatsLine(5000, 25000, 35000, 25000),
-                                    RatsLine(15000, 10000, 15000, 42000),
-                                    RatsLine(15000, 25000, 15000, 25000)},
-                                   SmallBoard());
+  const DensityGrid grid =
+      Compute({"#DATA", RatsLine(5000, 25000, 35000, 25000), RatsLine(15000, 10000, 15000, 42000),
+               RatsLine(15000, 25000, 15000, 25000)},
+              SmallBoard());
   EXPECT_EQ(grid.At(1, 2), 3u);
   EXPECT_EQ(grid.At(1, 1), 1u);
   EXPECT_EQ(grid.At(-1, 2), 0u);
@@ -150,9 +177,8 @@ TEST_P(DensityGridSizeTest, CoversTheExtentsWithinTheCellLimit) {
   DesignExtents extents;
   extents.MaxX = GetParam().maxX;
   extents.MaxY = GetParam().maxY;
-  const DensityGrid grid =
-      Compute({"#DATA", RatsLine(-1e300, -1e300, 1e300, 1e300), RatsLine(0, 5000, 1e300, 5000)},
-              extents);
+  const DensityGrid grid = Compute(
+      {"#DATA", RatsLine(-1e300, -1e300, 1e300, 1e300), RatsLine(0, 5000, 1e300, 5000)}, extents);
   EXPECT_EQ(grid.lastColumn, GetParam().lastColumn);
   EXPECT_EQ(grid.lastRow, GetParam().lastRow);
   EXPECT_EQ(grid.counts.size(), static_cast<std::size_t>(grid.lastColumn + 1) *
@@ -210,14 +236,15 @@ TEST_P(DensityColourTest, RunsFromBlueThroughGreenAndYellowToRed) {
   EXPECT_EQ(canvas.calls[1], std::string("WriteLine(") + GetParam().fill + ")");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ratios, DensityColourTest,
-    ::testing::Values(FillCase{3, 10, "1.00 1.00 0.00 rg"}, FillCase{10, 10, "1.00 0.00 0.00 rg"},
-                      FillCase{1, 20, "0.00 0.50 0.50 rg"},
-                      // t = 0.28, not 0.29: 100 × 0.29 is just below 29.
-                      FillCase{29, 100, "0.90 1.00 0.00 rg"},
-                      FillCase{1, 10, "0.00 1.00 0.00 rg"}, FillCase{7, 10, "1.00 0.43 0.00 rg"},
-                      FillCase{1, 1000, "0.00 0.00 1.00 rg"}));
+INSTANTIATE_TEST_SUITE_P(Ratios, DensityColourTest,
+                         ::testing::Values(FillCase{3, 10, "1.00 1.00 0.00 rg"},
+                                           FillCase{10, 10, "1.00 0.00 0.00 rg"},
+                                           FillCase{1, 20, "0.00 0.50 0.50 rg"},
+                                           // t = 0.28, not 0.29: 100 × 0.29 is just below 29.
+                                           FillCase{29, 100, "0.90 1.00 0.00 rg"},
+                                           FillCase{1, 10, "0.00 1.00 0.00 rg"},
+                                           FillCase{7, 10, "1.00 0.43 0.00 rg"},
+                                           FillCase{1, 1000, "0.00 0.00 1.00 rg"}));
 
 TEST(FillDensityStarTest, WritesTheFilledStarAndRestoresTheStrokeColour) {
   const std::array<StarVertex, 10> vertices{{{12345, 67890},
@@ -233,14 +260,13 @@ TEST(FillDensityStarTest, WritesTheFilledStarAndRestoresTheStrokeColour) {
   RecordingCanvas canvas;
   canvas.SetCurrentColour("0 0 1 RG");
   FillDensityStar(vertices, 5, 10, canvas, Page(122.8, 70.3), 1, false);
-  EXPECT_EQ(canvas.calls,
-            (Calls{"WriteLine(q)", "WriteLine(1.00 0.71 0.00 rg)", "WriteLine(126.3 89.58 m)",
-                   "WriteLine(121.38 71.15 l)", "WriteLine(122.8 70.3 l)",
-                   "WriteLine(151.19 70.3 l)", "WriteLine(406.8 496.3 l)",
-                   "WriteLine(87.73 -115.53 l)", "WriteLine(122.8 70.3 l)",
-                   "WriteLine(132.79 80.3 l)", "WriteLine(690.8 98.7 l)",
-                   "WriteLine(343.68 322.74 l)", "WriteLine(f)", "WriteLine(Q)",
-                   "WriteLine(0 0 1 RG)"}));
+  EXPECT_EQ(
+      canvas.calls,
+      (Calls{"WriteLine(q)", "WriteLine(1.00 0.71 0.00 rg)", "WriteLine(126.3 89.58 m)",
+             "WriteLine(121.38 71.15 l)", "WriteLine(122.8 70.3 l)", "WriteLine(151.19 70.3 l)",
+             "WriteLine(406.8 496.3 l)", "WriteLine(87.73 -115.53 l)", "WriteLine(122.8 70.3 l)",
+             "WriteLine(132.79 80.3 l)", "WriteLine(690.8 98.7 l)", "WriteLine(343.68 322.74 l)",
+             "WriteLine(f)", "WriteLine(Q)", "WriteLine(0 0 1 RG)"}));
   EXPECT_EQ(canvas.CurrentColour(), "0 0 1 RG");
 }
 
@@ -274,8 +300,8 @@ INSTANTIATE_TEST_SUITE_P(
         VertexCase{"RoundsTheDoubleNotItsDecimalText", Page(1.005, 2.675), false, {0, 0}, "1 2.67"},
         VertexCase{"NoNegativeZero", Page(-0.001, -0.004), false, {0, 0}, "0 0"},
         VertexCase{"MirroredXOnly", Page(0, 0, 842), true, {10000, 20000}, "839.16 5.68"},
-        VertexCase{"MirroredAfterTheOffset", Page(122.8, 70.3, 842), true, {12345, 67890},
-                   "715.7 89.58"},
+        VertexCase{
+            "MirroredAfterTheOffset", Page(122.8, 70.3, 842), true, {12345, 67890}, "715.7 89.58"},
         VertexCase{"ScaledPoints", Page(0, 0), false, {10000, -10000}, "2.84 -2.84"}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
@@ -372,8 +398,8 @@ Calls DrawGrid(const DensityGrid& grid, std::uint64_t seed, bool mirror = false)
 
 TEST(DrawRatsDensityTest, OneStarPerCountedCellColumnByColumn) {
   // Column 0 and row 0 neither get stars nor raise the maximum.
-  const DensityGrid grid = HandGrid({{{0, 2}, 50}, {{2, 0}, 50}, {{2, 3}, 2}, {{3, 1}, 2},
-                                     {{1, 1}, 1}});
+  const DensityGrid grid =
+      HandGrid({{{0, 2}, 50}, {{2, 0}, 50}, {{2, 3}, 2}, {{3, 1}, 2}, {{1, 1}, 1}});
   const Calls calls = DrawGrid(grid, 1);
   ASSERT_EQ(calls.size(), 3u * 15);
   EXPECT_EQ(calls[1], "WriteLine(1.00 0.71 0.00 rg)");  // 1 of 2
@@ -420,9 +446,9 @@ TEST(DrawRatsDensityTest, MirroredStarsAreMirroredVertexByVertex) {
 }
 
 TEST(RatsDensityEndToEndTest, ComputedGridDrawsOneStarPerNonEmptyCell) {
-  const DensityGrid grid = Compute({"#DATA", RatsLine(5000, 25000, 35000, 25000),
-                                    RatsLine(15000, 10000, 15000, 42000)},
-                                   SmallBoard());
+  const DensityGrid grid =
+      Compute({"#DATA", RatsLine(5000, 25000, 35000, 25000), RatsLine(15000, 10000, 15000, 42000)},
+              SmallBoard());
   // Cells (1..3, 2) and (1, 1..4), (1, 2) counted twice; (0, 2) is not drawn.
   const Calls calls = DrawGrid(grid, 3);
   ASSERT_EQ(calls.size(), 6u * 15);
