@@ -69,9 +69,10 @@ TwipsRect PresenceLabelPlace(const LayerBoxSpec& box);
 // "Label" followed by number + 10: Label11..Label54, Label59..Label70, Label74.
 int PresenceLabelNumber(int layerNumber);
 
-// The controls' font: a Japanese one that the setup installs, at the size of the form's design.
+// The controls' font: a Japanese one that the setup installs. Its Latin letters are wider than
+// those of the form's own 9-point face, so 8 points keep every caption within its control.
 inline constexpr std::string_view kFontFamily = "Noto Sans CJK JP";
-inline constexpr int kFontPoints = 9;
+inline constexpr int kFontPoints = 8;
 
 // A thin progress bar below EXIT, shown while work runs in the background.
 inline constexpr TwipsRect kProgressPlace{240, 8505, 4575, 75};
