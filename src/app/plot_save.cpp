@@ -16,7 +16,8 @@ namespace {
 // Reports the progress of one pass over the design as part of all the passes of the save.
 class PassProgress {
  public:
-  PassProgress(const ProgressFn& overall, std::size_t passes) : overall_(overall), passes_(passes) {}
+  PassProgress(const ProgressFn& overall, std::size_t passes)
+      : overall_(overall), passes_(passes) {}
 
   ProgressFn ForPass(std::size_t pass) const {
     if (!overall_) return {};

@@ -74,8 +74,7 @@ void PdfCanvas::SetLineWidth(double widthPoints) {
   stream_.WriteLine(line_);
 }
 
-void PdfCanvas::DrawLine(double width, double x1, double y1, double x2, double y2,
-                         double colour) {
+void PdfCanvas::DrawLine(double width, double x1, double y1, double x2, double y2, double colour) {
   if (width == 0) width = kDefaultWidth;
   if (colour != kKeepColour) WriteColour(StrokeColour(colour));
   const double scale = settings_.BAIRITU;

@@ -76,12 +76,12 @@ TEST_P(PlotCommandOptions, WritesAPdfThatReadersAccept) {
 INSTANTIATE_TEST_SUITE_P(
     Choices, PlotCommandOptions,
     ::testing::Values(
-        "",
-        "--layers TOP1,VDD1,GND1,BOT1,SILK1A,SILK1B,STOPUA,STOPLB,OUTLB,RATSB",
+        "", "--layers TOP1,VDD1,GND1,BOT1,SILK1A,SILK1B,STOPUA,STOPLB,OUTLB,RATSB",
         "--layers TOP1,BOT1,SILK1A,OUTLB --outline --mirror --net-colours --holes by-layer",
         "--layers TOP1,BOT1,VDD1 --layer-colours --holes none --no-title --scale 2.5",
         "--layers RATSB,OUTLB --density --seed 3",
-        "--layers P角度A,METALUA,METALLB,HOLEA,SIZEUA,WORK1A --no-metal-check --width 0.5 --outline",
+        "--layers P角度A,METALUA,METALLB,HOLEA,SIZEUA,WORK1A --no-metal-check --width 0.5 "
+        "--outline",
         "--layers TOP1,OUTLB --scale 10",  // a page beyond A0
         "--layers TOP1,OUTLB --scale 0.1 --suffix 'a(b)\\表'"));
 
@@ -123,12 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values("--layers TOP1,XYZ design.ORV", "--layers OPT2 design.ORV",
                       "--layers top1 design.ORV", "--layers , design.ORV",
                       "--solid --outline design.ORV", "--net-colours --layer-colours design.ORV",
-                      "--scale 0 design.ORV", "--scale 10.0001 design.ORV",
-                      "--scale -1 design.ORV", "--scale abc design.ORV",
-                      "--scale 1e0 design.ORV", "--scale '' design.ORV",
-                      "--scale ' 2' design.ORV", "--width 0x1 design.ORV",
-                      "--width inf design.ORV", "--holes some design.ORV",
-                      "--seed -1 design.ORV", "--seed 0x10 design.ORV",
+                      "--scale 0 design.ORV", "--scale 10.0001 design.ORV", "--scale -1 design.ORV",
+                      "--scale abc design.ORV", "--scale 1e0 design.ORV", "--scale '' design.ORV",
+                      "--scale ' 2' design.ORV", "--width 0x1 design.ORV", "--width inf design.ORV",
+                      "--holes some design.ORV", "--seed -1 design.ORV", "--seed 0x10 design.ORV",
                       "-o x.PDF a.ORV b.ORV", "--bogus design.ORV", ""));
 
 TEST_F(PlotCommandTest, ScaleAndWidthTakePlainDecimals) {
@@ -220,7 +218,8 @@ TEST_F(PlotCommandTest, FullDiskLeavesNoWorkFileAndKeepsTheEarlierPdf) {
   // than the design.
   std::string design = "#DATA\r\n";
   for (int i = 0; i < 3000; ++i) {
-    design += "SSS 1 0 124 " + std::to_string(100000 + i * 37) + " 222e0 0 0 0 0 7d00 0 7d0 a410 0\r\n";
+    design +=
+        "SSS 1 0 124 " + std::to_string(100000 + i * 37) + " 222e0 0 0 0 0 7d00 0 7d0 a410 0\r\n";
   }
   design += "#RATS\r\n";
   WriteBytes(folder_.Path("holes.ORV"), design);
@@ -230,13 +229,14 @@ TEST_F(PlotCommandTest, FullDiskLeavesNoWorkFileAndKeepsTheEarlierPdf) {
   std::filesystem::create_directory(out);
   const std::string exe = Quote(LAYTINT_PLOT_EXE);
   const std::string script =
-      "mount -t tmpfs -o size=512k tmpfs " + Quote(small) + " && mount -t tmpfs -o size=64k tmpfs " +
-      Quote(out) + " && cp " + Quote(folder_.Path("holes.ORV")) + " " + Quote(small) +
-      " && printf old >" + Quote(small + "/holes_FILE.PDF") + " && printf old >" +
-      Quote(out + "/x.PDF") + " || exit 99\n" +
+      "mount -t tmpfs -o size=512k tmpfs " + Quote(small) +
+      " && mount -t tmpfs -o size=64k tmpfs " + Quote(out) + " && cp " +
+      Quote(folder_.Path("holes.ORV")) + " " + Quote(small) + " && printf old >" +
+      Quote(small + "/holes_FILE.PDF") + " && printf old >" + Quote(out + "/x.PDF") +
+      " || exit 99\n" +
       // The work file beside the design fills its disk.
-      exe + " --outline " + Quote(small + "/holes.ORV") + "; echo \"rc=$?\"\n" +
-      "ls -A " + Quote(small) + "; cat " + Quote(small + "/holes_FILE.PDF") + "; echo\n" +
+      exe + " --outline " + Quote(small + "/holes.ORV") + "; echo \"rc=$?\"\n" + "ls -A " +
+      Quote(small) + "; cat " + Quote(small + "/holes_FILE.PDF") + "; echo\n" +
       // The work file fits; the PDF does not.
       exe + " --outline -o " + Quote(out + "/x.PDF") + " " + Quote(folder_.Path("holes.ORV")) +
       "; echo \"rc=$?\"\n" + "ls -A " + Quote(out) + "; cat " + Quote(out + "/x.PDF") + "; echo\n";
@@ -245,8 +245,8 @@ TEST_F(PlotCommandTest, FullDiskLeavesNoWorkFileAndKeepsTheEarlierPdf) {
   EXPECT_EQ(run.out, "rc=1\nholes.ORV\nholes_FILE.PDF\nold\nrc=1\nx.PDF\nold\n");
   EXPECT_EQ(run.err, "laytint-plot: cannot write '" + small +
                          "/WORKPDFABC_A1': No space left on device\n"
-                         "laytint-plot: cannot write '" + out +
-                         "/x.PDF': No space left on device\n");
+                         "laytint-plot: cannot write '" +
+                         out + "/x.PDF': No space left on device\n");
   EXPECT_EQ(folder_.Names(), (Lines{"blank.ORV", "holes.ORV", "out", "sample.ORV", "small"}));
 }
 

@@ -21,7 +21,7 @@ struct ToPointsCase {
 
 TEST(ToPoints, CutsToHundredthsBeforeScaling) {
   const ToPointsCase cases[] = {
-      {10000, 1, 2.84}, {10000, 2, 5.68}, {100, 1, 0.02},  // 2.84 hundredths cut to 2
+      {10000, 1, 2.84}, {10000, 2, 5.68},   {100, 1, 0.02},  // 2.84 hundredths cut to 2
       {12345, 1, 3.5},  {-10000, 1, -2.84}, {1, 1, 0},      {-1, 1, -0.01},
   };
   for (const ToPointsCase& c : cases) {
@@ -126,7 +126,7 @@ TEST_F(PdfCanvasTest, ColourArgumentIsWrittenEvenWhenCurrent) {
   Canvas().DrawLine(0, 0, 0, 0, 0, kKeepColour);
   EXPECT_EQ(Canvas().CurrentColour(), "1 0 0 RG");
   EXPECT_EQ(Written(), (Lines{"1 0 0 RG", "0.142 w", "100 50 m", "100 50 l", "S",  //
-                              "1 0 0 RG", "100 50 m", "100 50 l", "S",              //
+                              "1 0 0 RG", "100 50 m", "100 50 l", "S",             //
                               "100 50 m", "100 50 l", "S"}));
 }
 

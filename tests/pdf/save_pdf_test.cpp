@@ -73,13 +73,13 @@ TEST_F(SavePdfTest, DefaultSaveOfADesignWithoutData) {
   EXPECT_TRUE(outcome.written);
   EXPECT_EQ(outcome.outputPath, OutputPath());
   EXPECT_EQ(outcome.messages, Lines{});
-  const GoldenPdf golden{
-      " 842  595",
-      Join({testing::Prologue(), {"0.5 0.5 0.5 RG"},
-            TitleLines(Caption("FILE", "TOP VIEW", "100", "A4 \x89\xA1"))}),
-      201,
-      {12, 131, 208, 371, 672, 1095, 1210, 1287, 1372},
-      1630};
+  const GoldenPdf golden{" 842  595",
+                         Join({testing::Prologue(),
+                               {"0.5 0.5 0.5 RG"},
+                               TitleLines(Caption("FILE", "TOP VIEW", "100", "A4 \x89\xA1"))}),
+                         201,
+                         {12, 131, 208, 371, 672, 1095, 1210, 1287, 1372},
+                         1630};
   EXPECT_EQ(ReadBytes(OutputPath()), testing::GoldenBytes(golden));
   EXPECT_EQ(folder_.Names(), (Lines{"board.ORV", "board_FILE.PDF"}));
   testing::ExpectReadersAccept(OutputPath());
@@ -94,16 +94,15 @@ TEST_F(SavePdfTest, MirroredSave) {
   ASSERT_TRUE(outcome.written);
   // Page offset X is 122.79999999999998: 122.8 + 28.4 is cut to 151.19 and mirrored at 842
   // to 690.8; the rectangle's left side lands right of its right side.
-  const GoldenPdf golden{
-      " 842  595",
-      Join({testing::Prologue(),
-            {"0.142 w", "690.8 98.7 m", "605.6 127.1 l", "S", "1 0 0 RG", "q", "1 0 0 rg",
-             "438.04 296.08 m", "432.36 296.08 l", "432.36 298.92 l", "438.04 298.92 l", "f",
-             "Q", "1 0 0 RG"},
-            TitleLines(Caption("FILE", "BOTTOM VIEW", "100", "A4 \x89\xA1"))}),
-      336,
-      {12, 131, 208, 371, 672, 1095, 1210, 1287, 1372},
-      1765};
+  const GoldenPdf golden{" 842  595",
+                         Join({testing::Prologue(),
+                               {"0.142 w", "690.8 98.7 m", "605.6 127.1 l", "S", "1 0 0 RG", "q",
+                                "1 0 0 rg", "438.04 296.08 m", "432.36 296.08 l", "432.36 298.92 l",
+                                "438.04 298.92 l", "f", "Q", "1 0 0 RG"},
+                               TitleLines(Caption("FILE", "BOTTOM VIEW", "100", "A4 \x89\xA1"))}),
+                         336,
+                         {12, 131, 208, 371, 672, 1095, 1210, 1287, 1372},
+                         1765};
   EXPECT_EQ(ReadBytes(OutputPath()), testing::GoldenBytes(golden));
   testing::ExpectReadersAccept(OutputPath());
 }
@@ -119,9 +118,9 @@ TEST_F(SavePdfTest, OversizePageOfClassSix) {
       "2756 484",
       Join({testing::Prologue(),
             {"0.142 w", "1406.4 242 m", "1406.4 257.62 1393.62 270.39 1378 270.39 c", "S",
-             "1378 270.39 m", "1362.38 270.39 1349.6 257.62 1349.6 242 c", "S",
-             "1349.6 242 m", "1349.6 226.38 1362.38 213.6 1378 213.6 c", "S",
-             "1378 213.6 m", "1393.62 213.6 1406.4 226.38 1406.4 242 c", "S"},
+             "1378 270.39 m", "1362.38 270.39 1349.6 257.62 1349.6 242 c", "S", "1349.6 242 m",
+             "1349.6 226.38 1362.38 213.6 1378 213.6 c", "S", "1378 213.6 m",
+             "1393.62 213.6 1406.4 226.38 1406.4 242 c", "S"},
             TitleLines(Caption("FILE", "TOP VIEW", "100",
                                std::string("A0") + testing::kIjou + " " + testing::kYoko))}),
       438,
@@ -301,8 +300,8 @@ TEST_F(SavePdfFailureTest, DesignFolderNotWritable) {
     SavePdf(Job(), {});
     ADD_FAILURE() << "the save did not fail";
   } catch (const LaytintError& error) {
-    EXPECT_EQ(std::string(error.what()), "cannot create work file '" + folder_.Folder() +
-                                             "WORKPDFABC_A1': Permission denied");
+    EXPECT_EQ(std::string(error.what()),
+              "cannot create work file '" + folder_.Folder() + "WORKPDFABC_A1': Permission denied");
   }
   std::filesystem::permissions(folder_.Folder(), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::add);

@@ -50,21 +50,18 @@ TEST_P(TitleBlockEscaping, SuffixCannotBreakTheString) {
   RecordingCanvas canvas;
   WriteTitleBlock(canvas, GetParam().suffix, false, 1, "A4 横");
   ASSERT_EQ(canvas.calls.size(), 6u);
-  EXPECT_EQ(canvas.calls[4],
-            "WriteLine((" + Caption(GetParam().inPdf, "TOP VIEW", "100", "A4 \x89\xA1") +
-                ") Tj     % show)");
+  EXPECT_EQ(canvas.calls[4], "WriteLine((" +
+                                 Caption(GetParam().inPdf, "TOP VIEW", "100", "A4 \x89\xA1") +
+                                 ") Tj     % show)");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Suffixes, TitleBlockEscaping,
-    ::testing::Values(EscapeCase{"a(b)c", "a\\(b\\)c"},
-                      EscapeCase{")", "\\)"},
+    ::testing::Values(EscapeCase{"a(b)c", "a\\(b\\)c"}, EscapeCase{")", "\\)"},
                       EscapeCase{"C:\\x", "C:\\\\x"},
                       // 表 is 95 5C in CP932: its trail byte is a backslash to a PDF reader.
-                      EscapeCase{"表", "\x95\x5C\x5C"},
-                      EscapeCase{"ソ(", "\x83\x5C\x5C\\("},
-                      EscapeCase{"a\r\nb", "a\\r\\nb"},
-                      EscapeCase{"1 0 obj", "1 0 obj"},
+                      EscapeCase{"表", "\x95\x5C\x5C"}, EscapeCase{"ソ(", "\x83\x5C\x5C\\("},
+                      EscapeCase{"a\r\nb", "a\\r\\nb"}, EscapeCase{"1 0 obj", "1 0 obj"},
                       // A character CP932 cannot encode.
                       EscapeCase{"x😀y", "x?y"}));
 

@@ -114,8 +114,8 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
   solidFlag->excludes(outlineFlag);
   app.add_flag("--mirror", command.ticks.OPT2, "mirror image, bottom view");
   auto* netFlag = app.add_flag("--net-colours", command.ticks.OPT3, "net colours");
-  auto* layerFlag = app.add_flag("--layer-colours", command.ticks.LAYER_Check,
-                                 "each layer in its own colour");
+  auto* layerFlag =
+      app.add_flag("--layer-colours", command.ticks.LAYER_Check, "each layer in its own colour");
   netFlag->excludes(layerFlag);
   app.add_option("--holes", holes, "holes drawn after the layers")
       ->check(CLI::IsMember({"none", "all", "by-layer"}))
@@ -130,8 +130,7 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
   app.add_option("--width", width, "single-line width in mm (outline display)")
       ->check(CLI::Validator(CheckPlainDecimal, "NUMBER", "width"))
       ->capture_default_str();
-  app.add_option("--suffix", command.settings.FILEMEI, "output name suffix")
-      ->capture_default_str();
+  app.add_option("--suffix", command.settings.FILEMEI, "output name suffix")->capture_default_str();
   app.add_option("-o,--output", command.outputPath,
                  "write here instead of <folder><base>_<suffix>.PDF (one design only)");
   app.add_option("--seed", seed, "seed of the density stars' shapes (default: the clock)")

@@ -11,14 +11,14 @@ namespace laytint::cli {
 
 // Exit codes of laytint-plot.
 inline constexpr int kExitWritten = 0;
-inline constexpr int kExitFailed = 1;       // a design unreadable or an output not writable
+inline constexpr int kExitFailed = 1;  // a design unreadable or an output not writable
 inline constexpr int kExitBadArguments = 2;
 
 struct PlotCommand {
   std::vector<std::string> designs;  // as given: no clean-up, no cut at ","
-  WindowTicks ticks;                  // the window's layer and option boxes
-  PlotSettings settings;              // OBOE, TextBox1, BAIRITU, FILEMEI, RATMITUDOBTN, METAL_CHK_OFF
-  std::string outputPath;             // empty: next to the design
+  WindowTicks ticks;                 // the window's layer and option boxes
+  PlotSettings settings;   // OBOE, TextBox1, BAIRITU, FILEMEI, RATMITUDOBTN, METAL_CHK_OFF
+  std::string outputPath;  // empty: next to the design
   std::optional<std::uint64_t> seed;  // none: from the clock
   bool info = false;
   bool quiet = false;

@@ -14,7 +14,12 @@ constexpr std::size_t kCaptionWidth = 40;  // keeps the line short of a narrow t
 
 ProgressFn ProgressBar::Phase(std::string label, std::string name) {
   if (!enabled_) return {};
-  if (name.size() > kCaptionWidth) name = "..." + name.substr(name.size() - (kCaptionWidth - 3));
+  if (name.size() > kCaptionWidth) {
+    // Keep the end of the path, cut at the start of a UTF-8 character.
+    std::size_t cut = name.size() - (kCaptionWidth - 3);
+    while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) ++cut;
+    name = "..." + name.substr(cut);
+  }
   caption_ = std::move(label) + ' ' + name;
   lastPercent_ = -1;
   return [this](std::uint64_t done, std::uint64_t total) { Draw(done, total); };
