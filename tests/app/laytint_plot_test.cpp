@@ -250,5 +250,25 @@ TEST_F(PlotCommandTest, FullDiskLeavesNoWorkFileAndKeepsTheEarlierPdf) {
   EXPECT_EQ(folder_.Names(), (Lines{"blank.ORV", "holes.ORV", "out", "sample.ORV", "small"}));
 }
 
+TEST_F(PlotCommandTest, ReadOnlyDesignFolderTakesNoWorkFile) {
+  if (RunCommand("unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs /mnt'").exitCode != 0) {
+    GTEST_SKIP() << "no private tmpfs here";
+  }
+  const std::string media = folder_.Path("media");
+  std::filesystem::create_directory(media);
+  const std::string script = "mount -t tmpfs -o size=64k tmpfs " + Quote(media) + " && cp " +
+                             Quote(folder_.Path("blank.ORV")) + " " + Quote(media) +
+                             " && mount -o remount,ro " + Quote(media) + " || exit 99\n" +
+                             Quote(LAYTINT_PLOT_EXE) + " -o " + Quote(folder_.Path("x.PDF")) + " " +
+                             Quote(media + "/blank.ORV") + "; echo \"rc=$?\"; ls -A " +
+                             Quote(media) + "\n";
+  const CommandResult run = RunCommand("unshare -rm sh -c " + Quote(script));
+  ASSERT_NE(run.exitCode, 99) << run.err;
+  EXPECT_EQ(run.out, "rc=1\nblank.ORV\n");
+  EXPECT_EQ(run.err, "laytint-plot: cannot create work file '" + media +
+                         "/WORKPDFABC_A1': Read-only file system\n");
+  EXPECT_EQ(folder_.Names(), (Lines{"blank.ORV", "media", "sample.ORV"}));
+}
+
 }  // namespace
 }  // namespace laytint
