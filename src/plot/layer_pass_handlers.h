@@ -54,6 +54,7 @@ struct LayerPassState {
   GroupPrefixes linePrefixes;
   GroupPrefixes arcPrefixes;
   std::string_view rectanglePrefix;
+  bool padsShown;  // PadCodeShowsPads
 
   // Reused from record to record.
   RecordFields fields;
@@ -76,6 +77,10 @@ void PlotHoleRecord(std::string_view line, LayerPassState& state);
 // HoldsNoOtherPrefix checks the rest of the rule for it.
 int StartingPrefix(std::string_view line, const GroupPrefixes& prefixes);
 bool HoldsNoOtherPrefix(std::string_view line, const GroupPrefixes& prefixes, int index);
+
+// Pad codes "1" to "8" show pads. On a layer with any other code DrawPad draws nothing and
+// sets no colour, so its VIA/PAD records are passed over unread.
+bool PadCodeShowsPads(std::string_view padCode);
 
 // TopMetalFlag and BottomMetalFlag from the line before, the flags of field 21 with bit 11
 // forced, the copied fields and the layer word (field 27) of a VIA/PAD record of at least 28

@@ -14,10 +14,11 @@ constexpr std::string_view kThinStyle = "8";  // fields 2 and 3 both "8": always
 void PlotLineRecord(std::string_view line, LayerPassState& state) {
   const int prefix = StartingPrefix(line, state.linePrefixes);
   if (prefix < 0) return;
+  // Layer membership is text equality of field 5: "080000000" is not TOP1. Tested first, as
+  // most records of the group are on other layers.
+  if (LeadingField(line, 5) != state.layer.LayerMask) return;
   RecordFields& f = state.fields;
   if (!f.Split(line, kLineFields)) return;
-  // Layer membership is text equality: "080000000" is not TOP1.
-  if (f[5] != state.layer.LayerMask) return;
   if (!HoldsNoOtherPrefix(line, state.linePrefixes, prefix)) return;
 
   Canvas& canvas = state.env.canvas;

@@ -54,6 +54,10 @@ std::bitset<kPadFlagDigits> PadFlags(double field21) {
 
 }  // namespace
 
+bool PadCodeShowsPads(std::string_view padCode) {
+  return padCode.size() == 1 && padCode[0] >= '1' && padCode[0] <= '8';
+}
+
 void FillPadContext(std::string_view previousField2, const RecordFields& f, PadContext& pad) {
   SetMetalFlags(previousField2, pad);
   pad.flags = PadFlags(f.Number(21));
@@ -77,6 +81,7 @@ void FillPadContext(std::string_view previousField2, const RecordFields& f, PadC
 
 void PlotPadRecord(std::string_view line, std::string_view previousField2,
                    LayerPassState& state) {
+  if (!state.padsShown) return;
   if (!StartsWith(line, "VIA ") && !StartsWith(line, "PAD ")) return;
   RecordFields& f = state.fields;
   if (!f.Split(line, kPadFields)) return;

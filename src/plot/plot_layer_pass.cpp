@@ -48,7 +48,8 @@ void PlotRecord(std::string_view line, std::string_view previousField2, LayerPas
 LayerPassState::LayerPassState(PlotEnv& plotEnv, const LayerEntry& entry)
     : env(plotEnv),
       layer(entry),
-      singleLineWidth(plotEnv.settings.TextBox1 * kDesignUnitsPerMm) {
+      singleLineWidth(plotEnv.settings.TextBox1 * kDesignUnitsPerMm),
+      padsShown(PadCodeShowsPads(entry.PadCode)) {
   const bool auxiliary = layer.LayerGroup == kAuxiliaryGroup;
   linePrefixes = auxiliary ? kAuxiliaryLinePrefixes : kCopperLinePrefixes;
   arcPrefixes = auxiliary ? kAuxiliaryArcPrefixes : kCopperArcPrefixes;
@@ -73,9 +74,20 @@ void PreviousField2::Take(std::string_view line) {
   size_ = length;
 }
 
+namespace {
+// StartsWith for the short record prefixes, without a call to memcmp per test.
+bool BeginsWith(std::string_view line, std::string_view prefix) {
+  if (line.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (line[i] != prefix[i]) return false;
+  }
+  return true;
+}
+}  // namespace
+
 int StartingPrefix(std::string_view line, const GroupPrefixes& prefixes) {
   for (std::size_t i = 0; i < prefixes.size(); ++i) {
-    if (StartsWith(line, prefixes[i])) return static_cast<int>(i);
+    if (BeginsWith(line, prefixes[i])) return static_cast<int>(i);
   }
   return -1;
 }
@@ -120,13 +132,13 @@ LayerPassResult PlotLayerPass(std::string_view CurrentLayer, LineReader& design,
     if (layerColours && env.canvas.CurrentColour() != layerColour) {
       env.canvas.WriteColour(layerColour);
     }
-    if (StartsWith(line, kRatsMarker)) break;
+    if (!line.empty() && line[0] == '#' && StartsWith(line, kRatsMarker)) break;
     if (++sinceYield >= kLinesPerYield) {
       sinceYield = 0;
       if (progress) progress(design.BytesConsumed(), design.FileSize());
     }
     PlotRecord(line, previous.View(), state);
-    previous.Take(line);
+    if (state.padsShown) previous.Take(line);  // only a VIA/PAD record reads it
   }
   return result;
 }

@@ -2,6 +2,7 @@
 // The leading fields of one design line, split in place without allocating: the layer pass
 // reads millions of lines and needs at most the first 28 fields of any of them.
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,21 +17,22 @@ inline constexpr std::size_t kMaxPassFields = 28;
 
 class RecordFields {
  public:
-  // Splits `line` at single spaces into its first `needed` fields (the last of them ends at
-  // the next space or at the end of the line). False when the line has fewer fields: such a
+  // Splits `line` at single spaces into its first `needed` fields (at most kMaxPassFields;
+  // the last of them ends at the next space or at the end of the line). False when the line has fewer fields: such a
   // short record is skipped by the pass.
   bool Split(std::string_view line, std::size_t needed) {
-    const char* p = line.data();
-    const char* const end = p + line.size();
+    // A plain byte loop: fields are a few bytes long, too short for memchr to pay.
+    const char* const data = line.data();
+    const std::size_t size = line.size();
+    std::size_t start = 0;
     count_ = 0;
-    while (count_ < needed) {
-      const char* space =
-          static_cast<const char*>(std::memchr(p, ' ', static_cast<std::size_t>(end - p)));
-      const char* const stop = space ? space : end;
-      fields_[count_++] = std::string_view(p, static_cast<std::size_t>(stop - p));
-      if (!space) break;
-      p = space + 1;
+    for (std::size_t i = 0; i < size; ++i) {
+      if (data[i] != ' ') continue;
+      fields_[count_++] = std::string_view(data + start, i - start);
+      start = i + 1;
+      if (count_ == needed) return true;
     }
+    fields_[count_++] = std::string_view(data + start, size - start);
     return count_ >= needed;
   }
 
@@ -43,6 +45,51 @@ class RecordFields {
   std::array<std::string_view, kMaxPassFields> fields_{};
   std::size_t count_ = 0;
 };
+
+namespace record_fields_detail {
+
+// 0x80 in each byte of the result whose byte in `word` is a space, nothing elsewhere (exact:
+// no borrow runs from one byte into the next).
+inline std::uint64_t SpaceBits(std::uint64_t word) {
+  constexpr std::uint64_t kSpaces = 0x2020202020202020;
+  constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7f;
+  const std::uint64_t v = word ^ kSpaces;
+  return ~(((v & kLow7) + kLow7) | v | kLow7);
+}
+
+}  // namespace record_fields_detail
+
+// Field `index` of a line, "" when missing: for testing one field before splitting the rest.
+// Eight bytes at a time, as it runs for nearly every record of a pass.
+inline std::string_view LeadingField(std::string_view line, std::size_t index) {
+  const char* const data = line.data();
+  const std::size_t size = line.size();
+  std::size_t i = 0;
+  std::size_t skipped = 0;  // spaces before i
+  if constexpr (std::endian::native == std::endian::little) {
+    while (skipped < index && i + 8 <= size) {
+      std::uint64_t word;
+      std::memcpy(&word, data + i, sizeof word);
+      std::uint64_t spaces = record_fields_detail::SpaceBits(word);
+      const auto count = static_cast<std::size_t>(std::popcount(spaces));
+      if (skipped + count < index) {
+        skipped += count;
+        i += 8;
+        continue;
+      }
+      for (; skipped + 1 < index; ++skipped) spaces &= spaces - 1;  // drop the earlier ones
+      i += static_cast<std::size_t>(std::countr_zero(spaces)) / 8 + 1;
+      skipped = index;
+    }
+  }
+  for (; skipped < index; ++i) {
+    if (i == size) return {};
+    if (data[i] == ' ') ++skipped;
+  }
+  std::size_t end = i;
+  while (end < size && data[end] != ' ') ++end;
+  return std::string_view(data + i, end - i);
+}
 
 // A decimal field as ReadDecimal reads it, with a quick path for the plain whole numbers that
 // make up nearly every field (up to 15 digits, so the value is exact either way).
