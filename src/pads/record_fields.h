@@ -6,26 +6,46 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace laytint {
 
 // Fills fields 0..N-1 of `line` and returns how many it found (N when the line has at least
-// N fields). Two spaces in a row make an empty field, as in DesignRecord.
+// N fields). Two spaces in a row make an empty field, as in DesignRecord. Spaces are found
+// sixteen bytes at a time: fields are a few bytes long, too short for memchr to pay off.
 template <std::size_t N>
 std::size_t SplitLeadingFields(std::string_view line, std::array<std::string_view, N>& fields) {
-  if (line.empty()) {
-    fields[0] = line;
-    return 1;
-  }
-  const char* p = line.data();
-  const char* const end = p + line.size();
+  static_assert(N > 0);
+  const char* const bytes = line.data();
+  const std::size_t size = line.size();
+  std::size_t start = 0;
   std::size_t count = 0;
-  while (count < N) {
-    const void* hit = std::memchr(p, ' ', static_cast<std::size_t>(end - p));
-    const char* stop = hit ? static_cast<const char*>(hit) : end;
-    fields[count++] = std::string_view(p, static_cast<std::size_t>(stop - p));
-    if (!hit) break;
-    p = stop + 1;
+  std::size_t pos = 0;
+  const auto fieldEndsAt = [&](std::size_t space) {
+    fields[count++] = std::string_view(bytes + start, space - start);
+    start = space + 1;
+    return count == N;
+  };
+#if defined(__SSE2__)
+  constexpr std::size_t kBlock = 16;
+  const __m128i space = _mm_set1_epi8(' ');
+  for (; pos + kBlock <= size; pos += kBlock) {
+    __m128i block;
+    std::memcpy(&block, bytes + pos, kBlock);
+    unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, space)));
+    while (hits != 0) {
+      const std::size_t at = pos + static_cast<std::size_t>(__builtin_ctz(hits));
+      hits &= hits - 1;
+      if (fieldEndsAt(at)) return count;
+    }
   }
+#endif
+  for (; pos < size; ++pos) {
+    if (bytes[pos] == ' ' && fieldEndsAt(pos)) return count;
+  }
+  fields[count++] = std::string_view(bytes + start, size - start);
   return count;
 }
 
