@@ -12,7 +12,9 @@ namespace laytint::testing {
 
 class RecordingBeeper final : public Beeper {
  public:
-  void Beep(int frequencyHz, int durationMs) override { beeps.emplace_back(frequencyHz, durationMs); }
+  void Beep(int frequencyHz, int durationMs) override {
+    beeps.emplace_back(frequencyHz, durationMs);
+  }
   std::vector<std::pair<int, int>> beeps;
 };
 

@@ -20,7 +20,6 @@ std::vector<std::string> Marks(const UserForm1& window) {
   return marked;
 }
 
-
 TEST_F(WindowTest, StartUpWithoutArgumentAsksForTheFileAndEndsQuietlyOnCancel) {
   EXPECT_EQ(StartUp(std::nullopt, Platform()), nullptr);
   EXPECT_EQ(StartUp(std::string(), Platform()), nullptr);

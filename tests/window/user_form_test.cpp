@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QScreen>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -124,7 +125,8 @@ TEST_F(WindowTest, ControlsStandWhereTheFormPlacesThemWithTheirCaptions) {
   EXPECT_LT(label11.left(), top1.left());
   EXPECT_GE(label11.top(), top1.top());
   EXPECT_LE(label11.bottom(), top1.bottom());
-  for (const char* name : {"Label54", "Label59", "Label70", "Label74"}) EXPECT_NE(Label(name), nullptr);
+  for (const char* name : {"Label54", "Label59", "Label70", "Label74"})
+    EXPECT_NE(Label(name), nullptr);
   for (const char* name : {"Label55", "Label58", "Label71", "Label73"}) {
     EXPECT_EQ(window->findChild<QLabel*>(name), nullptr) << name;
   }
@@ -141,6 +143,8 @@ struct TickCase {
   const char* suffix;  // FILEMEI after the tick
   int beeps;
 };
+
+void PrintTo(const TickCase& tick, std::ostream* out) { *out << tick.box; }
 
 class SuffixOnTick : public WindowTest, public ::testing::WithParamInterface<TickCase> {};
 

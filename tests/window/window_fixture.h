@@ -136,7 +136,9 @@ class WindowTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([this] { return !window->IsSaving(); }));
   }
 
-  void WaitIdle() { ASSERT_TRUE(WaitFor([this] { return !window->IsBusy(); })); }
+  void WaitIdle() {
+    ASSERT_TRUE(WaitFor([this] { return !window->IsBusy(); }));
+  }
 
   ScratchDir scratch;
   RecordingBeeper beeper;

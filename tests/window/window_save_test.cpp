@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QProgressBar>
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,10 +24,10 @@ std::string SampleDesign() { return ReadBytes(std::string(LAYTINT_EXAMPLES_DIR) 
 // Runs laytint-plot on `design` with `arguments`, writing to `output`.
 void RunPlot(const std::string& design, const QStringList& arguments, const std::string& output) {
   QProcess plot;
-  plot.start(QStringLiteral(LAYTINT_PLOT_EXE),
-             QStringList(arguments) << "--quiet"
-                                    << "-o" << QString::fromStdString(output)
-                                    << QString::fromStdString(design));
+  plot.start(QStringLiteral(LAYTINT_PLOT_EXE), QStringList(arguments)
+                                                   << "--quiet"
+                                                   << "-o" << QString::fromStdString(output)
+                                                   << QString::fromStdString(design));
   ASSERT_TRUE(plot.waitForFinished(60000));
   ASSERT_EQ(plot.exitCode(), 0) << plot.readAllStandardError().toStdString();
 }
@@ -33,9 +35,11 @@ void RunPlot(const std::string& design, const QStringList& arguments, const std:
 struct SameAsPlotCase {
   const char* name;
   std::function<void(WindowTest&)> choose;  // the operator's choices in the window
-  QStringList plotArguments;                 // the same choices for laytint-plot
+  QStringList plotArguments;                // the same choices for laytint-plot
   const char* suffix;
 };
+
+void PrintTo(const SameAsPlotCase& choice, std::ostream* out) { *out << choice.name; }
 
 class SaveMatchesPlot : public WindowTest, public ::testing::WithParamInterface<SameAsPlotCase> {};
 
@@ -65,9 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "FILE"},
         SameAsPlotCase{"EveryOption",
                        [](WindowTest& test) {
-                         for (const char* box : {"Top1", "Bot1", "Silk1A", "OPT1", "OPT2",
-                                                 "NCIVH", "LAYER_Check", "METAL_CHK_OFF", "OBOE",
-                                                 "RATMITUDOBTN"}) {
+                         for (const char* box :
+                              {"Top1", "Bot1", "Silk1A", "OPT1", "OPT2", "NCIVH", "LAYER_Check",
+                               "METAL_CHK_OFF", "OBOE", "RATMITUDOBTN"}) {
                            WindowTest::Click(test.Box(box));
                          }
                          WindowTest::TypeOver(test.Edit("BAIRITU"), "2");
@@ -95,9 +99,12 @@ TEST_F(WindowTest, SaveShowsTheBusyCaptionAndBeepsBeforeAndAfter) {
   EXPECT_EQ(Text("PDFSAVE"), "変換中");
   EXPECT_FALSE(Button("PDFSAVE")->isEnabled());
   EXPECT_TRUE(window->IsSaving());
+  auto* progress = Find<QProgressBar>("Progress");
+  EXPECT_TRUE(progress->isVisible());
   ASSERT_TRUE(WaitFor([this] { return !window->IsSaving(); }));
   EXPECT_EQ(Text("PDFSAVE"), "PDF Save");
   EXPECT_TRUE(Button("PDFSAVE")->isEnabled());
+  EXPECT_FALSE(progress->isVisible());
   EXPECT_EQ(beeper.beeps, (Beeps{{4000, 100}, {3000, 100}}));
   EXPECT_TRUE(std::filesystem::exists(scratch.Path() + "/board_FILE.PDF"));
   EXPECT_TRUE(messages.texts.empty());
@@ -168,6 +175,32 @@ TEST_F(WindowTest, ChangesAndReopenDuringASaveLeaveItAlone) {
   // The next save takes the window as it is now: the other design, the new suffix.
   SaveAndWait();
   EXPECT_TRUE(std::filesystem::exists(scratch.Path() + "/other_later.PDF"));
+}
+
+TEST_F(WindowTest, ClosingDuringASaveLeavesNoWorkFileAndNoPartialOutput) {
+  // Large enough that the save is still reading when the window goes.
+  std::string design = "ORVAL DESIGN\r\n#DATA\r\n";
+  for (int i = 0; i < 200000; ++i) {
+    design += "LINE 16 0 0 0 800 2000 0 100000 " + std::to_string(100000 + i % 5000) +
+              " 900000 600000\r\n";
+  }
+  design += "#RATS\r\n";
+  const std::string path = scratch.Write("big.ORV", design);
+  Open(path);
+  QTest::mouseClick(Button("PDFSAVE"), Qt::LeftButton);
+  window->close();
+  window.reset();  // waits for the save to end
+
+  const std::string output = scratch.Path() + "/big_FILE.PDF";
+  if (std::filesystem::exists(output)) {  // the save may have ended before the close
+    const std::string plotted = scratch.Path() + "/plotted.PDF";
+    RunPlot(path, {}, plotted);
+    EXPECT_TRUE(ReadBytes(output) == ReadBytes(plotted));
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.Path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "big.ORV" || name == "big_FILE.PDF" || name == "plotted.PDF") << name;
+  }
 }
 
 }  // namespace

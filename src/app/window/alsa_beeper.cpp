@@ -33,7 +33,8 @@ struct PcmCloser {
 };
 
 std::vector<std::int16_t> ToneSamples(int frequencyHz, int durationMs) {
-  const auto frames = static_cast<std::size_t>(kSampleRate) * static_cast<std::size_t>(durationMs) / 1000;
+  const auto frames =
+      static_cast<std::size_t>(kSampleRate) * static_cast<std::size_t>(durationMs) / 1000;
   std::vector<std::int16_t> samples(frames);
   const double rampFrames = kRampSeconds * kSampleRate;
   for (std::size_t i = 0; i < frames; ++i) {

@@ -18,7 +18,8 @@ std::unique_ptr<UserForm1> StartUp(std::optional<std::string> firstArgument,
   LoadedDesign loaded = LoadDesignOrEmpty(designPath, {});
   auto window = std::make_unique<UserForm1>(std::move(loaded.design), platform, options);
   window->show();
-  if (!loaded.error.empty()) platform.messages.Show(window.get(), QString::fromStdString(loaded.error));
+  if (!loaded.error.empty())
+    platform.messages.Show(window.get(), QString::fromStdString(loaded.error));
   return window;
 }
 

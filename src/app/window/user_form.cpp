@@ -46,11 +46,14 @@ QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString PathText(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+QString PathText(const std::string& bytes) {
+  return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
 
 // The option boxes, looked up by name.
-constexpr std::string_view kOptionNames[] = {"OPT1", "OPT2", "OPT3", "LAYER_Check", "OPT4",
-                                             "NCIVH", "RATMITUDOBTN", "OBOE", "METAL_CHK_OFF"};
+constexpr std::string_view kOptionNames[] = {"OPT1",         "OPT2", "OPT3",
+                                             "LAYER_Check",  "OPT4", "NCIVH",
+                                             "RATMITUDOBTN", "OBOE", "METAL_CHK_OFF"};
 
 }  // namespace
 
@@ -163,7 +166,7 @@ void UserForm1::BuildControls() {
   }
 
   progress_ = new QProgressBar(client);
-  progress_->setObjectName(QStringLiteral("SaveProgress"));
+  progress_->setObjectName(QStringLiteral("Progress"));
   progress_->setGeometry(TwipsToPixels(kProgressPlace, dpi));
   progress_->setRange(0, kProgressSteps);
   progress_->setTextVisible(false);
@@ -334,7 +337,8 @@ void UserForm1::StartSave() {
     } catch (const std::exception& error) {
       task->error = error.what();
     }
-    QMetaObject::invokeMethod(this, [this, task] { FinishSave(*task); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, task] { FinishSave(*task); }, Qt::QueuedConnection);
   });
 }
 
@@ -380,7 +384,8 @@ void UserForm1::StartLoad(const std::string& designPath) {
     } catch (const WorkCancelled&) {
       task->cancelled = true;
     }
-    QMetaObject::invokeMethod(this, [this, task] { FinishLoad(*task); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, task] { FinishLoad(*task); }, Qt::QueuedConnection);
   });
 }
 
@@ -420,8 +425,8 @@ void UserForm1::StartDensity() {
       error = failure.what();
     }
     promise->set_value(grid);  // a save waiting for the grid goes on
-    QMetaObject::invokeMethod(this, [this, error] { FinishDensity(error); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, error] { FinishDensity(error); }, Qt::QueuedConnection);
   });
 }
 
@@ -441,8 +446,8 @@ ProgressFn UserForm1::ProgressFor(Work work) {
     const int permille =
         total == 0 ? 0 : static_cast<int>(std::min(done, total) * kProgressSteps / total);
     if (shown->exchange(permille) == permille) return;
-    QMetaObject::invokeMethod(this, [this, work, permille] { ShowProgress(work, permille); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, work, permille] { ShowProgress(work, permille); }, Qt::QueuedConnection);
   };
 }
 

@@ -53,8 +53,8 @@ enum class LayerClick {
 struct LayerBoxSpec {
   std::string_view name;
   std::string_view caption;
-  std::string_view layer;   // identifier in the layer table
-  int number;               // layer number whose presence its label shows
+  std::string_view layer;  // identifier in the layer table
+  int number;              // layer number whose presence its label shows
   LayerClick click;
   std::string_view suffix;  // with LayerClick::Suffix
   int column;               // 0..3
