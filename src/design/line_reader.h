@@ -28,6 +28,7 @@ class LineReader {
 
  private:
   bool Refill();
+  std::size_t FindTerminator();
 
   std::string path_;
   int fd_ = -1;
@@ -38,6 +39,12 @@ class LineReader {
   std::uint64_t lineNumber_ = 0;
   std::uint64_t consumed_ = 0;
   std::uint64_t fileSize_ = 0;
+  // Terminator search state: bit i of terminators_ is set when buffer_[blockBegin_ + i] is a
+  // CR or an LF, for the bytes [blockBegin_, blockEnd_) already examined; bits of bytes before
+  // begin_ are cleared as lines are taken. One examination of 64 bytes serves every line in it.
+  std::size_t blockBegin_ = 0;
+  std::size_t blockEnd_ = 0;
+  std::uint64_t terminators_ = 0;
 };
 
 }  // namespace laytint

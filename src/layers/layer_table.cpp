@@ -126,10 +126,7 @@ LayerEntry LookupLayer(std::string_view identifier) {
 
 // Each group's 32 rows run through the bits from the top one down, so the row follows from
 // the group and the mask's bit position; anything else (leading zeros included) is 65.
-int LayerNumberOf(std::string_view groupCommaMask) {
-  const std::size_t comma = groupCommaMask.find(',');
-  if (comma == std::string_view::npos) return kUnknownLayerNumber;
-  const std::string_view group = groupCommaMask.substr(0, comma);
+int LayerNumberOf(std::string_view group, std::string_view mask) {
   int base = 0;
   if (group == "1") {
     base = kGroupOneBase;
@@ -138,8 +135,14 @@ int LayerNumberOf(std::string_view groupCommaMask) {
   } else {
     return kUnknownLayerNumber;
   }
-  const int position = MaskBitPosition(groupCommaMask.substr(comma + 1));
+  const int position = MaskBitPosition(mask);
   return position == 0 ? kUnknownLayerNumber : base + position;
+}
+
+int LayerNumberOf(std::string_view groupCommaMask) {
+  const std::size_t comma = groupCommaMask.find(',');
+  if (comma == std::string_view::npos) return kUnknownLayerNumber;
+  return LayerNumberOf(groupCommaMask.substr(0, comma), groupCommaMask.substr(comma + 1));
 }
 
 bool MaskBitSet(std::string_view field27, std::string_view mask) {

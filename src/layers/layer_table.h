@@ -25,6 +25,8 @@ LayerEntry LookupLayer(std::string_view identifier);
 
 // "1,80000000" -> 1, "16,1" -> 64; any other text -> 65.
 int LayerNumberOf(std::string_view groupCommaMask);
+// The same for the group and the mask given apart: ("16", "1") -> 64.
+int LayerNumberOf(std::string_view group, std::string_view mask);
 
 // Whether the pad layer word `field27` (a VIA/PAD record's field 27) has the bit that the
 // single-bit mask text names. Field 27 is left-padded with "0" to 8 characters and only its

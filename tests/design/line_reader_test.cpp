@@ -81,6 +81,31 @@ INSTANTIATE_TEST_SUITE_P(
                       BoundaryCase{"LineLongerThanTheBuffer", 3 * kBufferBytes + 5, "\r\n"}),
     [](const ::testing::TestParamInfo<BoundaryCase>& param) { return std::string(param.param.name); });
 
+// Lines of every length from 0 to 200 with the three terminators in turn, so that terminators
+// (and the two bytes of a CR LF) fall on every position of the reader's 64-byte blocks.
+TEST(LineReaderTest, EveryLineLengthAndTerminatorPosition) {
+  const char* const terminators[] = {"\r\n", "\r", "\n"};
+  std::vector<std::string> lines;
+  std::string bytes;
+  std::string previous;
+  for (std::size_t length = 0; length <= 200; ++length) {
+    for (std::size_t t = 0; t < 3; ++t) {
+      std::string terminator = terminators[(length + t) % 3];
+      // an empty line ended by LF right after a lone CR would make a CR LF
+      if (length == 0 && previous == "\r" && terminator == "\n") terminator = "\r";
+      std::string line(length, static_cast<char>('a' + (length + t) % 26));
+      if (length > 2) line[length / 2] = ' ';
+      bytes += line + terminator;
+      lines.push_back(line);
+      previous = terminator;
+    }
+  }
+  bytes += "last";
+  lines.push_back("last");
+  testing::ScratchDir dir;
+  EXPECT_EQ(ReadAll(dir.Write("lengths.ORV", bytes)), lines);
+}
+
 TEST(LineReaderTest, MissingFileErrorNamesThePathAndTheSystemError) {
   testing::ScratchDir dir;
   const std::string path = dir.Path() + "/missing.ORV";

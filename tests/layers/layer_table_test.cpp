@@ -60,6 +60,7 @@ TEST(LayerTableTest, RowsRunThroughTheBitsOfTheirGroup) {
     EXPECT_EQ(entry.LayerMask, mask);
     EXPECT_EQ(LayerNumberOf(std::string(entry.LayerGroup) + "," + std::string(entry.LayerMask)),
               entry.number);
+    EXPECT_EQ(LayerNumberOf(entry.LayerGroup, entry.LayerMask), entry.number);
     EXPECT_EQ(LookupLayer(entry.identifier).number, entry.number);
   }
 }
@@ -72,7 +73,13 @@ struct NumberCase {
 class LayerNumberOfTest : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(LayerNumberOfTest, GivesTheRowOr65) {
-  EXPECT_EQ(LayerNumberOf(GetParam().groupCommaMask), GetParam().number);
+  const std::string_view text = GetParam().groupCommaMask;
+  EXPECT_EQ(LayerNumberOf(text), GetParam().number);
+  // given apart, the group and mask count the same (a text without a comma has no mask)
+  const std::size_t comma = text.find(',');
+  if (comma != std::string_view::npos) {
+    EXPECT_EQ(LayerNumberOf(text.substr(0, comma), text.substr(comma + 1)), GetParam().number);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
