@@ -23,13 +23,22 @@ void SetMetalFlags(std::string_view previousField2, PadContext& pad) {
     digit = previousField2[0];
   }
   switch (digit) {
-    case '8': case '9': case 'a': case 'b':
+    case '8':
+    case '9':
+    case 'a':
+    case 'b':
       pad.TopMetalFlag = 1;
       break;
-    case '4': case '5': case '6': case '7':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
       pad.BottomMetalFlag = 1;
       break;
-    case 'c': case 'd': case 'e': case 'f':
+    case 'c':
+    case 'd':
+    case 'e':
+    case 'f':
       pad.TopMetalFlag = 1;
       pad.BottomMetalFlag = 1;
       break;
@@ -79,8 +88,7 @@ void FillPadContext(std::string_view previousField2, const RecordFields& f, PadC
   pad.layerWord.assign(f[27]);
 }
 
-void PlotPadRecord(std::string_view line, std::string_view previousField2,
-                   LayerPassState& state) {
+void PlotPadRecord(std::string_view line, std::string_view previousField2, LayerPassState& state) {
   if (!state.padsShown) return;
   if (!StartsWith(line, "VIA ") && !StartsWith(line, "PAD ")) return;
   RecordFields& f = state.fields;

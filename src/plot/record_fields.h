@@ -18,8 +18,8 @@ inline constexpr std::size_t kMaxPassFields = 28;
 class RecordFields {
  public:
   // Splits `line` at single spaces into its first `needed` fields (at most kMaxPassFields;
-  // the last of them ends at the next space or at the end of the line). False when the line has fewer fields: such a
-  // short record is skipped by the pass.
+  // the last of them ends at the next space or at the end of the line). False when the line has
+  // fewer fields: such a short record is skipped by the pass.
   bool Split(std::string_view line, std::size_t needed) {
     // A plain byte loop: fields are a few bytes long, too short for memchr to pay.
     const char* const data = line.data();

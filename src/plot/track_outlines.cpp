@@ -81,8 +81,7 @@ void DrawArcTrack(Canvas& canvas, double width, double xs, double ys, double xc,
   }
 }
 
-void DrawSegmentOutline(Canvas& canvas, double x1, double y1, double x2, double y2,
-                        double width) {
+void DrawSegmentOutline(Canvas& canvas, double x1, double y1, double x2, double y2, double width) {
   if (x1 > x2) {
     std::swap(x1, x2);
     std::swap(y1, y2);

@@ -12,6 +12,7 @@ TEST(SignedHexValue, WordsAbove100000AreNegativeBy4294967295) {
     std::string_view field;
     double value;
   };
+  // clang-format off
   const Case cases[] = {
       {"0", 0},
       {"", 0},
@@ -22,6 +23,7 @@ TEST(SignedHexValue, WordsAbove100000AreNegativeBy4294967295) {
       {"FFFFFF9C", -99},
       {"ffffffff", 0},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(SignedHexValue(c.field), c.value) << c.field;
 }
 

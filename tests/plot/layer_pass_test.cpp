@@ -27,12 +27,11 @@ class LayerPass : public ::testing::Test {
     LineReader reader(path);
     RecordingCanvas canvas;
     PlotEnv env{canvas, settings, nets};
-    result = PlotLayerPass(layer, reader, env,
-                           [this](std::uint64_t done, std::uint64_t total) {
-                             ++progressCalls;
-                             EXPECT_LE(done, total);
-                             fileSize = total;
-                           });
+    result = PlotLayerPass(layer, reader, env, [this](std::uint64_t done, std::uint64_t total) {
+      ++progressCalls;
+      EXPECT_LE(done, total);
+      fileSize = total;
+    });
     return canvas.calls;
   }
 
@@ -83,10 +82,10 @@ TEST_F(LayerPass, EndsAreOrderedByTextNotByValue) {
   EXPECT_EQ(Plot("TOP1", {"LINE 1 0 0 0 80000000 400 0 900 0 1000 0"}),
             (Calls{"DrawLine(0, 1000, 199, 900, 199, -1)", "DrawLine(0, 1000, -199, 900, -199, -1)",
                    "DrawCircle(0, 1000, 0, 200, -1)", "DrawCircle(0, 900, 0, 200, -1)"}));
-  EXPECT_EQ(Plot("TOP1", {"LINE 1 0 0 0 80000000 400 0 1000 0 2000 0"}),
-            (Calls{"DrawLine(0, 1000, -199, 2000, -199, -1)",
-                   "DrawLine(0, 1000, 199, 2000, 199, -1)", "DrawCircle(0, 1000, 0, 200, -1)",
-                   "DrawCircle(0, 2000, 0, 200, -1)"}));
+  EXPECT_EQ(
+      Plot("TOP1", {"LINE 1 0 0 0 80000000 400 0 1000 0 2000 0"}),
+      (Calls{"DrawLine(0, 1000, -199, 2000, -199, -1)", "DrawLine(0, 1000, 199, 2000, 199, -1)",
+             "DrawCircle(0, 1000, 0, 200, -1)", "DrawCircle(0, 2000, 0, 200, -1)"}));
 }
 
 struct LineCase {
@@ -98,6 +97,7 @@ struct LineCase {
 };
 
 TEST_F(LayerPass, LineRecordsTakeTheFirstRowThatHolds) {
+  // clang-format off
   const LineCase cases[] = {
       {"width 1 is a centre line", false, 0.0001, "LINE 1 0 0 0 80000000 1 0 0 0 1000 0",
        {"DrawLine(1, 0, 0, 1000, 0, -1)"}},
@@ -126,6 +126,7 @@ TEST_F(LayerPass, LineRecordsTakeTheFirstRowThatHolds) {
       {"solid display keeps the ends as written", true, 0.0001,
        "LINE 1 0 0 0 80000000 400 0 900 0 1000 0", {"DrawLine(400, 900, 0, 1000, 0, -1)"}},
   };
+  // clang-format on
   for (const LineCase& c : cases) {
     settings.OPT1 = c.solid;
     settings.TextBox1 = c.singleLineWidth;
@@ -144,6 +145,7 @@ struct ArcRowCase {
 TEST_F(LayerPass, ArcRecordsTakeTheFirstRowThatHolds) {
   // Half circles of radius 3000 about (10000, 10000): 3 pieces; their outline of width 1001
   // runs on radii 3500 (15 pieces) and 2500 (3 pieces).
+  // clang-format off
   const ArcRowCase cases[] = {
       {"width 800 is a thin arc", false, 0.0001,
        "ARC 1 0 0 0 80000000 800 0 13000 10000 10000 10000 7000 10000", "DrawLine(500 x3"},
@@ -161,6 +163,7 @@ TEST_F(LayerPass, ArcRecordsTakeTheFirstRowThatHolds) {
       {"start on the centre, outline display: a circle", false, 0.0001,
        "ARC 1 0 0 0 80000000 5000 0 10000 10000 10000 10000 7000 10000", "DrawCircle(0 x1"},
   };
+  // clang-format on
   for (const ArcRowCase& c : cases) {
     settings.OPT1 = c.solid;
     settings.TextBox1 = c.singleLineWidth;
@@ -196,16 +199,16 @@ TEST_F(LayerPass, RatsColoursAreWrittenForRectanglesOfOtherLayersToo) {
   settings.OPT1 = true;
   nets = {-1, 2, 4};  // net 1 red, net 2 green
   const Calls calls = Plot("TOP1", {
-                                       "SOP 1 0 0 1 40000000 0 0 0 0 1000 505",  // TOP2
+                                       "SOP 1 0 0 1 40000000 0 0 0 0 1000 505",   // TOP2
                                        "LINE 1 0 0 1 40000000 400 0 0 0 1000 0",  // TOP2
                                        "SOP 1 0 0 2 80000000 0 0 0 0 1000 505",
                                        "LINE 1 0 0 2 80000000 400 0 0 0 1000 0",
                                        "LINE 1 0 0 0 80000000 400 0 0 0 1000 0",
                                    });
-  EXPECT_EQ(calls, (Calls{"WriteLine(1 0 0 RG)", "WriteLine(0 1 0 RG)",
-                          "FillRectangle(500, 252.5, 100, 50.5, -1)",
-                          "DrawLine(400, 0, 0, 1000, 0, -1)", "WriteLine(0 0 0 RG)",
-                          "DrawLine(400, 0, 0, 1000, 0, -1)"}));
+  EXPECT_EQ(calls,
+            (Calls{"WriteLine(1 0 0 RG)", "WriteLine(0 1 0 RG)",
+                   "FillRectangle(500, 252.5, 100, 50.5, -1)", "DrawLine(400, 0, 0, 1000, 0, -1)",
+                   "WriteLine(0 0 0 RG)", "DrawLine(400, 0, 0, 1000, 0, -1)"}));
 }
 
 TEST_F(LayerPass, LayerColourComesBackBeforeEveryRead) {
@@ -217,9 +220,9 @@ TEST_F(LayerPass, LayerColourComesBackBeforeEveryRead) {
             (Calls{"WriteLine(0 1 0 RG)", "DrawCircle(0, 10000, 1000, 500, 0)",
                    "WriteLine(0 1 0 RG)", "DrawLine(1, 0, 0, 1000, 0, -1)"}));
   // Also before the "#RATS" line is read, but not at the end of the file.
-  EXPECT_EQ(Plot("TOP1", {hole}),
-            (Calls{"WriteLine(0 1 0 RG)", "DrawCircle(0, 10000, 1000, 500, 0)",
-                   "WriteLine(0 1 0 RG)"}));
+  EXPECT_EQ(
+      Plot("TOP1", {hole}),
+      (Calls{"WriteLine(0 1 0 RG)", "DrawCircle(0, 10000, 1000, 500, 0)", "WriteLine(0 1 0 RG)"}));
   EXPECT_EQ(PlotFile("TOP1", "#DATA\r\n" + hole + "\r\n"),
             (Calls{"WriteLine(0 1 0 RG)", "DrawCircle(0, 10000, 1000, 500, 0)"}));
   // A black layer (index -2) writes nothing: black is current from the start.
@@ -248,6 +251,7 @@ struct MembershipCase {
 };
 
 TEST_F(LayerPass, RecordsBelongByPrefixAndMaskText) {
+  // clang-format off
   const MembershipCase cases[] = {
       {"TOP1", "LINE 1 0 0 0 80000000 1 0 0 0 1000 0", true},
       {"TOP1", "LINE 33 0 0 0 80000000 1 0 0 0 1000 0", true},
@@ -283,12 +287,14 @@ TEST_F(LayerPass, RecordsBelongByPrefixAndMaskText) {
       {"top1", "LINE 1 0 0 0 80000000 1 0 0 0 1000 0", true},
       {"TOP1", "TMP 0 ffff8000", false},
   };
+  // clang-format on
   for (const MembershipCase& c : cases) {
     EXPECT_EQ(!Plot(c.layer, {c.record}).empty(), c.drawn) << c.layer << ": " << c.record;
   }
 }
 
 TEST_F(LayerPass, ShortRecordsAreSkipped) {
+  // clang-format off
   const MembershipCase cases[] = {
       {"TOP1", "LINE 1 0 0 0 80000000 1 0 0 0 1000", false},
       {"TOP1", "LINE 1 0 0 0 80000000 1 0 0 0 1000 ", true},  // an empty field 11 is a field
@@ -299,6 +305,7 @@ TEST_F(LayerPass, ShortRecordsAreSkipped) {
       {"TOP1", "VIA 0 0 0 0 0 0 0 400 400 0 0 0 0 0 0 0 0 0 0 0 256 0 0 0 0 0", false},
       {"TOP1", "VIA 0 0 0 0 0 0 0 400 400 0 0 0 0 0 0 0 0 0 0 0 256 0 0 0 0 0 80000000", true},
   };
+  // clang-format on
   for (const MembershipCase& c : cases) {
     EXPECT_EQ(!Plot(c.layer, {c.record}).empty(), c.drawn) << c.layer << ": " << c.record;
   }
@@ -321,6 +328,7 @@ constexpr const char* kRoundHole = "SSS 0 0 124 2710 3e8 0 0 0 0 3e8 0 c8 7d0 0"
 constexpr const char* kSlot = "SSS 0 0 324 2710 3e8 0 0 7d0 0 3e8 0 c8 7d0 1";
 
 TEST_F(LayerPass, HoleMarksFollowThePadCodeOfTheLayer) {
+  // clang-format off
   const Calls bot1Slot = {
       "DrawCircle(0, 10000, 1000, 500, 0)",      "DrawLine(0, 8000, 501, 12000, 501, -1)",
       "DrawLine(0, 8000, 1499, 12000, 1499, -1)", "DrawCircle(0, 8000, 1000, 500, -1)",
@@ -371,6 +379,7 @@ TEST_F(LayerPass, HoleMarksFollowThePadCodeOfTheLayer) {
       {"nothing on TOP13", "TOP13", true, kRoundHole, {}},
       {"nothing on an unknown layer", "top1", true, kRoundHole, {}},
   };
+  // clang-format on
   for (const HoleCase& c : cases) {
     settings.OPT1 = c.solid;
     EXPECT_EQ(Plot(c.layer, {c.record}), c.calls) << c.what;
@@ -380,8 +389,8 @@ TEST_F(LayerPass, HoleMarksFollowThePadCodeOfTheLayer) {
 // A VIA record of 28 fields: centre (10000, 20000), TOP1 and BOT1 lands 400 and 600 round,
 // field 21 and field 27 as given.
 std::string Via(int field21, std::string_view layerWord) {
-  return "VIA 0 0 0 0 10000 20000 0 400 400 600 600 0 0 0 0 0 0 0 0 0 " +
-         std::to_string(field21) + " 0 0 0 0 0 " + std::string(layerWord);
+  return "VIA 0 0 0 0 10000 20000 0 400 400 600 600 0 0 0 0 0 0 0 0 0 " + std::to_string(field21) +
+         " 0 0 0 0 0 " + std::string(layerWord);
 }
 
 TEST_F(LayerPass, PadsGetTheMetalFlagsOfTheLineBefore) {
@@ -392,6 +401,7 @@ TEST_F(LayerPass, PadsGetTheMetalFlagsOfTheLineBefore) {
     const char* before;
     Calls calls;
   };
+  // clang-format off
   const Case cases[] = {
       {"METALUA", "TMP 0 ffff8000", topLand},
       {"METALUA", "TMP 0 FFFF8000", topLand},  // the digit 8 counts in either case
@@ -406,6 +416,7 @@ TEST_F(LayerPass, PadsGetTheMetalFlagsOfTheLineBefore) {
       {"METALLB", "LINE 16 ffffe000 0 0 1", bottomLand},  // any line before counts
       {"METALLB", "TMP 0 ffff8000", {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(Plot(c.layer, {c.before, Via(256 + 4096, "80008000")}), c.calls)
         << c.layer << " after " << c.before;

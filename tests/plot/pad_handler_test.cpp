@@ -43,6 +43,7 @@ TEST(FillPadContext, MetalFlagsComeFromTheDigitOfBits15To12) {
     std::string_view field2;
     int top, bottom;
   };
+  // clang-format off
   const Case cases[] = {
       {"ffff8000", 1, 0}, {"FFFF8000", 1, 0},  // the 5th character, a digit, counts
       {"ffffc000", 1, 1}, {"ffffC000", 0, 0},  // upper-case letters do not
@@ -51,6 +52,7 @@ TEST(FillPadContext, MetalFlagsComeFromTheDigitOfBits15To12) {
       {"fff8000", 0, 0},  {"fffff8000", 0, 0}, {"800", 0, 0},     {"", 0, 0},
       {"ffff\xe8" "000", 0, 0},  // a byte beyond ASCII is no digit
   };
+  // clang-format on
   for (const Case& c : cases) {
     const PadContext pad = Filled(c.field2, "0");
     EXPECT_EQ(pad.TopMetalFlag, c.top) << c.field2;
@@ -63,6 +65,7 @@ TEST(FillPadContext, Field21GivesFourteenBinaryDigitsAndBit11IsForced) {
     std::string_view field21;
     unsigned long flags;
   };
+  // clang-format off
   const Case cases[] = {
       {"257", 0b00100100000001},    // rectangular TOP1 land, present
       {"4353", 0b01100100000001},   // bits 0, 8 and 12
@@ -78,6 +81,7 @@ TEST(FillPadContext, Field21GivesFourteenBinaryDigitsAndBit11IsForced) {
       {"18014398509481985", 0b00100000000000},  // 2^54 + 1 reads as 2^54 in a double
       {"8192", 0b10100000000000},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(Filled("", c.field21).flags.to_ulong(), c.flags) << c.field21;
   }
@@ -108,6 +112,7 @@ TEST(PreviousField2, KeepsField2OfTheLineBefore) {
     std::string_view line;
     std::string_view field2;
   };
+  // clang-format off
   const Case cases[] = {
       {"TMP 0 ffff8000", "ffff8000"},
       {"TMP 0 4000", "4000"},
@@ -118,6 +123,7 @@ TEST(PreviousField2, KeepsField2OfTheLineBefore) {
       {"TMP 0 123456789", ""},  // longer than 8: sets no flag, kept as none
       {"LINE 1 8 8 0 80000000", "8"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     PreviousField2 previous;
     previous.Take("TMP 0 ffffffff");
@@ -127,9 +133,21 @@ TEST(PreviousField2, KeepsField2OfTheLineBefore) {
 }
 
 TEST(FieldNumber, ReadsLikeTheDecimalReader) {
-  const std::string_view fields[] = {"0",     "-0",   "+12",  "123456789012345", "1234567890123456",
-                                     "12.5",  "1e3",  "-7",   "",                "-",
-                                     "+",     "x1",   "1x",   "99999999999999999999", "0012"};
+  const std::string_view fields[] = {"0",
+                                     "-0",
+                                     "+12",
+                                     "123456789012345",
+                                     "1234567890123456",
+                                     "12.5",
+                                     "1e3",
+                                     "-7",
+                                     "",
+                                     "-",
+                                     "+",
+                                     "x1",
+                                     "1x",
+                                     "99999999999999999999",
+                                     "0012"};
   for (std::string_view f : fields) {
     EXPECT_EQ(FieldNumber(f), ReadDecimal(f)) << f;
     EXPECT_EQ(std::signbit(FieldNumber(f)), std::signbit(ReadDecimal(f))) << f;

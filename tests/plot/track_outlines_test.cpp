@@ -42,11 +42,13 @@ TEST(SegmentAngle, UsesItsOwnPiAndCoversEveryQuadrant) {
   struct Case {
     double dx, dy, degrees;
   };
+  // clang-format off
   const Case cases[] = {
       {0, 0, 90},  {0, 5, 90},  {0, -5, 270},  {5, 0, 0},
       {-5, 0, 180}, {1, 1, 45.0000380099},  // arctan(1) × 180 / 3.14159
       {1, -1, 314.9999619901}, {-1, 1, 134.9999619901}, {-1, -1, 225.0000380099},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_NEAR(SegmentAngle(c.dx, c.dy), c.degrees, 1e-9) << c.dx << ", " << c.dy;
   }
@@ -63,6 +65,7 @@ TEST(DrawSegmentOutline, EdgesSit199OffTheCentreLineForHalfWidth200) {
     double x1, y1, x2, y2, width;
     Calls calls;
   };
+  // clang-format off
   const Case cases[] = {
       {"horizontal, ends exchanged by value", 1000, 0, 0, 0, 400,
        {"DrawLine(0, 0, -199, 1000, -199, -1)", "DrawLine(0, 0, 199, 1000, 199, -1)",
@@ -75,6 +78,7 @@ TEST(DrawSegmentOutline, EdgesSit199OffTheCentreLineForHalfWidth200) {
         "DrawCircle(0, 0, 0, 200, -1)", "DrawCircle(0, 1000, 0, 200, -1)"}},
       {"equal ends draw nothing", 500, 500, 500, 500, 400, {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     RecordingCanvas canvas;
     DrawSegmentOutline(canvas, c.x1, c.y1, c.x2, c.y2, c.width);
