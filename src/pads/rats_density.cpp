@@ -127,13 +127,23 @@ std::string_view FixedTwo(double value, char (&buf)[64]) {
   return std::string_view(buf, static_cast<std::size_t>(result.ptr - buf));
 }
 
-// A vertex coordinate rounded to two decimals, then in the drawing's number format.
+// A vertex coordinate rounded to two decimals, then in the drawing's number format. Below
+// 10^12 the "%.2f" text has at most 15 significant digits, so the number format of the
+// rounded double is that text without its trailing zeros and point; beyond, it is read back.
 void AppendRoundedCoordinate(std::string& out, double value) {
+  constexpr double kPlainTextLimit = 1e12;
   char buf[64];
-  const std::string_view fixed = FixedTwo(value, buf);
-  double rounded = 0;
-  std::from_chars(fixed.data(), fixed.data() + fixed.size(), rounded);
-  AppendNumber(out, rounded);
+  std::string_view fixed = FixedTwo(value, buf);
+  if (!(std::fabs(value) < kPlainTextLimit)) {
+    double rounded = 0;
+    std::from_chars(fixed.data(), fixed.data() + fixed.size(), rounded);
+    AppendNumber(out, rounded);
+    return;
+  }
+  while (fixed.back() == '0') fixed.remove_suffix(1);
+  if (fixed.back() == '.') fixed.remove_suffix(1);
+  if (fixed == "-0") fixed.remove_prefix(1);
+  out += fixed;
 }
 
 // A colour component as "%.2f" writes it, but "0.00" for a slightly negative value.

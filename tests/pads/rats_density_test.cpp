@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "pads/design_file.h"
 #include "support/recording_canvas.h"
 #include "util/errors.h"
+#include "util/number_text.h"
 
 namespace laytint {
 namespace {
@@ -304,6 +307,26 @@ INSTANTIATE_TEST_SUITE_P(
             "MirroredAfterTheOffset", Page(122.8, 70.3, 842), true, {12345, 67890}, "715.7 89.58"},
         VertexCase{"ScaledPoints", Page(0, 0), false, {10000, -10000}, "2.84 -2.84"}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// Whatever the size of the number: printf's "%.2f" read back, in the number format.
+TEST(StarVertexTest, MatchesPrintfRoundingReadBack) {
+  std::mt19937_64 engine(3);
+  std::uniform_real_distribution<double> offset(-1000, 1000);
+  for (int i = 0; i < 3000; ++i) {
+    const double magnitude = std::pow(10.0, i % 16);
+    const double x = offset(engine) * magnitude;
+    const double y = -offset(engine) / magnitude;
+    std::array<StarVertex, 10> vertices{};
+    RecordingCanvas canvas;
+    FillDensityStar(vertices, 1, 1, canvas, Page(x, y), 1, false);
+    char bx[512], by[512];
+    std::snprintf(bx, sizeof bx, "%.2f", x);
+    std::snprintf(by, sizeof by, "%.2f", y);
+    const std::string expected = "WriteLine(" + FormatNumber(std::strtod(bx, nullptr)) + " " +
+                                 FormatNumber(std::strtod(by, nullptr)) + " m)";
+    ASSERT_EQ(canvas.calls.at(2), expected) << bx << " " << by;
+  }
+}
 
 // The star's fractions of a cell, P1 to P10; P1's X alone takes no random factor.
 constexpr double kStarFractions[10][2] = {
