@@ -92,6 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
                  Lines({"#DATA", "LINE 1 0 0 0 1 0 0 x500 600 700 800"}),
                  {.MinX = 0, .MaxX = 700, .MinY = 600, .MaxY = 800},
                  {32}},
+        ScanCase{"CoordinatesReadAsDecimalNumbers",
+                 Lines({"#DATA", "LINE 1 0 0 0 1 0 0 +20 1e3 0012.5 -0", "LINE 1 0 0 0 1 0 0 "
+                        "12345678901234567 -1.5e2 30 40"}),
+                 {.MinX = 12.5, .MaxX = 12345678901234567.0, .MinY = -150, .MaxY = 1000},
+                 {32}},
         ScanCase{"RecordsOutsideTheDataSectionDoNotCount",
                  Lines({"LINE 1 0 0 0 1 0 0 1 1 1 1", "#DATA", "LINE 1 0 0 0 2 0 0 50 60 70 80",
                         "#RATS", "LINE 16 0 0 0 1 0 0 9 9 99999 99999"}),
