@@ -23,7 +23,8 @@ class LayerPass : public ::testing::Test {
   LayerPass() { settings.OPT1 = false; }  // outline display unless a test asks for solid
 
   Calls PlotFile(std::string_view layer, std::string_view text) {
-    const std::string path = dir_.Write("board.ORV", text);
+    // A new file each time: rewriting one file makes the file system flush it on close.
+    const std::string path = dir_.Write("board" + std::to_string(++files_) + ".ORV", text);
     LineReader reader(path);
     RecordingCanvas canvas;
     PlotEnv env{canvas, settings, nets};
@@ -51,6 +52,7 @@ class LayerPass : public ::testing::Test {
 
  private:
   ScratchDir dir_;
+  int files_ = 0;
 };
 
 // "DrawLine(500, 1, 2, 3, 4, -1)" -> "DrawLine(500"; runs of equal heads counted:
