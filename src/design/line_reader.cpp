@@ -33,7 +33,8 @@ std::uint64_t TerminatorBits(const char* bytes, std::size_t count) {
       __m128i v;
       std::memcpy(&v, bytes + 16 * part, sizeof v);
       const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr));
-      bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << (16 * part);
+      bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit)))
+              << (16 * part);
     }
     return bits;
   }
@@ -122,7 +123,8 @@ bool LineReader::Next(std::string_view& line) {
         continue;
       }
       const char* const bytes = buffer_.data();
-      const std::size_t terminator = (bytes[at] == '\r' && at + 1 < end_ && bytes[at + 1] == '\n') ? 2 : 1;
+      const std::size_t terminator =
+          (bytes[at] == '\r' && at + 1 < end_ && bytes[at + 1] == '\n') ? 2 : 1;
       line = std::string_view(bytes + begin_, at - begin_);
       const std::size_t used = at - begin_ + terminator;
       begin_ += used;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstddef>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -20,7 +20,8 @@ namespace {
 constexpr double kStartMin = 10000000;
 constexpr double kStartMax = 0;
 // Extents of a design without any line or arc: 190 mm by 140 mm, 10 mm from the origin.
-constexpr DesignExtents kEmptyDesignExtents{.MinX = 100000, .MaxX = 2000000, .MinY = 100000, .MaxY = 1500000};
+constexpr DesignExtents kEmptyDesignExtents{
+    .MinX = 100000, .MaxX = 2000000, .MinY = 100000, .MaxY = 1500000};
 
 // The scan reads fields 5 and 8 to 11; a shorter record is skipped.
 constexpr std::size_t kScanFields = 12;
@@ -99,8 +100,9 @@ std::string_view GroupOf(std::string_view line) {
                ? "1"
                : "16";
   }
-  return BeginsWith(line, "ARC 1 ") || BeginsWith(line, "ARC 33") || BeginsWith(line, "ARC 3 ") ? "1"
-                                                                                                : "16";
+  return BeginsWith(line, "ARC 1 ") || BeginsWith(line, "ARC 33") || BeginsWith(line, "ARC 3 ")
+             ? "1"
+             : "16";
 }
 
 }  // namespace
@@ -131,8 +133,8 @@ ScanResult ScanDesign(const std::string& path, const ProgressFn& progress) {
     if (!SplitScanFields(line, fields)) continue;
 
     taken = true;
-    result.presence.flags[static_cast<std::size_t>(LayerNumberOf(GroupOf(line), fields[kMaskField]))] =
-        true;
+    result.presence
+        .flags[static_cast<std::size_t>(LayerNumberOf(GroupOf(line), fields[kMaskField]))] = true;
 
     // For an arc, fields 10 and 11 are its centre: an arc counts with its start and centre.
     const double x1 = ReadCoordinate(fields[kFirstPointField]);

@@ -100,11 +100,20 @@ int MaskBitPosition(std::string_view mask) {
   if (mask.empty() || mask.size() > kWordDigits) return 0;
   int lowBit = 0;
   switch (mask.front()) {
-    case '1': lowBit = 0; break;
-    case '2': lowBit = 1; break;
-    case '4': lowBit = 2; break;
-    case '8': lowBit = 3; break;
-    default: return 0;
+    case '1':
+      lowBit = 0;
+      break;
+    case '2':
+      lowBit = 1;
+      break;
+    case '4':
+      lowBit = 2;
+      break;
+    case '8':
+      lowBit = 3;
+      break;
+    default:
+      return 0;
   }
   for (std::size_t i = 1; i < mask.size(); ++i) {
     if (mask[i] != '0') return 0;

@@ -26,14 +26,17 @@ TEST(PlotSettingsTest, DefaultsPlotTheOutlineSolidWithHolesAndTitleBlock) {
 
 // The order is the layer table's without the seven rows that no box selects.
 TEST(PlotSettingsTest, LayerListOrderIsTheTableOrderOfTheSelectableRows) {
-  const std::vector<std::string> unselectable{"ERRUA", "OPT2", "OPT3", "OPT4", "ERRLB", "OPT2B", "OPT3B"};
+  const std::vector<std::string> unselectable{"ERRUA", "OPT2",  "OPT3", "OPT4",
+                                              "ERRLB", "OPT2B", "OPT3B"};
   std::vector<std::string_view> expected;
   for (const LayerEntry& entry : LayerTable()) {
-    const bool hidden = std::find(unselectable.begin(), unselectable.end(), entry.identifier) != unselectable.end();
+    const bool hidden =
+        std::find(unselectable.begin(), unselectable.end(), entry.identifier) != unselectable.end();
     EXPECT_EQ(IsSelectableLayer(entry.identifier), !hidden) << entry.identifier;
     if (!hidden) expected.push_back(entry.identifier);
   }
-  EXPECT_EQ(std::vector<std::string_view>(kLayerListOrder.begin(), kLayerListOrder.end()), expected);
+  EXPECT_EQ(std::vector<std::string_view>(kLayerListOrder.begin(), kLayerListOrder.end()),
+            expected);
   EXPECT_FALSE(IsSelectableLayer("top1"));
   EXPECT_FALSE(IsSelectableLayer(""));
 }

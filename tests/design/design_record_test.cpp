@@ -28,14 +28,12 @@ TEST_P(DesignRecordSplitTest, SplitsAtEverySingleSpace) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DesignRecordSplitTest,
-    ::testing::Values(SplitCase{"LINE 1 0 0 2", {"LINE", "1", "0", "0", "2"}},
-                      SplitCase{"LINE  1 8", {"LINE", "", "1", "8"}},
-                      SplitCase{"A   B", {"A", "", "", "B"}},
-                      SplitCase{"TMP 0 ", {"TMP", "0", ""}},
-                      SplitCase{" X", {"", "X"}},
-                      SplitCase{"", {""}}));
+INSTANTIATE_TEST_SUITE_P(Cases, DesignRecordSplitTest,
+                         ::testing::Values(SplitCase{"LINE 1 0 0 2", {"LINE", "1", "0", "0", "2"}},
+                                           SplitCase{"LINE  1 8", {"LINE", "", "1", "8"}},
+                                           SplitCase{"A   B", {"A", "", "", "B"}},
+                                           SplitCase{"TMP 0 ", {"TMP", "0", ""}},
+                                           SplitCase{" X", {"", "X"}}, SplitCase{"", {""}}));
 
 TEST(DesignRecordTest, MissingAndEmptyFieldsReadAsZero) {
   const DesignRecord record("LINE 1  -250 1e3");

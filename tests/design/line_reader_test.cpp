@@ -39,17 +39,18 @@ TEST_P(LineEndTest, EndsLinesAtCrLfLoneCrAndLoneLf) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineEndTest,
-    ::testing::Values(
-        LineEndCase{"CrLf", "#DATA\r\nLINE 1 \r\n", {"#DATA", "LINE 1 "}},
-        LineEndCase{"LoneCr", "a\rb\r", {"a", "b"}},
-        LineEndCase{"LoneLf", "a\nb\n", {"a", "b"}},
-        LineEndCase{"Mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
-        LineEndCase{"EmptyLines", "a\r\n\r\n\nb\r\r", {"a", "", "", "b", ""}},
-        LineEndCase{"LfThenCrIsTwoEnds", "a\n\rb", {"a", "", "b"}},
-        LineEndCase{"LastLineWithoutTerminator", "a\r\nlast", {"a", "last"}},
-        LineEndCase{"OnlyATerminator", "\r\n", {""}},
-        LineEndCase{"EmptyFile", "", {}}),
-    [](const ::testing::TestParamInfo<LineEndCase>& param) { return std::string(param.param.name); });
+    ::testing::Values(LineEndCase{"CrLf", "#DATA\r\nLINE 1 \r\n", {"#DATA", "LINE 1 "}},
+                      LineEndCase{"LoneCr", "a\rb\r", {"a", "b"}},
+                      LineEndCase{"LoneLf", "a\nb\n", {"a", "b"}},
+                      LineEndCase{"Mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+                      LineEndCase{"EmptyLines", "a\r\n\r\n\nb\r\r", {"a", "", "", "b", ""}},
+                      LineEndCase{"LfThenCrIsTwoEnds", "a\n\rb", {"a", "", "b"}},
+                      LineEndCase{"LastLineWithoutTerminator", "a\r\nlast", {"a", "last"}},
+                      LineEndCase{"OnlyATerminator", "\r\n", {""}},
+                      LineEndCase{"EmptyFile", "", {}}),
+    [](const ::testing::TestParamInfo<LineEndCase>& param) {
+      return std::string(param.param.name);
+    });
 
 struct BoundaryCase {
   const char* name;
@@ -72,14 +73,16 @@ TEST_P(BufferBoundaryTest, TerminatorAcrossTheBufferEndIsOneTerminator) {
   EXPECT_EQ(lines[2], "end");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BufferBoundaryTest,
-    ::testing::Values(BoundaryCase{"CrLfSplit", kBufferBytes - 1, "\r\n"},
-                      BoundaryCase{"CrLfAtEnd", kBufferBytes - 2, "\r\n"},
-                      BoundaryCase{"LoneCrAtEnd", kBufferBytes - 1, "\r"},
-                      BoundaryCase{"LfAfterEnd", kBufferBytes, "\n"},
-                      BoundaryCase{"LineLongerThanTheBuffer", 3 * kBufferBytes + 5, "\r\n"}),
-    [](const ::testing::TestParamInfo<BoundaryCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BufferBoundaryTest,
+                         ::testing::Values(BoundaryCase{"CrLfSplit", kBufferBytes - 1, "\r\n"},
+                                           BoundaryCase{"CrLfAtEnd", kBufferBytes - 2, "\r\n"},
+                                           BoundaryCase{"LoneCrAtEnd", kBufferBytes - 1, "\r"},
+                                           BoundaryCase{"LfAfterEnd", kBufferBytes, "\n"},
+                                           BoundaryCase{"LineLongerThanTheBuffer",
+                                                        3 * kBufferBytes + 5, "\r\n"}),
+                         [](const ::testing::TestParamInfo<BoundaryCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 // Lines of every length from 0 to 200 with the three terminators in turn, so that terminators
 // (and the two bytes of a CR LF) fall on every position of the reader's 64-byte blocks.

@@ -42,33 +42,39 @@ INSTANTIATE_TEST_SUITE_P(
                 kHeader + "#NETCFG\r\n" + Entry("VCC", "<5>") + Entry("GND", "<0>") +
                     Entry("CLK", "<12>") + "#END\r\n",
                 {-1, 5, 0, 12}},
-        NetCase{"FirstPieceOfTheColourLine", "#NETCFG\r\n" + Entry("VCC", "<3> <1> <0>") + "#END",
+        NetCase{"FirstPieceOfTheColourLine",
+                "#NETCFG\r\n" + Entry("VCC", "<3> <1> <0>") + "#END",
                 {-1, 3}},
         NetCase{"ColourLineCleanUp",
                 "#NETCFG\r\n" + Entry("A", "< 12>") + Entry("B", "<-2> <4>") + Entry("C", "<x>") +
                     Entry("D", "<2.5>") + Entry("E", "") + "#END\r\n",
                 {-1, 12, -2, 0, 2.5, 0}},
         NetCase{"SectionWithoutEntries", kHeader + "#NETCFG\r\n#END\r\n", {-1}},
-        NetCase{"NoSectionKeepsThePreviousList", kHeader + "NET  :  <VCC>\r\n#END\r\n", {-1, 77, 88}},
+        NetCase{
+            "NoSectionKeepsThePreviousList", kHeader + "NET  :  <VCC>\r\n#END\r\n", {-1, 77, 88}},
         NetCase{"OneSpaceAroundTheColonIsNoEntry",
-                "#NETCFG\r\nNET : <VCC>\r\n<1>\r\n<2>\r\n<3>\r\n<4>\r\n<5>\r\n<6>\r\n#END\r\n", {-1}},
+                "#NETCFG\r\nNET : <VCC>\r\n<1>\r\n<2>\r\n<3>\r\n<4>\r\n<5>\r\n<6>\r\n#END\r\n",
+                {-1}},
         NetCase{"EntriesBeforeTheSectionAndAfterItsEndDoNotCount",
                 Entry("X", "<1>") + "#NETCFG\r\n" + Entry("VCC", "<2>") + "#END\r\n" +
                     Entry("Y", "<3>"),
                 {-1, 2}},
-        NetCase{"EndMustBeTheWholeLine",
-                "#NETCFG\r\n" + Entry("A", "<1>") + "#END \r\n#ENDX\r\n" + Entry("B", "<2>") + "#END",
-                {-1, 1, 2}},
+        NetCase{
+            "EndMustBeTheWholeLine",
+            "#NETCFG\r\n" + Entry("A", "<1>") + "#END \r\n#ENDX\r\n" + Entry("B", "<2>") + "#END",
+            {-1, 1, 2}},
         NetCase{"EndAmongTheSkippedLinesIsNotSeen",
                 "#NETCFG\r\nNET  :  <A>\r\n<9>\r\n#END\r\n<9>\r\n<9>\r\n<9>\r\n<6>\r\n" +
                     Entry("B", "<7>") + "#END\r\n",
                 {-1, 6, 7}},
         NetCase{"SectionCutShortKeepsWhatWasRead",
-                "#NETCFG\r\n" + Entry("A", "<4>") + "NET  :  <B>\r\n<1>\r\n<2>\r\n", {-1, 4}},
+                "#NETCFG\r\n" + Entry("A", "<4>") + "NET  :  <B>\r\n<1>\r\n<2>\r\n",
+                {-1, 4}},
         NetCase{"SectionWithoutEndRunsToTheFileEnd",
-                "#NETCFG\r\n" + Entry("A", "<4>") + Entry("B", "<5>"), {-1, 4, 5}},
-        NetCase{"SectionMarkerIsAPrefix", "#NETCFG 2\r\n" + Entry("A", "<8>") + "#END\r\n",
-                {-1, 8}}),
+                "#NETCFG\r\n" + Entry("A", "<4>") + Entry("B", "<5>"),
+                {-1, 4, 5}},
+        NetCase{
+            "SectionMarkerIsAPrefix", "#NETCFG 2\r\n" + Entry("A", "<8>") + "#END\r\n", {-1, 8}}),
     [](const ::testing::TestParamInfo<NetCase>& param) { return std::string(param.param.name); });
 
 TEST(ReadNetConfigErrorTest, MissingFileThrowsNamingThePath) {

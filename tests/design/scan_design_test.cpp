@@ -11,7 +11,8 @@
 namespace laytint {
 namespace {
 
-constexpr DesignExtents kEmptyDesign{.MinX = 100000, .MaxX = 2000000, .MinY = 100000, .MaxY = 1500000};
+constexpr DesignExtents kEmptyDesign{
+    .MinX = 100000, .MaxX = 2000000, .MinY = 100000, .MaxY = 1500000};
 
 std::string Lines(std::initializer_list<const char*> lines) {
   std::string text;
@@ -93,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {.MinX = 0, .MaxX = 700, .MinY = 600, .MaxY = 800},
                  {32}},
         ScanCase{"CoordinatesReadAsDecimalNumbers",
-                 Lines({"#DATA", "LINE 1 0 0 0 1 0 0 +20 1e3 0012.5 -0", "LINE 1 0 0 0 1 0 0 "
+                 Lines({"#DATA", "LINE 1 0 0 0 1 0 0 +20 1e3 0012.5 -0",
+                        "LINE 1 0 0 0 1 0 0 "
                         "12345678901234567 -1.5e2 30 40"}),
                  {.MinX = 12.5, .MaxX = 12345678901234567.0, .MinY = -150, .MaxY = 1000},
                  {32}},
@@ -103,19 +105,25 @@ INSTANTIATE_TEST_SUITE_P(
                  {.MinX = 50, .MaxX = 70, .MinY = 60, .MaxY = 80},
                  {31}},
         ScanCase{"RatsBeforeDataLeavesTheEmptyDesign",
-                 Lines({"#RATS", "#DATA", "LINE 1 0 0 0 1 0 0 1 1 2 2"}), kEmptyDesign, {}},
+                 Lines({"#RATS", "#DATA", "LINE 1 0 0 0 1 0 0 1 1 2 2"}),
+                 kEmptyDesign,
+                 {}},
         ScanCase{"NoDataSectionLeavesTheEmptyDesign",
-                 Lines({"LINE 1 0 0 0 1 0 0 1 1 2 2"}), kEmptyDesign, {}},
+                 Lines({"LINE 1 0 0 0 1 0 0 1 1 2 2"}),
+                 kEmptyDesign,
+                 {}},
         ScanCase{"PadsAndHolesOnlyLeaveTheEmptyDesign",
                  Lines({"#DATA", "TMP 0 ffff8000",
                         "VIA 0 0 0 1 500 500 0 1 1 1 1 0 1 1 1 1 0 1 1 1 257 1 1 0 0 0 ffffffff",
                         "SSS 0 0 124 1F4 1F4 0 0 0 0 64 0 0 0 0", "SOP 1 0 0 0 8000 0 0 1 1 2 2"}),
-                 kEmptyDesign, {}},
+                 kEmptyDesign,
+                 {}},
         // An 11-field record lacks field 11: skipped, so it takes nothing and marks nothing.
         ScanCase{"ShortRecordIsSkipped",
                  Lines({"#DATA", "LINE 1 0 0 0 8000 200 0 1000 2000 3000",
                         "ARC 1 0 0 0 8000 200 0 1000 2000 3000"}),
-                 kEmptyDesign, {}},
+                 kEmptyDesign,
+                 {}},
         ScanCase{"LoneLfAndUnterminatedLastLine",
                  "#DATA\nLINE 1 0 0 0 4 0 0 1 2 3 4\nARC 1 0 0 0 8 0 0 5 6 7 8 0 0",
                  {.MinX = 1, .MaxX = 7, .MinY = 2, .MaxY = 8},

@@ -26,17 +26,17 @@ TEST_P(StrokeColourTest, LooksTheIndexUpByValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StrokeColourTest,
-    ::testing::Values(StrokeCase{0, "0 0 0 RG"}, StrokeCase{1, "0 0 1 RG"}, StrokeCase{3, "1 0 1 RG"},
-                      StrokeCase{7, "0.5 0.5 0.5 RG"}, StrokeCase{8, "0 0 0 RG"},
-                      StrokeCase{11, "0.39 0 0.39 RG"}, StrokeCase{14, "0.5 0.5 0.25 RG"},
-                      StrokeCase{20, "0.92 0.61 0.58 RG"}, StrokeCase{23, "0.52 0.84 0.46 RG"},
-                      StrokeCase{31, "0.91 0.6 0.61 RG"}, StrokeCase{100, "1 1 1 RG"},
-                      StrokeCase{-2, "0 0 0 RG"}, StrokeCase{-1, "0 0 0 RG"},
-                      StrokeCase{15, "0 0 0 RG"}, StrokeCase{19, "0 0 0 RG"},
-                      StrokeCase{32, "0 0 0 RG"}, StrokeCase{99, "0 0 0 RG"},
-                      StrokeCase{101, "0 0 0 RG"}, StrokeCase{-3, "0 0 0 RG"},
-                      StrokeCase{3.5, "0 0 0 RG"}, StrokeCase{99.9, "0 0 0 RG"},
-                      StrokeCase{1e300, "0 0 0 RG"},
+    ::testing::Values(StrokeCase{0, "0 0 0 RG"}, StrokeCase{1, "0 0 1 RG"},
+                      StrokeCase{3, "1 0 1 RG"}, StrokeCase{7, "0.5 0.5 0.5 RG"},
+                      StrokeCase{8, "0 0 0 RG"}, StrokeCase{11, "0.39 0 0.39 RG"},
+                      StrokeCase{14, "0.5 0.5 0.25 RG"}, StrokeCase{20, "0.92 0.61 0.58 RG"},
+                      StrokeCase{23, "0.52 0.84 0.46 RG"}, StrokeCase{31, "0.91 0.6 0.61 RG"},
+                      StrokeCase{100, "1 1 1 RG"}, StrokeCase{-2, "0 0 0 RG"},
+                      StrokeCase{-1, "0 0 0 RG"}, StrokeCase{15, "0 0 0 RG"},
+                      StrokeCase{19, "0 0 0 RG"}, StrokeCase{32, "0 0 0 RG"},
+                      StrokeCase{99, "0 0 0 RG"}, StrokeCase{101, "0 0 0 RG"},
+                      StrokeCase{-3, "0 0 0 RG"}, StrokeCase{3.5, "0 0 0 RG"},
+                      StrokeCase{99.9, "0 0 0 RG"}, StrokeCase{1e300, "0 0 0 RG"},
                       StrokeCase{std::numeric_limits<double>::quiet_NaN(), "0 0 0 RG"},
                       // the key is the number's decimal text: this one reads "3"
                       StrokeCase{3.0000000000000004, "1 0 1 RG"}));

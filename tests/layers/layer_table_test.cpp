@@ -31,19 +31,14 @@ TEST_P(LookupLayerTest, MatchesTheIdentifierExactly) {
 // entry: TOP1's group and mask with pad code 9 and colour 0.
 INSTANTIATE_TEST_SUITE_P(
     Cases, LookupLayerTest,
-    ::testing::Values(LookupCase{"TOP1", "1", "80000000", "1", 4},
-                      LookupCase{"TOP13", "1", "80000", "0", -2},
-                      LookupCase{"BOT1", "1", "8000", "2", 2},
-                      LookupCase{"GND2", "1", "1", "8", 23},
-                      LookupCase{"P角度A", "16", "400000", "0", 3},
-                      LookupCase{"METALUA", "16", "200000", "5", 7},
-                      LookupCase{"REGISTB", "16", "2000", "4", 21},
-                      LookupCase{"OUTLB", "16", "200", "0", 0},
-                      LookupCase{"RATSB", "16", "1", "0", 8},
-                      LookupCase{"top1", "1", "80000000", "9", 0},
-                      LookupCase{"TOP1 ", "1", "80000000", "9", 0},
-                      LookupCase{"TOP", "1", "80000000", "9", 0},
-                      LookupCase{"", "1", "80000000", "9", 0}));
+    ::testing::Values(
+        LookupCase{"TOP1", "1", "80000000", "1", 4}, LookupCase{"TOP13", "1", "80000", "0", -2},
+        LookupCase{"BOT1", "1", "8000", "2", 2}, LookupCase{"GND2", "1", "1", "8", 23},
+        LookupCase{"P角度A", "16", "400000", "0", 3}, LookupCase{"METALUA", "16", "200000", "5", 7},
+        LookupCase{"REGISTB", "16", "2000", "4", 21}, LookupCase{"OUTLB", "16", "200", "0", 0},
+        LookupCase{"RATSB", "16", "1", "0", 8}, LookupCase{"top1", "1", "80000000", "9", 0},
+        LookupCase{"TOP1 ", "1", "80000000", "9", 0}, LookupCase{"TOP", "1", "80000000", "9", 0},
+        LookupCase{"", "1", "80000000", "9", 0}));
 
 // Each group's 32 rows run through the bits from the top one down; the layer number of a
 // row's group and mask is the row's own number.
@@ -87,11 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NumberCase{"1,80000000", 1}, NumberCase{"1,8000", 17}, NumberCase{"1,1", 32},
                       NumberCase{"16,80000000", 33}, NumberCase{"16,400000", 42},
                       NumberCase{"16,1", 64}, NumberCase{"1,080000000", 65},
-                      NumberCase{"16,01", 65}, NumberCase{"1,100000000", 65},
-                      NumberCase{"1,3", 65}, NumberCase{"1,8001", 65}, NumberCase{"1,0", 65},
-                      NumberCase{"1,", 65}, NumberCase{"2,1", 65}, NumberCase{"01,1", 65},
-                      NumberCase{"1,80000000 ", 65}, NumberCase{"1,8000,1", 65},
-                      NumberCase{"18000", 65}, NumberCase{"", 65}));
+                      NumberCase{"16,01", 65}, NumberCase{"1,100000000", 65}, NumberCase{"1,3", 65},
+                      NumberCase{"1,8001", 65}, NumberCase{"1,0", 65}, NumberCase{"1,", 65},
+                      NumberCase{"2,1", 65}, NumberCase{"01,1", 65}, NumberCase{"1,80000000 ", 65},
+                      NumberCase{"1,8000,1", 65}, NumberCase{"18000", 65}, NumberCase{"", 65}));
 
 struct MaskCase {
   const char* field27;
@@ -110,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MaskBitSetTest,
     ::testing::Values(MaskCase{"8001", "8000", true}, MaskCase{"8001", "1", true},
                       MaskCase{"8001", "80000000", false}, MaskCase{"8001", "4000", false},
-                      MaskCase{"C0000000", "40000000", true}, MaskCase{"c0000000", "80000000", true},
+                      MaskCase{"C0000000", "40000000", true},
+                      MaskCase{"c0000000", "80000000", true},
                       MaskCase{"C0000000", "20000000", false}, MaskCase{"ffffffff", "3", false},
                       MaskCase{"ffffffff", "08000", false}, MaskCase{"ffffffff", "", false},
                       MaskCase{"ffffffff", "2", true}, MaskCase{"", "1", false},

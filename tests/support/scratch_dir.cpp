@@ -16,7 +16,8 @@ ScratchDir::ScratchDir() {
   pattern += "laytint-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
-  if (::mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
+  if (::mkdtemp(buffer.data()) == nullptr)
+    throw std::runtime_error("mkdtemp failed for " + pattern);
   path_ = buffer.data();
 }
 
