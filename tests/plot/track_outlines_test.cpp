@@ -76,6 +76,10 @@ TEST(DrawSegmentOutline, EdgesSit199OffTheCentreLineForHalfWidth200) {
       {"odd width halves down", 0, 0, 1000, 0, 401,
        {"DrawLine(0, 0, -199, 1000, -199, -1)", "DrawLine(0, 0, 199, 1000, 199, -1)",
         "DrawCircle(0, 0, 0, 200, -1)", "DrawCircle(0, 1000, 0, 200, -1)"}},
+      // 3.1415 for the offsets: 706 and 707 where 3.14159 would give 707 and 707
+      {"diagonal", 0, 0, 1000, 1000, 2000,
+       {"DrawLine(0, 706, -707, 1706, 293, -1)", "DrawLine(0, -707, 707, 293, 1707, -1)",
+        "DrawCircle(0, 0, 0, 1000, -1)", "DrawCircle(0, 1000, 1000, 1000, -1)"}},
       {"equal ends draw nothing", 500, 500, 500, 500, 400, {}},
   };
   // clang-format on
