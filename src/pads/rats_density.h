@@ -15,6 +15,9 @@ namespace laytint {
 
 inline constexpr double kDensityCell = 10000;  // 1 mm in design units
 
+// Counts per 1 mm cell from the design origin. At most 2^22 cells (16 MiB) whatever the
+// extents: a side of 2048 cells when both sides are longer, else the long side is cut so the
+// product stays within the limit. Rats lines are counted only in the cells inside the grid.
 struct DensityGrid {
   int lastColumn = -1;  // Int(MaxX / 10000) + 2 (bounded)
   int lastRow = -1;     // Int(MaxY / 10000) + 2 (bounded)
