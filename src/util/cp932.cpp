@@ -29,13 +29,17 @@ class IconvHandle {
   iconv_t handle_;
 };
 
-// Length of the UTF-8 or CP932 character that starts at `p`, for skipping it.
+// Length of the character that starts at `p`, for skipping it when it cannot be converted:
+// a UTF-8 sequence counts its lead byte and the continuation bytes that follow it; a CP932
+// lead byte takes one trail byte.
 std::size_t SkipLength(bool utf8, const unsigned char* p, std::size_t left) {
   std::size_t n = 1;
   if (utf8) {
-    if (*p >= 0xF0) n = 4;
-    else if (*p >= 0xE0) n = 3;
-    else if (*p >= 0xC0) n = 2;
+    std::size_t expected = 1;
+    if (*p >= 0xC2 && *p <= 0xDF) expected = 2;
+    else if (*p >= 0xE0 && *p <= 0xEF) expected = 3;
+    else if (*p >= 0xF0 && *p <= 0xF4) expected = 4;
+    while (n < expected && n < left && (p[n] & 0xC0) == 0x80) ++n;
   } else if ((*p >= 0x81 && *p <= 0x9F) || (*p >= 0xE0 && *p <= 0xFC)) {
     n = 2;
   }

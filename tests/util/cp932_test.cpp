@@ -16,6 +16,7 @@ TEST(Cp932, JapaneseTextBecomesShiftJisBytes) {
 TEST(Cp932, CharactersOutsideTheCodePageBecomeQuestionMarks) {
   EXPECT_EQ(Utf8ToCp932("a\U0001F600b"), "a?b");
   EXPECT_EQ(Utf8ToCp932("x\xFFy"), "x?y");  // not UTF-8 at all
+  EXPECT_EQ(Utf8ToCp932("x\xE3\x81y"), "x?y");  // a sequence cut short
 }
 
 TEST(Cp932, RoundTripsThroughUtf8) {
