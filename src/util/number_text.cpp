@@ -12,6 +12,30 @@ constexpr int kSignificantDigits = 15;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Page coordinates are whole hundredths of a point after the mapping rounds them down. When
+// `value` is the double nearest to k/100 with |k| < 10^15, its 15 significant digits are exactly
+// those of k/100 (the double is off by less than a unit in the 17th digit), so it can be written
+// from k without the general conversion. Returns false for any other value.
+bool AppendHundredths(std::string& out, double value) {
+  const double scaled = value * 100;
+  if (!(std::fabs(scaled) < 1e15)) return false;
+  const double k = std::round(scaled);
+  if (k / 100 != value) return false;
+  auto n = static_cast<unsigned long long>(std::fabs(k));
+  if (k < 0) out += '-';
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n / 100);
+  (void)ec;
+  out.append(buf, end);
+  const unsigned long long fraction = n % 100;
+  if (fraction != 0) {
+    out += '.';
+    out += static_cast<char>('0' + fraction / 10);
+    if (fraction % 10 != 0) out += static_cast<char>('0' + fraction % 10);
+  }
+  return true;
+}
+
 }  // namespace
 
 void AppendNumber(std::string& out, double value) {
@@ -19,6 +43,7 @@ void AppendNumber(std::string& out, double value) {
     out += '0';
     return;
   }
+  if (AppendHundredths(out, value)) return;
   // d.dddddddddddddde±x: 15 significant digits, correctly rounded.
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,

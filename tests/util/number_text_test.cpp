@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 
 namespace laytint {
 namespace {
@@ -51,6 +55,40 @@ INSTANTIATE_TEST_SUITE_P(
                       DecimalCase{"inf", 0}, DecimalCase{"nan", 0}, DecimalCase{"&H1F", 0},
                       DecimalCase{"1e999", 0}, DecimalCase{"-", 0}, DecimalCase{".", 0},
                       DecimalCase{"+.5e1x", 5}, DecimalCase{"1e-999", 0}));
+
+}  // namespace
+}  // namespace laytint
+
+namespace laytint {
+namespace {
+
+// Reference: printf with as many decimals as give 15 significant digits, zeros stripped.
+std::string Reference(double value) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "%.14e", value);
+  const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+  const int decimals = exponent >= 14 ? 0 : 14 - exponent;
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+  std::string text(buf);
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text == "-0") text = "0";
+  return text;
+}
+
+TEST(FormatNumber, HundredthsAgreeWithTheGeneralConversion) {
+  std::mt19937_64 engine(12345);
+  for (int i = 0; i < 20000; ++i) {
+    const long long k = static_cast<long long>(engine() % 2000000000ULL) - 1000000000LL;
+    const double value = static_cast<double>(k) / 100;
+    EXPECT_EQ(FormatNumber(value), Reference(value)) << k;
+  }
+  for (double value : {0.01, -0.01, 0.1, 0.05, 842.0, 1190.5, -33.4, 122.8, 9999999999999.99}) {
+    EXPECT_EQ(FormatNumber(value), Reference(value)) << value;
+  }
+}
 
 }  // namespace
 }  // namespace laytint
