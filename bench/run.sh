@@ -9,6 +9,7 @@
 # 200M for the figures that count), LAYTINT_BENCH_SEED (1), LAYTINT_BENCH_LAYER (TOP13: the
 # layer given only a few records), LAYTINT_BENCH_TMP (where the temporary folder goes).
 set -euo pipefail
+trap 'echo "bench/run.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 cd "$(dirname "$0")/.."
 
 BUILD=${LAYTINT_BUILD_DIR:-build}
@@ -54,7 +55,7 @@ row() {
   local ratio verdict
   ratio=$(awk -v a="$2" -v b="$3" 'BEGIN { printf "%.2f", a / b }')
   verdict=$(awk -v r="$ratio" -v t="$4" 'BEGIN { print (r <= t) ? "met" : "NOT met" }')
-  ROWS+=("$(printf '%-34s %9s s %9s s %8s %7s  %-8s %s' "$1" "$(seconds "$2")" "$(seconds "$3")" \
+  ROWS+=("$(printf '%-44s %9s s %9s s %8s %7s  %-8s %s' "$1" "$(seconds "$2")" "$(seconds "$3")" \
     "$ratio" "<= $4" "$verdict" "$5")")
 }
 
@@ -67,6 +68,7 @@ BYTES=$(stat -c %s "$DESIGN")
 LINES=$(wc -l <"$DESIGN")
 
 WC_NS=$(best_of "$REPEAT" wc -l "$DESIGN")
+START_NS=$(best_of "$REPEAT" /bin/true)
 
 # 1. Load-time scan.
 echo "== ScanDesign" >&2
@@ -107,6 +109,9 @@ else
   HOW="save_bench (laytint-plot not working yet), load included"
 fi
 row "default save (OUTLB, holes)" "$DEFAULT_NS" "$WC_NS" 2.0 "$HOW"
+# Where the default save's time goes, measured in-process.
+PARTS=$("$BENCH/save_bench" "$DESIGN" "$WORK/default.pdf")
+DEFAULT_PARTS="load (scan + net table) $(value load_seconds "$PARTS") s, SavePdf $(value save_seconds "$PARTS") s"
 rm -f "$WORK/default.pdf"
 
 # 4. Every layer a window box selects, holes, density map.
@@ -142,8 +147,11 @@ echo "design: $SIZE generated (seed $SEED) in $(seconds "$GEN_NS") s: $BYTES byt
 echo "scan of the generated design: $SCAN_CHECK; extents x $(value min_x "$SCAN")..$(value max_x "$SCAN")," \
   "y $(value min_y "$SCAN")..$(value max_y "$SCAN"); layers marked: $PRESENT"
 echo "wc -l: $(seconds "$WC_NS") s (best of $REPEAT); cp of the all-layer PDF ($PDF_BYTES bytes): $(seconds "$CP_NS") s"
+echo "default save, in-process (save_bench): $DEFAULT_PARTS"
+echo "starting a process (/bin/true) takes $(seconds "$START_NS") s here; wc -l, cp and laytint-plot include it," \
+  "the in-process figures do not"
 echo
-printf '%-34s %11s %11s %8s %7s  %-8s %s\n' "measurement" "time" "baseline" "ratio" "target" "" "how"
+printf '%-44s %11s %11s %8s %7s  %-8s %s\n' "measurement" "time" "baseline" "ratio" "target" "" "how"
 for r in "${ROWS[@]}"; do echo "$r"; done
-printf '%-34s %11s %11s %8s %7s  %-8s %s\n' "peak memory, all-layer save" "$RSS_MIB MiB" "" "" "<= 64" \
+printf '%-44s %11s %11s %8s %7s  %-8s %s\n' "peak memory, all-layer save" "$RSS_MIB MiB" "" "" "<= 64" \
   "$RSS_OK" "max RSS (/usr/bin/time); $PDF_CHECK"
