@@ -1,6 +1,9 @@
 #include "app/plot_save.h"
 
 #include <chrono>
+#include <cstddef>
+#include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,36 +39,96 @@ class PassProgress {
 
 }  // namespace
 
+namespace {
+
+// Every pass in order on the save's canvas, each reading the design afresh: the plain way,
+// for canvases that offer no segments. The first layer's group and mask are kept for the
+// holes-by-layer pass.
+void DrawPassesInOrder(SaveBodyContext& ctx, const std::vector<std::string>& layers, bool holes) {
+  const PlotSettings& settings = ctx.settings;
+  const std::string& designPath = ctx.design.path.DesignPath;
+  PlotEnv env{ctx.canvas, settings, ctx.design.netColours};
+  const PassProgress progress(ctx.progress, layers.size() + (holes ? 1 : 0));
+  std::size_t pass = 0;
+
+  LayerPassResult firstLayer;
+  for (const std::string& layer : layers) {
+    LineReader design(designPath);
+    LayerPassResult result = PlotLayerPass(layer, design, env, progress.ForPass(pass));
+    if (pass == 0) firstLayer = std::move(result);
+    progress.PassDone(pass++, design.FileSize());
+  }
+
+  if (holes) {
+    LineReader design(designPath);
+    if (settings.HoleMode == '1') {
+      PlotHoles(design, env, progress.ForPass(pass));
+    } else {
+      PlotHolesByLayer(design, env, firstLayer.LayerGroup, firstLayer.LayerMask,
+                       progress.ForPass(pass));
+    }
+    progress.PassDone(pass++, design.FileSize());
+  }
+}
+
+// Every pass on a segment of its own, all fed from one read of the design, then placed.
+void DrawPassesInOneRead(SaveBodyContext& ctx, const std::vector<std::string>& layers,
+                         bool holes) {
+  const PlotSettings& settings = ctx.settings;
+  ContentSegments& segments = *ctx.segments;
+  std::deque<PlotEnv> envs;
+  std::deque<LayerPass> layerPasses;
+  for (const std::string& layer : layers) {
+    envs.push_back(PlotEnv{segments.Add(), settings, ctx.design.netColours});
+    layerPasses.emplace_back(layer, envs.back());
+  }
+  std::optional<HolePass> holePass;
+  if (holes) {
+    envs.push_back(PlotEnv{segments.Add(), settings, ctx.design.netColours});
+    if (settings.HoleMode == '1') {
+      holePass.emplace(envs.back());
+    } else {
+      const LayerPassResult firstLayer =
+          layerPasses.empty() ? LayerPassResult{} : layerPasses.front().Result();
+      holePass.emplace(envs.back(), firstLayer.LayerGroup, firstLayer.LayerMask);
+    }
+  }
+
+  std::vector<LayerPass*> active;
+  for (LayerPass& pass : layerPasses) active.push_back(&pass);
+  LineReader design(ctx.design.path.DesignPath);
+  std::string_view line;
+  int sinceYield = 0;
+  while ((!active.empty() || (holePass && !holePass->Done())) && design.Next(line)) {
+    for (std::size_t i = 0; i < active.size();) {
+      active[i]->Feed(line);
+      if (active[i]->Done()) {
+        active.erase(active.begin() + static_cast<std::ptrdiff_t>(i));
+      } else {
+        ++i;
+      }
+    }
+    if (holePass && !holePass->Done()) holePass->Feed(line);
+    if (++sinceYield >= kLinesPerYield) {
+      sinceYield = 0;
+      if (ctx.progress) ctx.progress(design.BytesConsumed(), design.FileSize());
+    }
+  }
+  if (ctx.progress) ctx.progress(design.FileSize(), design.FileSize());
+  segments.Place();
+}
+
+}  // namespace
+
 SaveBody MakePlotBody(const DensityGrid* density, std::uint64_t seed) {
   return [density, seed](SaveBodyContext& ctx) {
     const PlotSettings& settings = ctx.settings;
-    const std::string& designPath = ctx.design.path.DesignPath;
-    PlotEnv env{ctx.canvas, settings, ctx.design.netColours};
-
     const std::vector<std::string> layers = SplitLayerList(settings.LayerList);
     const bool holes = settings.HoleMode == '1' || settings.HoleMode == '2';
-    const PassProgress progress(ctx.progress, layers.size() + (holes ? 1 : 0));
-    std::size_t pass = 0;
-
-    // Each layer reads the design afresh; the first layer's group and mask are kept for the
-    // holes-by-layer pass.
-    LayerPassResult firstLayer;
-    for (const std::string& layer : layers) {
-      LineReader design(designPath);
-      LayerPassResult result = PlotLayerPass(layer, design, env, progress.ForPass(pass));
-      if (pass == 0) firstLayer = std::move(result);
-      progress.PassDone(pass++, design.FileSize());
-    }
-
-    if (holes) {
-      LineReader design(designPath);
-      if (settings.HoleMode == '1') {
-        PlotHoles(design, env, progress.ForPass(pass));
-      } else {
-        PlotHolesByLayer(design, env, firstLayer.LayerGroup, firstLayer.LayerMask,
-                         progress.ForPass(pass));
-      }
-      progress.PassDone(pass++, design.FileSize());
+    if (ctx.segments != nullptr) {
+      DrawPassesInOneRead(ctx, layers, holes);
+    } else {
+      DrawPassesInOrder(ctx, layers, holes);
     }
 
     if (settings.RATMITUDOBTN && density != nullptr) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "layers/layer_table.h"
-#include "pads/record_fields.h"
+#include "design/record_fields.h"
 #include "plot/layer_hole.h"
 #include "plot/track_outlines.h"
 #include "util/number_text.h"
@@ -86,55 +86,67 @@ void DrawSssHole(std::string_view line, Canvas& canvas, bool solid) {
   }
 }
 
-void RunHolePass(LineReader& design, PlotEnv& env, std::string_view colour,
-                 const HoleFilter& filter, const ProgressFn& progress) {
-  Canvas& canvas = env.canvas;
-  const bool solid = env.settings.OPT1;
-  canvas.WriteColour(colour);
-
-  bool inData = false;
+void RunHolePass(HolePass& pass, LineReader& design, const ProgressFn& progress) {
   int sinceYield = 0;
   std::string_view line;
-  for (;;) {
+  while (!pass.Done()) {
     if (++sinceYield >= kLinesPerYield) {
       sinceYield = 0;
       if (progress) progress(design.BytesConsumed(), design.FileSize());
     }
     if (!design.Next(line)) break;
-    if (line.empty()) continue;
-    switch (line[0]) {
-      case '#':
-        if (StartsWith(line, "#RATS")) return;
-        if (StartsWith(line, "#DATA")) inData = true;
-        break;
-      case 'V':
-      case 'P':
-        if (inData && (StartsWith(line, "VIA ") || StartsWith(line, "PAD "))) {
-          DrawPadHole(line, filter, canvas, solid);
-        }
-        break;
-      case 'S':
-        // SSS holes count wherever they stand before "#RATS", also before "#DATA".
-        if (StartsWith(line, "SSS")) DrawSssHole(line, canvas, solid);
-        break;
-      default:
-        break;
-    }
+    pass.Feed(line);
   }
 }
 
 }  // namespace
 
+HolePass::HolePass(PlotEnv& env) : env_(env) {
+  env_.canvas.WriteColour(env_.settings.OPT1 ? kHoleColourSolid : kHoleColourOutline);
+}
+
+HolePass::HolePass(PlotEnv& env, std::string_view firstLayerGroup,
+                   std::string_view firstLayerMask)
+    : env_(env),
+      byLayer_(true),
+      copperFirstLayer_(firstLayerGroup == "1"),
+      firstLayerMask_(firstLayerMask) {
+  env_.canvas.WriteColour(env_.settings.OPT1 ? kHoleByLayerColourSolid : kHoleColourOutline);
+}
+
+void HolePass::Feed(std::string_view line) {
+  if (line.empty()) return;
+  const bool solid = env_.settings.OPT1;
+  switch (line[0]) {
+    case '#':
+      if (StartsWith(line, "#RATS")) done_ = true;
+      if (StartsWith(line, "#DATA")) inData_ = true;
+      break;
+    case 'V':
+    case 'P':
+      if (inData_ && (StartsWith(line, "VIA ") || StartsWith(line, "PAD "))) {
+        const HoleFilter filter{byLayer_, copperFirstLayer_, firstLayerMask_};
+        DrawPadHole(line, filter, env_.canvas, solid);
+      }
+      break;
+    case 'S':
+      // SSS holes count wherever they stand before "#RATS", also before "#DATA".
+      if (StartsWith(line, "SSS")) DrawSssHole(line, env_.canvas, solid);
+      break;
+    default:
+      break;
+  }
+}
+
 void PlotHoles(LineReader& design, PlotEnv& env, const ProgressFn& progress) {
-  RunHolePass(design, env, env.settings.OPT1 ? kHoleColourSolid : kHoleColourOutline, HoleFilter{},
-              progress);
+  HolePass pass(env);
+  RunHolePass(pass, design, progress);
 }
 
 void PlotHolesByLayer(LineReader& design, PlotEnv& env, std::string_view firstLayerGroup,
                       std::string_view firstLayerMask, const ProgressFn& progress) {
-  const HoleFilter filter{true, firstLayerGroup == "1", firstLayerMask};
-  RunHolePass(design, env, env.settings.OPT1 ? kHoleByLayerColourSolid : kHoleColourOutline, filter,
-              progress);
+  HolePass pass(env, firstLayerGroup, firstLayerMask);
+  RunHolePass(pass, design, progress);
 }
 
 }  // namespace laytint

@@ -9,7 +9,7 @@
 
 #include "design/design_record.h"
 #include "design/line_reader.h"
-#include "pads/record_fields.h"
+#include "design/record_fields.h"
 #include "pdf/pdf_canvas.h"
 #include "util/number_text.h"
 

@@ -22,17 +22,50 @@ class Canvas {
   virtual void WriteLine(std::string_view line) = 0;
 
   // The last stroke colour operator written by a colour-setting step ("0 0 0 RG" at start).
-  const std::string& CurrentColour() const { return currentColour_; }
-  void SetCurrentColour(std::string_view colour) { currentColour_.assign(colour); }
+  // While the colour is not known yet (see ForgetColour) this is a text equal to no colour,
+  // and reading it counts as the comparison of a "write X unless X is current" step.
+  const std::string& CurrentColour() const {
+    if (!colourKnown_) colourCompared_ = true;
+    return currentColour_;
+  }
+  void SetCurrentColour(std::string_view colour) {
+    currentColour_.assign(colour);
+    colourKnown_ = true;
+    colourCompared_ = false;
+  }
 
   // Writes `colour` as a line of its own and makes it current, always.
   void WriteColour(std::string_view colour) {
-    WriteLine(colour);
+    if (colourKnown_) {
+      WriteLine(colour);
+    } else {
+      WriteFirstColour(colour, colourCompared_);
+    }
     SetCurrentColour(colour);
+  }
+
+ protected:
+  // Drawing that starts before the drawing ahead of it is done: the colour it leaves is not
+  // known yet.
+  void ForgetColour() {
+    currentColour_ = "?";
+    colourKnown_ = false;
+    colourCompared_ = false;
+  }
+  bool ColourKnown() const { return colourKnown_; }
+  // The current colour without counting as a comparison.
+  const std::string& ColourText() const { return currentColour_; }
+  // The first colour written while the colour is unknown; `unlessCurrent`: the step writes it
+  // only when it differs from the current colour.
+  virtual void WriteFirstColour(std::string_view colour, bool unlessCurrent) {
+    (void)unlessCurrent;
+    WriteLine(colour);
   }
 
  private:
   std::string currentColour_ = "0 0 0 RG";
+  bool colourKnown_ = true;
+  mutable bool colourCompared_ = false;
 };
 
 }  // namespace laytint

@@ -24,6 +24,14 @@ void AppendPair(std::string& line, double x, double y) {
   AppendNumber(line, y);
 }
 
+// `fill` becomes the stroke colour operator in its fill form: every "RG" becomes "rg".
+void AssignFillForm(std::string& fill, std::string_view strokeColour) {
+  fill.assign(strokeColour);
+  for (std::size_t at = fill.find("RG"); at != std::string::npos; at = fill.find("RG", at)) {
+    fill.replace(at, 2, "rg");
+  }
+}
+
 }  // namespace
 
 double ToPoints(double designLength, double scale) {
@@ -51,15 +59,79 @@ void PdfCanvas::BeginContent() {
   stream_.WriteLine("0 0 0 RG");
   stream_.WriteLine("0.20 w");
   widthSet_ = false;  // "0.20 w" equals no width: the first width asked for is written
+  widthKnown_ = true;
   CurrentWidth_ = 0;
+  startLines_.clear();
   SetCurrentColour("0 0 0 RG");
 }
 
 void PdfCanvas::WriteLine(std::string_view line) { stream_.WriteLine(line); }
 
+std::string ResolveStartDependentLine(const StartDependentLine& line, const DrawingState& start) {
+  std::string bytes;
+  switch (line.kind) {
+    case StartDependentLine::Kind::ColourUnlessCurrent:
+      if (line.text != start.colour) bytes = line.text;
+      break;
+    case StartDependentLine::Kind::WidthUnlessCurrent:
+      if (!(start.widthSet && start.width == line.width)) bytes = line.text;
+      break;
+    case StartDependentLine::Kind::StartFillColour:
+      AssignFillForm(bytes, start.colour);
+      break;
+    case StartDependentLine::Kind::StartColour:
+      bytes = start.colour;
+      break;
+  }
+  if (!bytes.empty()) bytes += "\r\n";
+  return bytes;
+}
+
+void PdfCanvas::BeginSegment() {
+  ForgetColour();
+  widthKnown_ = false;
+  widthSet_ = false;
+  CurrentWidth_ = 0;
+  startLines_.clear();
+}
+
+DrawingState PdfCanvas::EndState(const DrawingState& start) const {
+  DrawingState end = start;
+  if (ColourKnown()) end.colour = ColourText();
+  if (widthKnown_) {
+    end.widthSet = widthSet_;
+    end.width = CurrentWidth_;
+  }
+  return end;
+}
+
+void PdfCanvas::ContinueFrom(const DrawingState& state) {
+  SetCurrentColour(state.colour);
+  widthKnown_ = true;
+  widthSet_ = state.widthSet;
+  CurrentWidth_ = state.width;
+}
+
+void PdfCanvas::KeepStartLine(StartDependentLine::Kind kind, std::string_view text,
+                              double width) {
+  StartDependentLine& line = startLines_.emplace_back();
+  line.offset = stream_.BytesWritten();
+  line.kind = kind;
+  line.text.assign(text);
+  line.width = width;
+}
+
+void PdfCanvas::WriteFirstColour(std::string_view colour, bool unlessCurrent) {
+  if (unlessCurrent) {
+    KeepStartLine(StartDependentLine::Kind::ColourUnlessCurrent, colour);
+  } else {
+    stream_.WriteLine(colour);
+  }
+}
+
 void PdfCanvas::SetLineWidth(double widthPoints) {
   if (!settings_.OPT1) return;
-  if (widthSet_ && widthPoints == CurrentWidth_) return;
+  if (widthKnown_ && widthSet_ && widthPoints == CurrentWidth_) return;
   // The width asked for is remembered, not the one written: 1 and 2 design units both
   // write "0.1 w".
   widthSet_ = true;
@@ -71,6 +143,12 @@ void PdfCanvas::SetLineWidth(double widthPoints) {
     AppendNumber(line_, widthPoints);
   }
   line_ += " w";
+  if (!widthKnown_) {
+    // The first width of a segment: written unless the drawing before left this very width.
+    widthKnown_ = true;
+    KeepStartLine(StartDependentLine::Kind::WidthUnlessCurrent, line_, widthPoints);
+    return;
+  }
   stream_.WriteLine(line_);
 }
 
@@ -156,11 +234,12 @@ void PdfCanvas::FillRectangle(double cx, double cy, double width, double height,
 
   stream_.WriteLine("q");
   // The fill colour is the stroke colour in its fill form.
-  line_.assign(CurrentColour());
-  for (std::size_t at = line_.find("RG"); at != std::string::npos; at = line_.find("RG", at)) {
-    line_.replace(at, 2, "rg");
+  if (ColourKnown()) {
+    AssignFillForm(line_, ColourText());
+    stream_.WriteLine(line_);
+  } else {
+    KeepStartLine(StartDependentLine::Kind::StartFillColour, {});
   }
-  stream_.WriteLine(line_);
   const PagePoint corners[4] = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};
   for (int i = 0; i < 4; ++i) {
     line_.clear();
@@ -170,7 +249,11 @@ void PdfCanvas::FillRectangle(double cx, double cy, double width, double height,
   }
   stream_.WriteLine("f");
   stream_.WriteLine("Q");
-  stream_.WriteLine(CurrentColour());
+  if (ColourKnown()) {
+    stream_.WriteLine(ColourText());
+  } else {
+    KeepStartLine(StartDependentLine::Kind::StartColour, {});
+  }
 }
 
 }  // namespace laytint

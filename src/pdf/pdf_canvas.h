@@ -1,7 +1,9 @@
 #pragma once
 // The PDF implementation of the drawing seam: coordinate mapping, the number format and the
 // operator text of lines, circles and filled rectangles, with the remembered line width.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/plot_settings.h"
 #include "pdf/canvas.h"
@@ -22,6 +24,32 @@ struct PagePoint {
 // to 0.01.
 PagePoint MapPoint(double x, double y, const PageSetup& page, double scale, bool mirror);
 
+// What drawing leaves for the drawing after it: the current colour and the width last asked for
+// (none: the prologue's "0.20 w", equal to no width).
+struct DrawingState {
+  std::string colour = "0 0 0 RG";
+  bool widthSet = false;
+  double width = 0;
+};
+
+// A line of a segment whose bytes depend on the state the segment starts from. It is not in the
+// segment's stream but belongs before the byte at `offset`.
+struct StartDependentLine {
+  enum class Kind {
+    ColourUnlessCurrent,  // `text`, left out when it is the starting colour
+    WidthUnlessCurrent,   // `text` ("<w> w"), left out when the starting width is `width`
+    StartFillColour,      // the starting colour in its fill form ("rg")
+    StartColour,          // the starting colour
+  };
+  std::uint64_t offset = 0;
+  Kind kind = Kind::StartColour;
+  std::string text;
+  double width = 0;
+};
+
+// The bytes of `line` (with its terminator, or none at all) for a segment starting from `start`.
+std::string ResolveStartDependentLine(const StartDependentLine& line, const DrawingState& start);
+
 class PdfCanvas final : public Canvas {
  public:
   // Settings used: OPT1 (widths written only in solid display), OPT2 (mirror), BAIRITU.
@@ -39,6 +67,16 @@ class PdfCanvas final : public Canvas {
   // Writes "<w> w" in solid display when w differs from the width last asked for.
   void SetLineWidth(double widthPoints);
 
+  // Drawing ahead of its place: the colour and width the drawing before leaves are not known
+  // yet. Until this canvas sets them itself, every line that depends on them is kept aside as
+  // a StartDependentLine instead of being written.
+  void BeginSegment();
+  const std::vector<StartDependentLine>& StartDependentLines() const { return startLines_; }
+  // The state left at the end for drawing that started from `start`.
+  DrawingState EndState(const DrawingState& start) const;
+  // Goes on from `state` (the colour and width are known from here on).
+  void ContinueFrom(const DrawingState& state);
+
   const PageSetup& Page() const { return page_; }
   const PlotSettings& Settings() const { return settings_; }
 
@@ -48,7 +86,12 @@ class PdfCanvas final : public Canvas {
   const PlotSettings& settings_;
   bool widthSet_ = false;  // false: CurrentWidth is the prologue's "0.20 w", equal to no width
   double CurrentWidth_ = 0;
+  bool widthKnown_ = true;  // false: a segment that has not set a width yet
+  std::vector<StartDependentLine> startLines_;
   std::string line_;  // reused line buffer
+
+  void WriteFirstColour(std::string_view colour, bool unlessCurrent) override;
+  void KeepStartLine(StartDependentLine::Kind kind, std::string_view text, double width = 0);
 };
 
 }  // namespace laytint

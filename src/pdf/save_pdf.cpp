@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/design_path.h"
 #include "design/line_reader.h"
@@ -281,37 +284,155 @@ std::string XrefTrailer(const std::array<std::uint64_t, kObjectCount + 1>& offse
   return t;
 }
 
-// Appends the whole of work file A to `out`.
-void CopyContent(const std::string& path, std::uint64_t expected, ContentStream& out) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) ThrowFileError("cannot open work file", path, errno);
-  std::unique_ptr<char[]> buffer(new char[kCopyChunk]);
-  std::uint64_t copied = 0;
-  int error = 0;
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer.get(), kCopyChunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    if (n == 0) break;
-    try {
-      out.WriteRaw(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
-    } catch (...) {
-      ::close(fd);
-      throw;
-    }
-    copied += static_cast<std::uint64_t>(n);
+// A work file read from its start, copied to the output piece by piece.
+class WorkFileSource {
+ public:
+  explicit WorkFileSource(const std::string& path) : path_(path), buffer_(new char[kCopyChunk]) {
+    do {
+      fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) ThrowFileError("cannot open work file", path_, errno);
   }
-  ::close(fd);
-  if (error != 0) ThrowFileError("cannot read work file", path, error);
-  // /Length was written from the size of the stream: anything else would be a broken page.
-  if (copied != expected) ThrowFileError("cannot read work file", path, EIO);
-}
+  ~WorkFileSource() { ::close(fd_); }
+  WorkFileSource(const WorkFileSource&) = delete;
+  WorkFileSource& operator=(const WorkFileSource&) = delete;
+
+  // The next `count` bytes go to `out`. /Length was worked out from the sizes written: a file
+  // that holds fewer bytes would make a broken page.
+  void CopyTo(ContentStream& out, std::uint64_t count) {
+    while (count > 0) {
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count, kCopyChunk));
+      const std::size_t n = Read(want);
+      if (n == 0) ThrowFileError("cannot read work file", path_, EIO);
+      out.WriteRaw(std::string_view(buffer_.get(), n));
+      count -= n;
+    }
+  }
+  // Nothing may follow the bytes copied.
+  void ExpectEnd() {
+    if (Read(1) != 0) ThrowFileError("cannot read work file", path_, EIO);
+  }
+
+ private:
+  std::size_t Read(std::size_t want) {
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer_.get(), want);
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) ThrowFileError("cannot read work file", path_, errno);
+    }
+  }
+
+  std::string path_;
+  int fd_ = -1;
+  std::unique_ptr<char[]> buffer_;
+};
+
+// One segment of drawing done ahead of its place.
+struct Segment {
+  TemporaryFile file;
+  std::unique_ptr<PdfCanvas> canvas;  // while it is drawn
+  std::uint64_t size = 0;             // bytes in its file
+  std::uint64_t length = 0;           // bytes with its settled start-dependent lines
+  std::vector<StartDependentLine> lines;
+  DrawingState start;
+};
+
+class SegmentsOfSave final : public ContentSegments {
+ public:
+  // Segment files are named `stem` followed by a number.
+  SegmentsOfSave(std::string stem, ContentStream& mainStream, PdfCanvas& main,
+                 const PageSetup& page, const PlotSettings& settings)
+      : stem_(std::move(stem)),
+        mainStream_(mainStream),
+        main_(main),
+        page_(page),
+        settings_(settings) {}
+
+  Canvas& Add() override {
+    auto segment = std::make_unique<Segment>();
+    std::string path;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < kSegmentNameAttempts && error == EEXIST; ++attempt) {
+      path = stem_ + std::to_string(nextNumber_++);
+      error = CreateExclusive(path);
+    }
+    if (error != 0) ThrowFileError("cannot create work file", path, error);
+    segment->file.Adopt(path);
+    segment->canvas = std::make_unique<PdfCanvas>(segment->file.Open(), page_, settings_);
+    segment->canvas->BeginSegment();
+    Canvas& canvas = *segment->canvas;
+    pending_.push_back(std::move(segment));
+    return canvas;
+  }
+
+  void Place() override {
+    if (pending_.empty()) return;
+    DrawingState state = main_.EndState(DrawingState{});
+    for (const std::unique_ptr<Segment>& segment : pending_) {
+      ContentStream& stream = segment->file.Stream();
+      stream.Close();
+      segment->size = stream.BytesWritten();
+      segment->lines = segment->canvas->StartDependentLines();
+      segment->start = state;
+      segment->length = segment->size;
+      for (const StartDependentLine& line : segment->lines) {
+        segment->length += ResolveStartDependentLine(line, state).size();
+      }
+      state = segment->canvas->EndState(state);
+      segment->canvas.reset();
+      length_ += segment->length;
+    }
+    placed_.push_back(Placement{mainStream_.BytesWritten(), std::move(pending_)});
+    pending_.clear();
+    main_.ContinueFrom(state);
+  }
+
+  // Bytes of the segments placed.
+  std::uint64_t Length() const { return length_; }
+
+  // The content: work file A (`workSize` bytes) with the placed segments at their places.
+  void WriteContent(const std::string& workPath, std::uint64_t workSize, ContentStream& out) {
+    WorkFileSource work(workPath);
+    std::uint64_t copied = 0;
+    for (Placement& placement : placed_) {
+      work.CopyTo(out, placement.at - copied);
+      copied = placement.at;
+      for (std::unique_ptr<Segment>& segment : placement.segments) {
+        WorkFileSource source(segment->file.Path());
+        std::uint64_t at = 0;
+        for (const StartDependentLine& line : segment->lines) {
+          source.CopyTo(out, line.offset - at);
+          at = line.offset;
+          out.WriteRaw(ResolveStartDependentLine(line, segment->start));
+        }
+        source.CopyTo(out, segment->size - at);
+        source.ExpectEnd();
+        // Done with: the segment's file goes at once, so that the save never holds two copies.
+        segment->file.Discard();
+      }
+    }
+    work.CopyTo(out, workSize - copied);
+    work.ExpectEnd();
+  }
+
+ private:
+  static constexpr int kSegmentNameAttempts = 1000;
+
+  struct Placement {
+    std::uint64_t at;  // offset in work file A
+    std::vector<std::unique_ptr<Segment>> segments;
+  };
+
+  std::string stem_;
+  ContentStream& mainStream_;
+  PdfCanvas& main_;
+  const PageSetup& page_;
+  const PlotSettings& settings_;
+  int nextNumber_ = 1;
+  std::vector<std::unique_ptr<Segment>> pending_;
+  std::vector<Placement> placed_;
+  std::uint64_t length_ = 0;
+};
 
 // The temporary name means nothing to the operator: a message about it names the output.
 std::string NameTheOutput(std::string message, const std::string& temporary,
@@ -364,19 +485,26 @@ SaveOutcome SavePdf(const SaveJob& job, const SaveBody& body) {
 
   TemporaryFile content;
   CreateWorkFile(job.design.path.DesignFolder, content);
-  std::uint64_t contentLength = 0;
+  std::unique_ptr<SegmentsOfSave> segments;
+  std::uint64_t workLength = 0;
   {
     ContentStream& stream = content.Open();
     PdfCanvas canvas(stream, page, settings);
     canvas.BeginContent();
-    SaveBodyContext context{job.design, settings, page, canvas, job.progress};
+    // Segment files are named after work file A, which no other save shares.
+    segments = std::make_unique<SegmentsOfSave>(content.Path() + "_", stream, canvas, page,
+                                                settings);
+    SaveBodyContext context{job.design, settings,     page, canvas,
+                            job.progress, job.drawInOrder ? nullptr : segments.get()};
     if (body) body(context);
+    segments->Place();  // any the body left unplaced
     if (settings.OBOE == 1) {
       WriteTitleBlock(canvas, suffix, settings.OPT2, settings.BAIRITU, page.paperLabel);
     }
     stream.Close();
-    contentLength = stream.BytesWritten();
+    workLength = stream.BytesWritten();
   }
+  const std::uint64_t contentLength = workLength + segments->Length();
 
   // The final file: the template around the content, then the cross-reference table. The
   // objects all lie in the template, so their offsets are those of the template's lines.
@@ -387,7 +515,7 @@ SaveOutcome SavePdf(const SaveJob& job, const SaveBody& body) {
     const std::string header = PdfHeader(page, contentLength);
     const auto offsets = ObjectOffsets(header);
     pdf.WriteRaw(header);
-    CopyContent(content.Path(), contentLength, pdf);
+    segments->WriteContent(content.Path(), workLength, pdf);
     pdf.WriteLine("endstream");
     pdf.WriteLine("endobj");
     int entries = 0;

@@ -15,13 +15,29 @@
 
 namespace laytint {
 
-// What the body of a save draws with; it opens the design file itself for every pass.
+// Drawing ahead of its place, so that one read of the design serves many passes. Each segment
+// is a canvas of its own (on a work file beside work file A) that starts from a colour and width
+// not known yet; the lines that depend on them are settled when the segments are placed, in
+// order, from the state each one really starts from. The content is then byte for byte what
+// drawing the passes one after the other on the save's canvas makes.
+class ContentSegments {
+ public:
+  virtual ~ContentSegments() = default;
+  // A new segment, placed after those added before it.
+  virtual Canvas& Add() = 0;
+  // Places the segments added since the last call after what the save's canvas has drawn so
+  // far; the save's canvas goes on from the state the last of them leaves.
+  virtual void Place() = 0;
+};
+
+// What the body of a save draws with; it opens the design file itself.
 struct SaveBodyContext {
   const DesignInUse& design;
   const PlotSettings& settings;  // the save's own copy
   const PageSetup& page;
   Canvas& canvas;
   const ProgressFn& progress;
+  ContentSegments* segments = nullptr;  // null: everything is drawn in order on `canvas`
 };
 
 // Draws everything between the prologue and the title block.
@@ -34,6 +50,9 @@ struct SaveJob {
                             // FILEMEI, RATMITUDOBTN, METAL_CHK_OFF)
   std::string outputPath;   // empty: DesignFolder & DesignBaseName & "_" & FILEMEI & ".PDF"
   ProgressFn progress;
+  // Offer the body no segments, so that it draws every pass in order on the save's canvas
+  // (the plain way, which the segmented drawing must equal byte for byte).
+  bool drawInOrder = false;
 };
 
 struct SaveOutcome {

@@ -9,7 +9,7 @@
 #include "layers/layer_table.h"
 #include "pads/pad_context.h"
 #include "plot/plot_env.h"
-#include "plot/record_fields.h"
+#include "design/record_fields.h"
 
 namespace laytint {
 

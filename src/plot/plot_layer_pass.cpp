@@ -101,46 +101,49 @@ bool HoldsNoOtherPrefix(std::string_view line, const GroupPrefixes& prefixes, in
   return true;
 }
 
+LayerPass::LayerPass(std::string_view CurrentLayer, PlotEnv& env)
+    : state_(env, LookupLayer(CurrentLayer)),
+      layerColours_(env.settings.LAYER_Check),
+      layerColour_(StrokeColour(state_.layer.ColourIndex)) {
+  result_ = LayerPassResult{std::string(state_.layer.LayerGroup),
+                            std::string(state_.layer.LayerMask), std::string(state_.layer.PadCode)};
+}
+
+bool LayerPass::Feed(std::string_view line) {
+  if (!inData_) {
+    if (StartsWith(line, kDataMarker)) {
+      inData_ = true;
+      // The first record's PreviousRecord is the "#DATA" line itself.
+      previous_.Take(line);
+    }
+    return false;
+  }
+  // The layer colour comes back before every record, after anything that changed it (hole
+  // marks and check crosses set black). Also before the "#RATS" line, not at the end of the
+  // file.
+  Canvas& canvas = state_.env.canvas;
+  if (layerColours_ && canvas.CurrentColour() != layerColour_) canvas.WriteColour(layerColour_);
+  if (!line.empty() && line[0] == '#' && StartsWith(line, kRatsMarker)) {
+    done_ = true;
+    return false;
+  }
+  PlotRecord(line, previous_.View(), state_);
+  if (state_.padsShown) previous_.Take(line);  // only a VIA/PAD record reads it
+  return true;
+}
+
 LayerPassResult PlotLayerPass(std::string_view CurrentLayer, LineReader& design, PlotEnv& env,
                               const ProgressFn& progress) {
-  const LayerEntry entry = LookupLayer(CurrentLayer);
-  LayerPassResult result{std::string(entry.LayerGroup), std::string(entry.LayerMask),
-                         std::string(entry.PadCode)};
-  LayerPassState state(env, entry);
-
+  LayerPass pass(CurrentLayer, env);
   std::string_view line;
-  bool inData = false;
-  while (design.Next(line)) {
-    if (StartsWith(line, kDataMarker)) {
-      inData = true;
-      break;
-    }
-  }
-  if (!inData) return result;
-
-  // The first record's PreviousRecord is the "#DATA" line itself.
-  PreviousField2 previous;
-  previous.Take(line);
-
-  const bool layerColours = env.settings.LAYER_Check;
-  const std::string_view layerColour = StrokeColour(entry.ColourIndex);
   int sinceYield = 0;
-  while (design.Next(line)) {
-    // The layer colour comes back before every record, after anything that changed it (hole
-    // marks and check crosses set black). Also before the "#RATS" line, not at the end of
-    // the file.
-    if (layerColours && env.canvas.CurrentColour() != layerColour) {
-      env.canvas.WriteColour(layerColour);
-    }
-    if (!line.empty() && line[0] == '#' && StartsWith(line, kRatsMarker)) break;
-    if (++sinceYield >= kLinesPerYield) {
+  while (!pass.Done() && design.Next(line)) {
+    if (pass.Feed(line) && ++sinceYield >= kLinesPerYield) {
       sinceYield = 0;
       if (progress) progress(design.BytesConsumed(), design.FileSize());
     }
-    PlotRecord(line, previous.View(), state);
-    if (state.padsShown) previous.Take(line);  // only a VIA/PAD record reads it
   }
-  return result;
+  return pass.Result();
 }
 
 }  // namespace laytint

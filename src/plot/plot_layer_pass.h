@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "design/line_reader.h"
+#include "plot/layer_pass_handlers.h"
 #include "plot/plot_env.h"
 #include "util/progress.h"
 
@@ -16,6 +17,31 @@ struct LayerPassResult {
   std::string LayerGroup;
   std::string LayerMask;
   std::string PadCode;
+};
+
+// One layer's pass fed the design's lines one at a time, from the first; passes for many
+// layers can share one read of the file.
+class LayerPass {
+ public:
+  LayerPass(std::string_view CurrentLayer, PlotEnv& env);
+  LayerPass(const LayerPass&) = delete;
+  LayerPass& operator=(const LayerPass&) = delete;
+
+  // The next line of the design. True when it was a record of the data section, the lines
+  // progress is counted in.
+  bool Feed(std::string_view line);
+  // "#RATS" has been seen: the pass takes no more lines.
+  bool Done() const { return done_; }
+  const LayerPassResult& Result() const { return result_; }
+
+ private:
+  LayerPassResult result_;
+  LayerPassState state_;
+  PreviousField2 previous_;
+  bool layerColours_;
+  std::string_view layerColour_;
+  bool inData_ = false;
+  bool done_ = false;
 };
 
 // `design` is freshly opened, at its first line. `progress` is called every 1001 records.

@@ -243,8 +243,9 @@ TEST_F(PlotCommandTest, FullDiskLeavesNoWorkFileAndKeepsTheEarlierPdf) {
   const CommandResult run = RunCommand("unshare -rm sh -c " + Quote(script));
   ASSERT_NE(run.exitCode, 99) << run.err;
   EXPECT_EQ(run.out, "rc=1\nholes.ORV\nholes_FILE.PDF\nold\nrc=1\nx.PDF\nold\n");
+  // The hole pass's work file (the second, after OUTLB's) is the one that fills the disk.
   EXPECT_EQ(run.err, "laytint-plot: cannot write '" + small +
-                         "/WORKPDFABC_A1': No space left on device\n"
+                         "/WORKPDFABC_A1_2': No space left on device\n"
                          "laytint-plot: cannot write '" +
                          out + "/x.PDF': No space left on device\n");
   EXPECT_EQ(folder_.Names(), (Lines{"blank.ORV", "holes.ORV", "out", "sample.ORV", "small"}));

@@ -1,7 +1,9 @@
-#include "plot/record_fields.h"
+#include "design/record_fields.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 
@@ -31,6 +33,37 @@ TEST(RecordFields, FieldsMatchTheRecordReaderOnAnyLine) {
       }
     }
   }
+}
+
+// The leading fields agree with DesignRecord's split for lines of every length around the
+// sixteen-byte blocks, with empty fields, leading and trailing spaces.
+TEST(SplitLeadingFieldsTest, AgreesWithTheRecordSplit) {
+  std::mt19937 engine(11);
+  std::uniform_int_distribution<int> pick(0, 5);
+  for (int length = 0; length <= 70; ++length) {
+    for (int variant = 0; variant < 40; ++variant) {
+      std::string line;
+      for (int i = 0; i < length; ++i)
+        line += pick(engine) < 2 ? ' ' : static_cast<char>('a' + i % 26);
+      const DesignRecord record(line);
+      std::array<std::string_view, 6> fields;
+      const std::size_t found = SplitLeadingFields(line, fields);
+      ASSERT_EQ(found, std::min<std::size_t>(record.FieldCount(), fields.size()))
+          << '"' << line << '"';
+      for (std::size_t i = 0; i < found; ++i) {
+        EXPECT_EQ(fields[i], record.Field(i)) << '"' << line << "\" field " << i;
+      }
+    }
+  }
+}
+
+TEST(SplitLeadingFieldsTest, StopsAtTheFieldsAskedFor) {
+  std::array<std::string_view, 3> fields;
+  EXPECT_EQ(SplitLeadingFields("VIA 0 0 0 1 5000", fields), 3u);
+  EXPECT_EQ(fields[2], "0");
+  std::array<std::string_view, 28> many;
+  EXPECT_EQ(SplitLeadingFields("", many), 1u);
+  EXPECT_EQ(many[0], "");
 }
 
 }  // namespace

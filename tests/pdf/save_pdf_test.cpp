@@ -46,7 +46,11 @@ class SavePdfTest : public ::testing::Test {
 
   std::string DesignPath() const { return folder_.Path("board.ORV"); }
   std::string OutputPath() const { return folder_.Path("board_FILE.PDF"); }
-  SaveJob Job() const { return SaveJob{design_, ticks_, settings_, outputPath_, progress_}; }
+  SaveJob Job() const {
+    SaveJob job{design_, ticks_, settings_, outputPath_, progress_};
+    job.drawInOrder = drawInOrder_;
+    return job;
+  }
 
   TempFolder folder_;
   DesignInUse design_;
@@ -58,6 +62,7 @@ class SavePdfTest : public ::testing::Test {
   PlotSettings settings_;
   std::string outputPath_;
   ProgressFn progress_;
+  bool drawInOrder_ = false;
 };
 
 // The golden documents: content lines and figures worked out by hand.
@@ -283,7 +288,9 @@ TEST_F(SavePdfFailureTest, DesignRemovedBeforeTheSave) {
 }
 
 TEST_F(SavePdfFailureTest, DesignRemovedBetweenTwoPasses) {
-  // The work file exists by then; the second layer pass finds no design.
+  // Passes drawn in order read the design once each. The work file exists by then; the second
+  // layer pass finds no design.
+  drawInOrder_ = true;
   ticks_.layers = {"TOP1", "BOT1"};
   progress_ = [&](std::uint64_t, std::uint64_t) { std::filesystem::remove(DesignPath()); };
   ExpectFailure(MakePlotBody(nullptr, 1),

@@ -1,0 +1,172 @@
+// A save whose passes share one read of the design writes the very bytes of the save that
+// reads the design once per pass, whatever the options.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/load_design.h"
+#include "app/plot_save.h"
+#include "app/plot_settings.h"
+#include "pads/rats_density.h"
+#include "pdf/pdf_test_support.h"
+
+namespace laytint {
+namespace {
+
+using testing::Quote;
+using testing::ReadBytes;
+using testing::RunCommand;
+using testing::TempFolder;
+
+struct SaveCase {
+  const char* name;
+  std::vector<std::string> layers;  // empty: every layer a box selects
+  bool solid = true;
+  bool mirror = false;
+  bool netColours = false;
+  bool layerColours = false;
+  char holes = '1';  // '0' none, '1' all, '2' by layer
+  bool metalCheckOff = false;
+  bool density = false;
+  double scale = 1;
+  double singleLineWidth = 0.0001;
+};
+
+const std::vector<std::string> kMixedLayers = {"TOP1",    "BOT1",    "GND1",  "REGISTA",
+                                               "METALUA", "SILK1A",  "OUTLB", "RATSB"};
+
+const SaveCase kCases[] = {
+    {"default", {"OUTLB"}},
+    {"all layers, density", {}, true, false, false, false, '1', false, true},
+    {"all layers outlined, mirrored, holes by layer", {}, false, true, false, false, '2'},
+    {"net colours, no holes, no check, scale 2", kMixedLayers, true, false, true, false, '0', true,
+     false, 2},
+    {"layer colours, holes by layer", kMixedLayers, true, false, false, true, '2'},
+    {"both colour modes, mirrored, density", {}, true, true, true, true, '1', false, true},
+    {"net colours outlined, holes by layer from silk", {"SILK1A", "TOP1", "OUTLB"}, false, false,
+     true, false, '2'},
+    {"check crosses", {"BOT1", "METALUA", "METALLB", "OUTLB"}, true, false, false, false, '1'},
+    {"wide single lines outlined", kMixedLayers, false, false, false, false, '1', false, false, 1,
+     0.5},
+    {"layer colours outlined, scale 2", {}, false, false, false, true, '0', false, false, 2},
+};
+
+class OneReadSaveTest : public ::testing::Test {
+ protected:
+  // Saves `designPath` both ways under every case and compares the documents.
+  void ExpectSameBytesEveryCase(const std::string& designPath) {
+    const DesignInUse design = LoadDesign(designPath);
+    const DensityGrid grid = ComputeRatsDensity(designPath, design.extents);
+    const std::vector<std::string> before = Names();
+    for (const SaveCase& c : kCases) {
+      SCOPED_TRACE(c.name);
+      WindowTicks ticks;
+      if (c.layers.empty()) {
+        ticks.layers.insert(kLayerListOrder.begin(), kLayerListOrder.end());
+      } else {
+        ticks.layers.insert(c.layers.begin(), c.layers.end());
+      }
+      ticks.OPT1 = c.solid;
+      ticks.OPT2 = c.mirror;
+      ticks.OPT3 = c.netColours;
+      ticks.LAYER_Check = c.layerColours;
+      ticks.OPT4 = c.holes == '1';
+      ticks.NCIVH = c.holes == '2';
+      PlotSettings settings;
+      settings.METAL_CHK_OFF = c.metalCheckOff;
+      settings.RATMITUDOBTN = c.density;
+      settings.BAIRITU = c.scale;
+      settings.TextBox1 = c.singleLineWidth;
+
+      const std::string inOrderPath = folder_.Path("in-order.PDF");
+      const std::string oneReadPath = folder_.Path("one-read.PDF");
+      SaveJob inOrder{design, ticks, settings, inOrderPath, {}};
+      inOrder.drawInOrder = true;
+      SavePdf(inOrder, MakePlotBody(&grid, 5));
+      std::uint64_t lastDone = 0;
+      std::uint64_t reports = 0;
+      const SaveJob oneRead{design, ticks, settings, oneReadPath,
+                            [&](std::uint64_t done, std::uint64_t total) {
+                              EXPECT_GE(done, lastDone);
+                              EXPECT_LE(done, total);
+                              lastDone = done;
+                              ++reports;
+                            }};
+      SavePdf(oneRead, MakePlotBody(&grid, 5));
+      EXPECT_GT(reports, 0u);
+
+      const std::string expected = ReadBytes(inOrderPath);
+      ASSERT_GT(expected.size(), 1000u);
+      // Not EXPECT_EQ on the documents: a difference would print megabytes.
+      const std::string actual = ReadBytes(oneReadPath);
+      if (actual != expected) {
+        std::size_t at = 0;
+        while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+        ADD_FAILURE() << "documents differ from byte " << at << " (sizes " << actual.size()
+                      << " and " << expected.size() << "): in order \""
+                      << expected.substr(at > 80 ? at - 80 : 0, 160) << "\", one read \""
+                      << actual.substr(at > 80 ? at - 80 : 0, 160) << "\"";
+      }
+      std::vector<std::string> after = before;
+      after.push_back("in-order.PDF");
+      after.push_back("one-read.PDF");
+      std::sort(after.begin(), after.end());
+      EXPECT_EQ(Names(), after);  // no work file left
+      std::filesystem::remove(inOrderPath);
+      std::filesystem::remove(oneReadPath);
+    }
+  }
+
+  std::vector<std::string> Names() const { return folder_.Names(); }
+
+  TempFolder folder_;
+};
+
+TEST_F(OneReadSaveTest, SampleBoardEveryOptionSameBytes) {
+  const std::string path = folder_.Path("sample.ORV");
+  std::filesystem::copy_file(std::string(LAYTINT_EXAMPLES_DIR) + "/sample.ORV", path);
+  ExpectSameBytesEveryCase(path);
+}
+
+// The sample with records put first in the data section that make the passes hand on their
+// colour and width in every way: a rectangle first in a layer's pass (filled in the colour
+// the pass before left), a check cross first on METALUA, tracks of one width on two layers
+// in a row and of another on the next, a net colour first on a layer.
+TEST_F(OneReadSaveTest, PassesHandingOnColourAndWidthSameBytes) {
+  std::string sample = ReadBytes(std::string(LAYTINT_EXAMPLES_DIR) + "/sample.ORV");
+  const std::size_t data = sample.find("#DATA\r\n");
+  ASSERT_NE(data, std::string::npos);
+  const std::string first =
+      "SOP 16 0 0 0 200 0 0 100000 100000 120000 130000\r\n"         // OUTLB rectangle
+      "SOP 16 0 0 3 80000000 0 0 200000 100000 220000 130000\r\n"    // SILK1A, net 3
+      "SOP 1 0 0 2 8000 0 0 300000 100000 320000 130000\r\n"         // BOT1, net 2
+      "TMP 0 ffff0000\r\n"
+      "PAD 1 1 2 0 400000 300000 0 3000 3000 3000 3000 0 3150 3150 3150 3150 0 0 3000 500 "
+      "13171 2100 3400 0 0 0 80000000\r\n"                           // TOP1 only, no hole
+      "LINE 1 0 0 1 80000000 3000 0 115000 115000 215000 115000\r\n"  // TOP1, 3000
+      "LINE 1 0 0 1 8000 3000 0 115000 125000 215000 125000\r\n"      // BOT1, 3000
+      "LINE 1 0 0 4 2 4000 0 115000 135000 215000 135000\r\n"         // GND1, 4000
+      "LINE 16 0 0 0 20000000 3000 0 115000 145000 215000 145000\r\n"  // REGISTA
+      "ARC 16 0 0 0 1 2000 0 100000 100000 110000 110000 120000 100000\r\n";  // RATSB
+  sample.insert(data + 7, first);
+  const std::string path = folder_.Path("handing-on.ORV");
+  testing::WriteBytes(path, sample);
+  ExpectSameBytesEveryCase(path);
+}
+
+// A generated board with every record kind (laytint-gen-design, built beside laytint-plot).
+TEST_F(OneReadSaveTest, GeneratedBoardSameBytes) {
+  const std::filesystem::path generator =
+      std::filesystem::path(LAYTINT_PLOT_EXE).parent_path() / "tools" / "laytint-gen-design";
+  if (!std::filesystem::exists(generator)) GTEST_SKIP() << "laytint-gen-design not built";
+  const std::string path = folder_.Path("generated.ORV");
+  const testing::CommandResult made =
+      RunCommand(Quote(generator.string()) + " --size 200K --seed 3 -o " + Quote(path));
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  ExpectSameBytesEveryCase(path);
+}
+
+}  // namespace
+}  // namespace laytint
