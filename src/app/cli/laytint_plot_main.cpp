@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/cli/interrupt.h"
 #include "app/cli/plot_options.h"
 #include "app/cli/progress_bar.h"
 #include "app/design_info.h"
@@ -23,7 +24,7 @@ using namespace laytint;
 using namespace laytint::cli;
 
 int PlotDesign(const std::string& path, const PlotCommand& command, ProgressBar& bar) {
-  const DesignInUse design = LoadDesign(path, {}, bar.Phase("scan", path));
+  const DesignInUse design = LoadDesign(path, {}, Interruptible(bar.Phase("scan", path)));
   if (command.info) {
     bar.Finish();
     std::fputs(DescribeDesign(design, SetUpPage(design.extents, command.settings.BAIRITU)).c_str(),
@@ -33,10 +34,10 @@ int PlotDesign(const std::string& path, const PlotCommand& command, ProgressBar&
 
   std::optional<DensityGrid> density;
   if (command.settings.RATMITUDOBTN) {
-    density = ComputeRatsDensity(path, design.extents, bar.Phase("density", path));
+    density = ComputeRatsDensity(path, design.extents, Interruptible(bar.Phase("density", path)));
   }
   const SaveJob job{design, command.ticks, command.settings, command.outputPath,
-                    bar.Phase("plot", path)};
+                    Interruptible(bar.Phase("plot", path))};
   const SaveOutcome outcome =
       SavePdf(job, MakePlotBody(density ? &*density : nullptr, command.seed.value_or(ClockSeed())));
   bar.Finish();
@@ -53,8 +54,10 @@ int main(int argc, char** argv) {
   const std::optional<PlotCommand> command = ParsePlotCommand(argc, argv, exitCode);
   if (!command) return exitCode;
 
+  CatchInterrupts();
   ProgressBar bar(!command->quiet && ::isatty(STDERR_FILENO) == 1);
   for (const std::string& path : command->designs) {
+    if (Interrupted()) return kExitFailed;
     int result = kExitFailed;
     try {
       result = PlotDesign(path, *command, bar);
