@@ -98,10 +98,14 @@ void DrawPassesInOneRead(SaveBodyContext& ctx, const std::vector<std::string>& l
   for (LayerPass& pass : layerPasses) active.push_back(&pass);
   LineReader design(ctx.design.path.DesignPath);
   std::string_view line;
+  // What several passes read of a line is worked out once for all of them.
+  SharedLine shared;
+  PreviousField2 previous;
   int sinceYield = 0;
   while ((!active.empty() || (holePass && !holePass->Done())) && design.Next(line)) {
+    shared.Set(line, previous.View());
     for (std::size_t i = 0; i < active.size();) {
-      active[i]->Feed(line);
+      active[i]->Feed(shared);
       if (active[i]->Done()) {
         active.erase(active.begin() + static_cast<std::ptrdiff_t>(i));
       } else {
@@ -109,6 +113,7 @@ void DrawPassesInOneRead(SaveBodyContext& ctx, const std::vector<std::string>& l
       }
     }
     if (holePass && !holePass->Done()) holePass->Feed(line);
+    previous.Take(line);
     if (++sinceYield >= kLinesPerYield) {
       sinceYield = 0;
       if (ctx.progress) ctx.progress(design.BytesConsumed(), design.FileSize());

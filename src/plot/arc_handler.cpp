@@ -5,11 +5,12 @@
 
 namespace laytint {
 
-void PlotArcRecord(std::string_view line, LayerPassState& state) {
+void PlotArcRecord(SharedLine& shared, LayerPassState& state) {
+  const std::string_view line = shared.Line();
   const int prefix = StartingPrefix(line, state.arcPrefixes);
   if (prefix < 0) return;
   // Field 5 against the mask as text, first: most records are on other layers.
-  if (LeadingField(line, 5) != state.layer.LayerMask) return;
+  if (shared.Field5() != state.layer.LayerMask) return;
   RecordFields& f = state.fields;
   if (!f.Split(line, kArcFields)) return;
   if (!HoldsNoOtherPrefix(line, state.arcPrefixes, prefix)) return;

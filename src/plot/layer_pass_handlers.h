@@ -58,15 +58,54 @@ struct LayerPassState {
 
   // Reused from record to record.
   RecordFields fields;
-  PadContext pad;
   DesignRecord hole;
+};
+
+// TopMetalFlag and BottomMetalFlag from the line before, the flags of field 21 with bit 11
+// forced, the copied fields and the layer word (field 27) of a VIA/PAD record of at least 28
+// fields.
+void FillPadContext(std::string_view previousField2, const RecordFields& record, PadContext& pad);
+
+// The line being fed to the layer passes. What several passes read of it (field 5, a VIA/PAD
+// record's context) is worked out once, when the first of them asks.
+class SharedLine {
+ public:
+  // `line` becomes current; `previousField2` is field 2 of the line before it.
+  void Set(std::string_view line, std::string_view previousField2) {
+    line_ = line;
+    previousField2_ = previousField2;
+    field5Read_ = false;
+    padRead_ = false;
+  }
+  std::string_view Line() const { return line_; }
+  std::string_view Field5() {
+    if (!field5Read_) {
+      field5_ = LeadingField(line_, 5);
+      field5Read_ = true;
+    }
+    return field5_;
+  }
+  // For a VIA/PAD line: its context and net (field 4), or null when it has fewer than 28
+  // fields.
+  const PadContext* Pad(double& net);
+
+ private:
+  std::string_view line_;
+  std::string_view previousField2_;
+  bool field5Read_ = false;
+  std::string_view field5_;
+  bool padRead_ = false;
+  bool padComplete_ = false;
+  double padNet_ = 0;
+  RecordFields padFields_;
+  PadContext pad_;
 };
 
 // Each handler tests its own prefix and passes over records of other kinds, of the other
 // layer group, of other layers, and records too short to plot.
-void PlotLineRecord(std::string_view line, LayerPassState& state);
-void PlotArcRecord(std::string_view line, LayerPassState& state);
-void PlotPadRecord(std::string_view line, std::string_view previousField2, LayerPassState& state);
+void PlotLineRecord(SharedLine& line, LayerPassState& state);
+void PlotArcRecord(SharedLine& line, LayerPassState& state);
+void PlotPadRecord(SharedLine& line, LayerPassState& state);
 void PlotRectangleRecord(std::string_view line, LayerPassState& state);
 void PlotHoleRecord(std::string_view line, LayerPassState& state);
 
@@ -82,9 +121,5 @@ bool HoldsNoOtherPrefix(std::string_view line, const GroupPrefixes& prefixes, in
 // sets no colour, so its VIA/PAD records are passed over unread.
 bool PadCodeShowsPads(std::string_view padCode);
 
-// TopMetalFlag and BottomMetalFlag from the line before, the flags of field 21 with bit 11
-// forced, the copied fields and the layer word (field 27) of a VIA/PAD record of at least 28
-// fields.
-void FillPadContext(std::string_view previousField2, const RecordFields& record, PadContext& pad);
 
 }  // namespace laytint

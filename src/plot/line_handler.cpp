@@ -11,12 +11,13 @@ namespace {
 constexpr std::string_view kThinStyle = "8";  // fields 2 and 3 both "8": always one thin line
 }
 
-void PlotLineRecord(std::string_view line, LayerPassState& state) {
+void PlotLineRecord(SharedLine& shared, LayerPassState& state) {
+  const std::string_view line = shared.Line();
   const int prefix = StartingPrefix(line, state.linePrefixes);
   if (prefix < 0) return;
   // Layer membership is text equality of field 5: "080000000" is not TOP1. Tested first, as
   // most records of the group are on other layers.
-  if (LeadingField(line, 5) != state.layer.LayerMask) return;
+  if (shared.Field5() != state.layer.LayerMask) return;
   RecordFields& f = state.fields;
   if (!f.Split(line, kLineFields)) return;
   if (!HoldsNoOtherPrefix(line, state.linePrefixes, prefix)) return;

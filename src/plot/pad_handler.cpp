@@ -88,13 +88,26 @@ void FillPadContext(std::string_view previousField2, const RecordFields& f, PadC
   pad.layerWord.assign(f[27]);
 }
 
-void PlotPadRecord(std::string_view line, std::string_view previousField2, LayerPassState& state) {
+const PadContext* SharedLine::Pad(double& net) {
+  if (!padRead_) {
+    padRead_ = true;
+    padComplete_ = padFields_.Split(line_, kPadFields);
+    if (padComplete_) {
+      FillPadContext(previousField2_, padFields_, pad_);
+      padNet_ = padFields_.Number(4);
+    }
+  }
+  net = padNet_;
+  return padComplete_ ? &pad_ : nullptr;
+}
+
+void PlotPadRecord(SharedLine& line, LayerPassState& state) {
   if (!state.padsShown) return;
-  if (!StartsWith(line, "VIA ") && !StartsWith(line, "PAD ")) return;
-  RecordFields& f = state.fields;
-  if (!f.Split(line, kPadFields)) return;
-  FillPadContext(previousField2, f, state.pad);
-  DrawPad(state.pad, state.layer.LayerMask, state.layer.PadCode, f.Number(4), state.env);
+  if (!StartsWith(line.Line(), "VIA ") && !StartsWith(line.Line(), "PAD ")) return;
+  double net = 0;
+  const PadContext* pad = line.Pad(net);
+  if (pad == nullptr) return;
+  DrawPad(*pad, state.layer.LayerMask, state.layer.PadCode, net, state.env);
 }
 
 }  // namespace laytint

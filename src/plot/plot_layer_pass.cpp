@@ -21,18 +21,19 @@ constexpr std::string_view kAuxiliaryGroup = "16";
 
 // Offers a record to the handlers. The first byte only saves the handlers' own prefix tests
 // on lines that cannot be theirs.
-void PlotRecord(std::string_view line, std::string_view previousField2, LayerPassState& state) {
+void PlotRecord(SharedLine& shared, LayerPassState& state) {
+  const std::string_view line = shared.Line();
   if (line.empty()) return;
   switch (line[0]) {
     case 'L':
-      PlotLineRecord(line, state);
+      PlotLineRecord(shared, state);
       break;
     case 'A':
-      PlotArcRecord(line, state);
+      PlotArcRecord(shared, state);
       break;
     case 'V':
     case 'P':
-      PlotPadRecord(line, previousField2, state);
+      PlotPadRecord(shared, state);
       break;
     case 'S':
       PlotRectangleRecord(line, state);
@@ -110,12 +111,18 @@ LayerPass::LayerPass(std::string_view CurrentLayer, PlotEnv& env)
 }
 
 bool LayerPass::Feed(std::string_view line) {
+  own_.Set(line, previous_.View());
+  const bool record = Feed(own_);
+  // The first record's PreviousRecord is the "#DATA" line itself; only a VIA/PAD record reads
+  // it.
+  if (inData_ && state_.padsShown) previous_.Take(line);
+  return record;
+}
+
+bool LayerPass::Feed(SharedLine& shared) {
+  const std::string_view line = shared.Line();
   if (!inData_) {
-    if (StartsWith(line, kDataMarker)) {
-      inData_ = true;
-      // The first record's PreviousRecord is the "#DATA" line itself.
-      previous_.Take(line);
-    }
+    inData_ = StartsWith(line, kDataMarker);
     return false;
   }
   // The layer colour comes back before every record, after anything that changed it (hole
@@ -127,8 +134,7 @@ bool LayerPass::Feed(std::string_view line) {
     done_ = true;
     return false;
   }
-  PlotRecord(line, previous_.View(), state_);
-  if (state_.padsShown) previous_.Take(line);  // only a VIA/PAD record reads it
+  PlotRecord(shared, state_);
   return true;
 }
 

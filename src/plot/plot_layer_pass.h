@@ -30,6 +30,9 @@ class LayerPass {
   // The next line of the design. True when it was a record of the data section, the lines
   // progress is counted in.
   bool Feed(std::string_view line);
+  // The same for a line shared by many passes: its `previousField2` must be field 2 of the
+  // line fed before (of every line, whichever pass reads it).
+  bool Feed(SharedLine& line);
   // "#RATS" has been seen: the pass takes no more lines.
   bool Done() const { return done_; }
   const LayerPassResult& Result() const { return result_; }
@@ -37,7 +40,8 @@ class LayerPass {
  private:
   LayerPassResult result_;
   LayerPassState state_;
-  PreviousField2 previous_;
+  PreviousField2 previous_;  // for lines fed alone
+  SharedLine own_;
   bool layerColours_;
   std::string_view layerColour_;
   bool inData_ = false;
