@@ -10,12 +10,14 @@ DesignInUse LoadDesign(const std::string& designPath, const NetColourNumbers& pr
                        const ProgressFn& progress) {
   DesignInUse design;
   design.path = SplitDesignPath(designPath);
-  ScanResult scan = ScanDesign(designPath, progress);
-  design.extents = scan.extents;
-  design.presence = scan.presence;
+  // One read of the file: the scan also notes where the net configuration begins, and only
+  // that section is read again.
+  const DesignScan scan = ScanDesignForLoad(designPath, progress);
+  design.extents = scan.scan.extents;
+  design.presence = scan.scan.presence;
   // A file without a "#NETCFG" section keeps the colours of the design read before it.
   design.netColours = previousNetColours;
-  ReadNetConfig(designPath, design.netColours, progress);
+  if (scan.netSectionOffset) ReadNetConfigAt(designPath, *scan.netSectionOffset, design.netColours);
   return design;
 }
 

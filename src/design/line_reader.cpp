@@ -5,13 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "util/errors.h"
 
@@ -20,35 +14,20 @@ namespace laytint {
 namespace {
 
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
-constexpr std::size_t kBlockBytes = 64;  // bytes examined at once, one bit each
-
-// Bit i set when bytes[i] is a CR or an LF, for the first `count` (at most 64) bytes.
-std::uint64_t TerminatorBits(const char* bytes, std::size_t count) {
-#if defined(__SSE2__)
-  if (count == kBlockBytes) {
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    std::uint64_t bits = 0;
-    for (std::size_t part = 0; part < kBlockBytes / 16; ++part) {
-      __m128i v;
-      std::memcpy(&v, bytes + 16 * part, sizeof v);
-      const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr));
-      bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit)))
-              << (16 * part);
-    }
-    return bits;
-  }
-#endif
-  std::uint64_t bits = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (bytes[i] == '\n' || bytes[i] == '\r') bits |= std::uint64_t{1} << i;
-  }
-  return bits;
-}
+// Past the range's end only the rest of its last line is needed: read that in small pieces.
+constexpr std::size_t kReadPastLimit = std::size_t{1} << 14;
 
 }  // namespace
 
-LineReader::LineReader(std::string path) : path_(std::move(path)), buffer_(kBufferSize) {
+// Zeros after the data: a whole block can be examined where the data ends, and a line can be
+// read in whole words.
+static constexpr std::size_t kPadding = 128;
+static_assert(kPadding >= 64 + LineReader::kReadableBytes - 1);
+
+LineReader::LineReader(std::string path) : LineReader(std::move(path), 0) {}
+
+LineReader::LineReader(std::string path, std::uint64_t begin, std::uint64_t end)
+    : path_(std::move(path)), buffer_(kBufferSize + kPadding, '\0'), limit_(end) {
   fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) ThrowFileError("cannot open", path_, errno);
   struct stat st {};
@@ -60,13 +39,38 @@ LineReader::LineReader(std::string path) : path_(std::move(path)), buffer_(kBuff
     }
     fileSize_ = static_cast<std::uint64_t>(st.st_size);
   }
+  if (begin > 0) {
+    // Reading starts one byte early: whether `begin` starts a line depends on the byte before.
+    bufferOffset_ = begin - 1;
+    skipPartialLine_ = true;
+    if (::lseek(fd_, static_cast<off_t>(bufferOffset_), SEEK_SET) < 0) {
+      const int error = errno;
+      ::close(fd_);
+      fd_ = -1;
+      ThrowFileError("cannot read", path_, error);
+    }
+  }
+  firstLineOffset_ = bufferOffset_;
 #ifdef POSIX_FADV_SEQUENTIAL
-  ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  ::posix_fadvise(fd_, static_cast<off_t>(bufferOffset_), 0, POSIX_FADV_SEQUENTIAL);
 #endif
+  SetLimit();
 }
 
 LineReader::~LineReader() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+void LineReader::SetLimit() {
+  limitInBuffer_ = limit_ <= bufferOffset_ ? 0
+                   : limit_ - bufferOffset_ > std::numeric_limits<std::size_t>::max()
+                       ? std::numeric_limits<std::size_t>::max()
+                       : static_cast<std::size_t>(limit_ - bufferOffset_);
+}
+
+void LineReader::ExamineFrom(std::size_t position) {
+  blockBegin_ = position;
+  terminators_ = TerminatorBits(buffer_.data() + position);
 }
 
 bool LineReader::Refill() {
@@ -74,72 +78,79 @@ bool LineReader::Refill() {
   if (begin_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
+    bufferOffset_ += begin_;
+    lineBegin_ = lineBegin_ >= begin_ ? lineBegin_ - begin_ : 0;
     begin_ = 0;
-    // The examined bytes moved: examine them again from the start.
-    blockBegin_ = blockEnd_ = 0;
-    terminators_ = 0;
+    SetLimit();
   }
-  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);  // a line longer than the buffer
+  std::size_t capacity = buffer_.size() - kPadding;
+  if (end_ == capacity) {  // a line longer than the buffer
+    capacity *= 2;
+    buffer_.resize(capacity + kPadding);
+  }
+  std::size_t wanted = capacity - end_;
+  const std::uint64_t position = bufferOffset_ + end_;
+  if (position < limit_) {
+    wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, limit_ - position));
+  } else {
+    wanted = std::min(wanted, kReadPastLimit);
+  }
   for (;;) {
-    const ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    const ssize_t n = ::read(fd_, buffer_.data() + end_, wanted);
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowFileError("cannot read", path_, errno);
     }
     if (n == 0) {
       eof_ = true;
+      std::memset(buffer_.data() + end_, 0, kPadding);  // the bytes moved left stale ones
+      ExamineFrom(begin_);
       return false;
     }
     end_ += static_cast<std::size_t>(n);
+    std::memset(buffer_.data() + end_, 0, kPadding);
+    ExamineFrom(begin_);
     return true;
   }
 }
 
-// The position of the first CR or LF at or after begin_, or end_ when the buffer holds none.
-inline std::size_t LineReader::FindTerminator() {
-  for (;;) {
-    if (begin_ > blockBegin_) {
-      const std::size_t taken = begin_ - blockBegin_;
-      terminators_ = taken >= kBlockBytes ? 0 : terminators_ & (~std::uint64_t{0} << taken);
-    }
-    if (terminators_ != 0) {
-      return blockBegin_ + static_cast<std::size_t>(std::countr_zero(terminators_));
-    }
-    if (blockEnd_ >= end_) return end_;
-    blockBegin_ = std::max(blockEnd_, begin_);
-    blockEnd_ = std::min(blockBegin_ + kBlockBytes, end_);
-    terminators_ = TerminatorBits(buffer_.data() + blockBegin_, blockEnd_ - blockBegin_);
+bool LineReader::NextSlow(std::string_view& line) {
+  if (skipPartialLine_) {
+    // The bytes up to the first terminator end a line that began before the range. (A CR LF's
+    // LF right at the start ends an empty "line" here.)
+    skipPartialLine_ = false;
+    std::string_view partial;
+    const bool any = Next(partial);
+    lineNumber_ = 0;
+    firstLineOffset_ = bufferOffset_ + begin_;
+    if (!any) return false;
   }
-}
-
-bool LineReader::Next(std::string_view& line) {
+  const char* bytes = buffer_.data();
   for (;;) {
-    const std::size_t at = FindTerminator();
-    if (at < end_) {
-      if (buffer_[at] == '\r' && at + 1 == end_ && !eof_) {
-        // A CR as the last byte of the buffer may still be followed by its LF. The refill
-        // moves the bytes, so the terminator is looked up again, with eof_ known by then.
-        Refill();
-        continue;
-      }
-      const char* const bytes = buffer_.data();
-      const std::size_t terminator =
-          (bytes[at] == '\r' && at + 1 < end_ && bytes[at + 1] == '\n') ? 2 : 1;
-      line = std::string_view(bytes + begin_, at - begin_);
-      const std::size_t used = at - begin_ + terminator;
-      begin_ += used;
-      consumed_ += used;
-      ++lineNumber_;
-      return true;
+    std::uint64_t bits = terminators_;
+    while (bits == 0 && blockBegin_ + kBlockBytes < end_) {
+      blockBegin_ += kBlockBytes;
+      bits = TerminatorBits(bytes + blockBegin_);
+      if (begin_ > blockBegin_) bits &= ~std::uint64_t{0} << (begin_ - blockBegin_);
     }
-    if (!Refill()) {
-      if (begin_ == end_) return false;
-      line = std::string_view(buffer_.data() + begin_, end_ - begin_);
-      consumed_ += end_ - begin_;
+    terminators_ = bits;
+    if (bits != 0) {
+      const std::size_t at = blockBegin_ + static_cast<std::size_t>(std::countr_zero(bits));
+      // Unless it is a CR as the last byte read, which may still be followed by its LF, the
+      // line is there to take.
+      if (!(bytes[at] == '\r' && at + 1 == end_ && !eof_)) return Next(line);
+    } else if (eof_) {
+      if (begin_ == end_ || begin_ >= limitInBuffer_) return false;
+      line = std::string_view(bytes + begin_, end_ - begin_);  // the last line, unterminated
+      lineBegin_ = begin_;
       begin_ = end_;
+      ExamineFrom(end_);
       ++lineNumber_;
       return true;
     }
+    // The refill moves the bytes; the terminator is looked up again, with eof_ known by then.
+    Refill();
+    bytes = buffer_.data();
   }
 }
 

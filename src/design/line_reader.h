@@ -2,49 +2,131 @@
 // Streams a design file line by line through one large buffer; nothing of the file is kept
 // beyond the buffer. A line ends at CR LF, at a lone CR or at a lone LF; a last line without
 // a terminator is a line too.
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace laytint {
 
 class LineReader {
  public:
+  // Bytes from the first byte of a line returned by Next that can always be read, even past
+  // the line's end (where they hold unspecified bytes): lets a caller examine a short line in
+  // whole words.
+  static constexpr std::size_t kReadableBytes = 64;
+
   // Throws LaytintError naming the path and the system error when the file cannot be opened.
   explicit LineReader(std::string path);
+  // Reads only the lines that begin at a byte offset in [begin, end) of the file: when `begin`
+  // falls inside a line, or on the LF of a CR LF, the first line read is the next one. Each
+  // line of a file belongs to exactly one of the ranges that a set of offsets cuts it into.
+  // LineNumber and BytesConsumed count from the first line read.
+  LineReader(std::string path, std::uint64_t begin,
+             std::uint64_t end = std::numeric_limits<std::uint64_t>::max());
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // The next line without its terminator; false at the end of the file. The view stays
-  // valid until the next call. Throws LaytintError on a read error.
+  // The next line without its terminator; false at the end of the file (or of the range).
+  // The view stays valid until the next call. Throws LaytintError on a read error.
   bool Next(std::string_view& line);
 
   const std::string& Path() const { return path_; }
   std::uint64_t LineNumber() const { return lineNumber_; }  // of the line last returned
-  std::uint64_t BytesConsumed() const { return consumed_; }
+  std::uint64_t BytesConsumed() const { return bufferOffset_ + begin_ - firstLineOffset_; }
   std::uint64_t FileSize() const { return fileSize_; }
+  // Byte offset in the file of the line last returned.
+  std::uint64_t LineOffset() const { return bufferOffset_ + lineBegin_; }
 
  private:
+  static constexpr std::size_t kBlockBytes = 64;  // bytes examined at once, one bit each
+
+  bool NextSlow(std::string_view& line);
   bool Refill();
-  std::size_t FindTerminator();
+  void ExamineFrom(std::size_t position);
+  void SetLimit();
+  static std::uint64_t TerminatorBits(const char* bytes);
 
   std::string path_;
   int fd_ = -1;
-  std::vector<char> buffer_;
-  std::size_t begin_ = 0;  // first unread byte in buffer_
-  std::size_t end_ = 0;    // one past the last valid byte in buffer_
+  std::vector<char> buffer_;   // the data, then kBlockBytes + kReadableBytes of zeros
+  std::size_t begin_ = 0;      // first unread byte in buffer_
+  std::size_t end_ = 0;        // one past the last valid byte in buffer_
+  std::size_t lineBegin_ = 0;  // the line last returned
+  // Lines that begin at or after this index of buffer_ are past the range's end.
+  std::size_t limitInBuffer_ = std::numeric_limits<std::size_t>::max();
   bool eof_ = false;
+  bool skipPartialLine_ = false;  // a range reader's first bytes may end a line of another range
   std::uint64_t lineNumber_ = 0;
-  std::uint64_t consumed_ = 0;
   std::uint64_t fileSize_ = 0;
+  std::uint64_t bufferOffset_ = 0;     // file offset of buffer_[0]
+  std::uint64_t firstLineOffset_ = 0;  // file offset of the first line read
+  std::uint64_t limit_ = std::numeric_limits<std::uint64_t>::max();
   // Terminator search state: bit i of terminators_ is set when buffer_[blockBegin_ + i] is a
-  // CR or an LF, for the bytes [blockBegin_, blockEnd_) already examined; bits of bytes before
-  // begin_ are cleared as lines are taken. One examination of 64 bytes serves every line in it.
+  // CR or an LF not yet taken, for the block of 64 bytes at blockBegin_. One examination of
+  // 64 bytes serves every line in it. Bytes past end_ are zeros, so a block that the data
+  // ends in shows only the data's terminators.
   std::size_t blockBegin_ = 0;
-  std::size_t blockEnd_ = 0;
   std::uint64_t terminators_ = 0;
 };
+
+inline std::uint64_t LineReader::TerminatorBits(const char* bytes) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  std::uint64_t bits = 0;
+  for (std::size_t part = 0; part < kBlockBytes / 16; ++part) {
+    __m128i v;
+    std::memcpy(&v, bytes + 16 * part, sizeof v);
+    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr));
+    bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit)))
+            << (16 * part);
+  }
+  return bits;
+#else
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < kBlockBytes; ++i) {
+    if (bytes[i] == '\n' || bytes[i] == '\r') bits |= std::uint64_t{1} << i;
+  }
+  return bits;
+#endif
+}
+
+// The common case inline: the line ends in the examined data and is not the range's end.
+inline bool LineReader::Next(std::string_view& line) {
+  const char* const bytes = buffer_.data();
+  std::uint64_t bits = terminators_;
+  while (bits == 0) {
+    if (blockBegin_ + kBlockBytes >= end_) return NextSlow(line);
+    blockBegin_ += kBlockBytes;
+    bits = TerminatorBits(bytes + blockBegin_);
+    // Only the LF of a CR LF that ended the block before can lie before begin_.
+    if (begin_ > blockBegin_) bits &= ~std::uint64_t{0} << (begin_ - blockBegin_);
+  }
+  const std::size_t at = blockBegin_ + static_cast<std::size_t>(std::countr_zero(bits));
+  std::size_t next = at + 1;
+  if (bytes[at] == '\r') {
+    // A CR as the last byte read may still be followed by its LF. (Past end_ lie zeros.)
+    if (next == end_ && !eof_) return NextSlow(line);
+    if (bytes[next] == '\n') ++next;
+  }
+  if (begin_ >= limitInBuffer_) return false;
+  line = std::string_view(bytes + begin_, at - begin_);
+  lineBegin_ = begin_;
+  begin_ = next;
+  // Clear the bits of the terminator taken (both of a CR LF when both lie in this block).
+  const std::size_t taken = next - blockBegin_;
+  terminators_ = taken >= kBlockBytes ? 0 : bits & (~std::uint64_t{0} << taken);
+  ++lineNumber_;
+  return true;
+}
 
 }  // namespace laytint

@@ -75,4 +75,15 @@ void ReadNetConfig(const std::string& path, NetColourNumbers& list, const Progre
   }
 }
 
+void ReadNetConfigAt(const std::string& path, std::uint64_t sectionOffset, NetColourNumbers& list) {
+  LineReader reader(path, sectionOffset);
+  std::string_view line;
+  if (reader.Next(line) && reader.LineOffset() == sectionOffset &&
+      StartsWith(line, kSectionStart)) {
+    ReadNetSection(reader, list);
+    return;
+  }
+  ReadNetConfig(path, list);  // the file changed since the offset was found
+}
+
 }  // namespace laytint

@@ -1,12 +1,22 @@
 #include "design/scan_design.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <string_view>
+#include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "design/line_reader.h"
 #include "layers/layer_table.h"
@@ -27,6 +37,34 @@ constexpr DesignExtents kEmptyDesignExtents{
 constexpr std::size_t kScanFields = 12;
 constexpr std::size_t kMaskField = 5;
 constexpr std::size_t kFirstPointField = 8;
+// "ARC" and eleven spaces: no line shorter than this has the fields the scan reads.
+constexpr std::size_t kShortestRecord = 3 + (kScanFields - 1);
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+// ---- reading one record -------------------------------------------------------------------
+
+std::uint64_t Load8(const char* bytes) {
+  std::uint64_t value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+// The first bytes of `text` as a little-endian word, for comparing prefixes in one step.
+template <std::size_t N>
+constexpr std::uint64_t Word(const char (&text)[N]) {
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i + 1 < N; ++i) {
+    word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+  }
+  return word;
+}
+
+// A fixed-size comparison that the compiler turns into a few loads.
+template <std::size_t N>
+bool BeginsWith(std::string_view line, const char (&prefix)[N]) {
+  return line.size() >= N - 1 && std::memcmp(line.data(), prefix, N - 1) == 0;
+}
 
 // Bit 7 of each byte of the result is set where the corresponding byte of `word` is a space,
 // and nothing else is set (exact, unlike the usual zero-byte test).
@@ -35,6 +73,28 @@ std::uint64_t SpaceBits(std::uint64_t word) {
   constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
   const std::uint64_t x = word ^ kSpaces;  // a space becomes a zero byte
   return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// Bit i set when bytes[i] is a space, for 64 bytes.
+std::uint64_t SpacesIn64(const char* bytes) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(' ');
+  std::uint64_t bits = 0;
+#pragma GCC unroll 4
+  for (std::size_t part = 0; part < 4; ++part) {
+    __m128i v;
+    std::memcpy(&v, bytes + 16 * part, sizeof v);
+    bits |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space)))}
+            << (16 * part);
+  }
+  return bits;
+#else
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < 64; ++i) {
+    if (bytes[i] == ' ') bits |= std::uint64_t{1} << i;
+  }
+  return bits;
+#endif
 }
 
 // The first `kScanFields` fields of a line, split at single spaces without allocating, eight
@@ -47,9 +107,8 @@ bool SplitScanFields(std::string_view line, std::array<std::string_view, kScanFi
   for (std::size_t word = 0; word < size; word += 8) {
     std::uint64_t spaces = 0;
     if (word + 8 <= size) {
-      std::uint64_t value;
-      std::memcpy(&value, bytes + word, sizeof value);
-      if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+      std::uint64_t value = Load8(bytes + word);
+      if constexpr (!kLittleEndian) value = __builtin_bswap64(value);
       spaces = SpaceBits(value);
     } else {
       for (std::size_t i = word; i < size; ++i) {
@@ -69,28 +128,91 @@ bool SplitScanFields(std::string_view line, std::array<std::string_view, kScanFi
   return true;
 }
 
-// Coordinates are integers in practice: a field of an optional "-" and at most 15 digits is
-// read here exactly; anything else goes to ReadDecimal, which gives the same for these.
-double ReadCoordinate(std::string_view field) {
-  constexpr std::size_t kExactDigits = 15;
-  std::size_t i = !field.empty() && field.front() == '-' ? 1 : 0;
-  const std::size_t digits = field.size() - i;
-  if (digits == 0 || digits > kExactDigits) return ReadDecimal(field);
-  std::int64_t value = 0;
-  for (; i < field.size(); ++i) {
-    const unsigned digit = static_cast<unsigned char>(field[i]) - unsigned{'0'};
-    if (digit > 9) return ReadDecimal(field);
-    value = value * 10 + digit;
+// A coordinate field [begin, end) of `line`, read as ReadDecimal reads it. Coordinates are
+// integers of a few digits in practice: an optional "-" and one to eight digits are read here
+// in one word; anything else goes to ReadDecimal. The eight bytes before `end` must lie in the
+// line, as they do for field 8 on.
+[[gnu::always_inline]] inline double ReadCoordinate(const char* line, std::size_t begin,
+                                                    std::size_t end) {
+  if constexpr (kLittleEndian) {
+    constexpr std::uint64_t kZeros = 0x3030303030303030;
+    constexpr std::uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0;
+    const bool negative = end > begin && line[begin] == '-';
+    const std::size_t digits = end - begin - (negative ? 1 : 0);
+    if (digits - 1 < 8) {  // 1 to 8
+      // The field's digits end the word; the bytes before them become leading zeros.
+      const std::uint64_t keep = ~std::uint64_t{0} << (8 * (8 - digits));
+      std::uint64_t word = (Load8(line + end - 8) & keep) | (kZeros & ~keep);
+      if ((word & kHighNibbles) == kZeros &&
+          ((word + 0x0606060606060606) & kHighNibbles) == kZeros) {
+        word = (word & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;
+        word = (word & 0x00FF00FF00FF00FF) * 6553601 >> 16;
+        word = (word & 0x0000FFFF0000FFFF) * 42949672960001 >> 32;
+        const double magnitude = static_cast<double>(word);
+        return negative ? -magnitude : magnitude;  // "-0" reads -0 like ReadDecimal
+      }
+    }
   }
-  const double magnitude = static_cast<double>(value);
-  return field.front() == '-' ? -magnitude : magnitude;  // "-0" reads -0 like ReadDecimal
+  return ReadDecimal(std::string_view(line + begin, end - begin));
 }
 
-// A fixed-size comparison that the compiler turns into a few loads.
-template <std::size_t N>
-bool BeginsWith(std::string_view line, const char (&prefix)[N]) {
-  return line.size() >= N - 1 && std::memcmp(line.data(), prefix, N - 1) == 0;
-}
+// Extents and layer marks of a run of records.
+struct Marks {
+  DesignExtents extents{.MinX = kStartMin, .MaxX = kStartMax, .MinY = kStartMin, .MaxY = kStartMax};
+  LayerPresence presence;
+  bool taken = false;
+
+  // For an arc, fields 10 and 11 are its centre: an arc counts with its start and centre.
+  void Take(int layerNumber, double x1, double y1, double x2, double y2) {
+    taken = true;
+    presence.flags[static_cast<std::size_t>(layerNumber)] = true;
+    extents.MaxX = std::max(extents.MaxX, std::max(x1, x2));
+    extents.MaxY = std::max(extents.MaxY, std::max(y1, y2));
+    extents.MinX = std::min(extents.MinX, std::min(x1, x2));
+    extents.MinY = std::min(extents.MinY, std::min(y1, y2));
+  }
+
+  // The marks of the records that follow these. std::min and std::max keep their first
+  // argument on a tie, as the record-by-record updates do: 0 and -0 come out as in one run.
+  void Append(const Marks& later) {
+    extents.MaxX = std::max(extents.MaxX, later.extents.MaxX);
+    extents.MaxY = std::max(extents.MaxY, later.extents.MaxY);
+    extents.MinX = std::min(extents.MinX, later.extents.MinX);
+    extents.MinY = std::min(extents.MinY, later.extents.MinY);
+    for (std::size_t i = 0; i < presence.flags.size(); ++i) {
+      presence.flags[i] = presence.flags[i] || later.presence.flags[i];
+    }
+    taken = taken || later.taken;
+  }
+};
+
+// Layer numbers by group and mask text. A design uses few of them, so each is looked up in
+// the layer table once and remembered here.
+class LayerNumbers {
+ public:
+  // `maskEnd`: the mask's end in a line that holds at least eight bytes before it.
+  int Of(bool groupOne, const char* maskEnd, std::size_t maskSize) {
+    const std::string_view group = groupOne ? "1" : "16";
+    if (!kLittleEndian || maskSize - 1 >= 8)
+      return LayerNumberOf(group, std::string_view(maskEnd - maskSize, maskSize));
+    const std::uint64_t text = Load8(maskEnd - 8) >> (8 * (8 - maskSize));
+    const std::uint32_t shape =
+        static_cast<std::uint32_t>(maskSize) | (groupOne ? 0x10u : 0u) | 0x100u;
+    Entry& entry = entries_[((text * 0x9E3779B97F4A7C15) >> 58) ^ (groupOne ? 1u : 0u)];
+    if (entry.text != text || entry.shape != shape) {
+      entry = {text, shape, LayerNumberOf(group, std::string_view(maskEnd - maskSize, maskSize))};
+    }
+    return entry.number;
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t text = 0;
+    std::uint32_t shape = 0;  // size, group, and a bit that marks the entry used
+    int number = 0;
+  };
+  std::array<Entry, 64> entries_{};
+};
 
 // The scan takes every line that begins with "LINE" or "ARC", a looser test than the
 // plotting pass's prefixes; the six group-1 prefixes make group "1", all others "16".
@@ -105,50 +227,258 @@ std::string_view GroupOf(std::string_view line) {
              : "16";
 }
 
-}  // namespace
-
-ScanResult ScanDesign(const std::string& path, const ProgressFn& progress) {
-  LineReader reader(path);
-  ScanResult result;
-  DesignExtents& extents = result.extents;
-  extents = {.MinX = kStartMin, .MaxX = kStartMax, .MinY = kStartMin, .MaxY = kStartMax};
-  bool taken = false;
-  bool inData = false;
-  int linesSinceYield = 0;
+// A record split the general way: a line longer than one examined word.
+void TakeLongRecord(std::string_view line, Marks& marks) {
   std::array<std::string_view, kScanFields> fields;
+  if (!SplitScanFields(line, fields)) return;
+  marks.Take(LayerNumberOf(GroupOf(line), fields[kMaskField]),
+             ReadDecimal(fields[kFirstPointField]), ReadDecimal(fields[kFirstPointField + 1]),
+             ReadDecimal(fields[kFirstPointField + 2]), ReadDecimal(fields[kFirstPointField + 3]));
+}
 
+// One line of the data section; `line` comes from a LineReader, so its first
+// LineReader::kReadableBytes bytes can be read whatever its length.
+void TakeRecord(std::string_view line, Marks& marks, LayerNumbers& layers) {
+  if (line.size() < kShortestRecord) return;
+  const char* const bytes = line.data();
+  if constexpr (!kLittleEndian) {
+    if (BeginsWith(line, "LINE") || BeginsWith(line, "ARC")) TakeLongRecord(line, marks);
+    return;
+  }
+  const std::uint64_t head = Load8(bytes);
+  bool groupOne = false;
+  if ((head & 0xFFFFFFFF) == Word("LINE")) {
+    const std::uint64_t group = (head >> 32) & 0xFFFFFF;
+    groupOne = group == Word(" 1 ") || group == Word(" 33") || group == Word(" 3 ");
+  } else if ((head & 0xFFFFFF) == Word("ARC")) {
+    const std::uint64_t group = (head >> 24) & 0xFFFFFF;
+    groupOne = group == Word(" 1 ") || group == Word(" 33") || group == Word(" 3 ");
+  } else {
+    return;
+  }
+  constexpr std::size_t kWordBytes = LineReader::kReadableBytes;
+  static_assert(kWordBytes == 64);
+  const std::size_t size = line.size();
+  std::uint64_t spaces = SpacesIn64(bytes);
+  if (size < kWordBytes) spaces &= (std::uint64_t{1} << size) - 1;
+  // Field k lies between space k and space k + 1 (counted from 1); the last field the scan
+  // reads may end at the line's end. A space not in the word reads as 64.
+  std::array<std::size_t, kScanFields + 1> space{};
+#pragma GCC unroll 16
+  for (std::size_t k = 1; k <= kScanFields; ++k) {
+    space[k] = static_cast<std::size_t>(std::countr_zero(spaces));
+    spaces &= spaces - 1;
+  }
+  if (space[kScanFields] == kWordBytes) {
+    if (size > kWordBytes) {
+      TakeLongRecord(line, marks);
+      return;
+    }
+    if (space[kScanFields - 1] == kWordBytes) return;  // a short record
+    space[kScanFields] = size;
+  }
+
+  const std::size_t p = kFirstPointField;
+  marks.Take(layers.Of(groupOne, bytes + space[kMaskField + 1],
+                       space[kMaskField + 1] - space[kMaskField] - 1),
+             ReadCoordinate(bytes, space[p] + 1, space[p + 1]),
+             ReadCoordinate(bytes, space[p + 1] + 1, space[p + 2]),
+             ReadCoordinate(bytes, space[p + 2] + 1, space[p + 3]),
+             ReadCoordinate(bytes, space[p + 3] + 1, space[p + 4]));
+}
+
+// ---- pieces of the file -------------------------------------------------------------------
+
+// What one piece of the file yields. A piece does not know what the pieces before it hold:
+// it keeps the records before its first "#DATA" line apart, to count them only when the file
+// was already in its data section there.
+struct Piece {
+  Marks beforeData;
+  Marks inData;
+  bool sawData = false;  // a "#DATA" line before any "#RATS"
+  bool sawRats = false;
+  std::optional<std::uint64_t> netSection;
+  bool finished = false;  // read to its end, or as far as it had to
+  std::exception_ptr failure;
+};
+
+// Thrown inside a piece's thread when it has to stop early.
+struct PieceStopped {};
+
+// What the pieces share: the progress report, called one at a time, and which pieces are
+// no longer needed.
+class Pieces {
+ public:
+  Pieces(const ProgressFn& progress, std::uint64_t total, std::size_t count)
+      : progress_(progress), total_(total), done_(count) {}
+
+  // Reports piece `index` at `bytes` done; throws PieceStopped when it is to stop.
+  void Report(std::size_t index, std::uint64_t bytes) {
+    done_[index].store(bytes, std::memory_order_relaxed);
+    if (index >= stopFrom_.load(std::memory_order_relaxed)) throw PieceStopped{};
+    if (!progress_) return;
+    const std::lock_guard lock(mutex_);
+    std::uint64_t done = 0;
+    for (const std::atomic<std::uint64_t>& piece : done_)
+      done += piece.load(std::memory_order_relaxed);
+    try {
+      progress_(done, total_);
+    } catch (...) {
+      // Whatever the report throws (the window's cancel) ends the whole scan.
+      if (!cancel_) cancel_ = std::current_exception();
+      StopFrom(0);
+      throw PieceStopped{};
+    }
+  }
+
+  // The pieces from `index` on are not needed (any more).
+  void StopFrom(std::size_t index) {
+    std::size_t current = stopFrom_.load();
+    while (index < current && !stopFrom_.compare_exchange_weak(current, index)) {
+    }
+  }
+
+  std::exception_ptr Cancel() const { return cancel_; }
+
+ private:
+  const ProgressFn& progress_;
+  const std::uint64_t total_;
+  std::vector<std::atomic<std::uint64_t>> done_;
+  std::atomic<std::size_t> stopFrom_{static_cast<std::size_t>(-1)};
+  std::mutex mutex_;
+  std::exception_ptr cancel_;
+};
+
+void ScanPiece(LineReader& reader, std::size_t index, bool findNetSection, Pieces& pieces,
+               Piece& out) {
+  // In the first piece nothing counts before "#DATA".
+  Marks* marks = index == 0 ? nullptr : &out.beforeData;
+  LayerNumbers layers;
+  int linesSinceYield = 0;
   std::string_view line;
   while (reader.Next(line)) {
     if (++linesSinceYield >= kLinesPerYield) {
       linesSinceYield = 0;
-      if (progress) progress(reader.BytesConsumed(), reader.FileSize());
+      pieces.Report(index, reader.BytesConsumed());
     }
     if (line.empty()) continue;
     if (line.front() == '#') {
-      if (BeginsWith(line, "#RATS")) break;
-      if (BeginsWith(line, "#DATA")) inData = true;
+      if (BeginsWith(line, "#RATS")) {
+        out.sawRats = true;
+        break;
+      }
+      if (BeginsWith(line, "#DATA")) {
+        out.sawData = true;
+        marks = &out.inData;
+      } else if (findNetSection && !out.netSection && BeginsWith(line, "#NETCFG")) {
+        out.netSection = reader.LineOffset();
+      }
       continue;
     }
-    if (!inData || !(BeginsWith(line, "LINE") || BeginsWith(line, "ARC"))) continue;
-    if (!SplitScanFields(line, fields)) continue;
-
-    taken = true;
-    result.presence
-        .flags[static_cast<std::size_t>(LayerNumberOf(GroupOf(line), fields[kMaskField]))] = true;
-
-    // For an arc, fields 10 and 11 are its centre: an arc counts with its start and centre.
-    const double x1 = ReadCoordinate(fields[kFirstPointField]);
-    const double y1 = ReadCoordinate(fields[kFirstPointField + 1]);
-    const double x2 = ReadCoordinate(fields[kFirstPointField + 2]);
-    const double y2 = ReadCoordinate(fields[kFirstPointField + 3]);
-    extents.MaxX = std::max(extents.MaxX, std::max(x1, x2));
-    extents.MaxY = std::max(extents.MaxY, std::max(y1, y2));
-    extents.MinX = std::min(extents.MinX, std::min(x1, x2));
-    extents.MinY = std::min(extents.MinY, std::min(y1, y2));
+    if (marks != nullptr) TakeRecord(line, *marks, layers);
   }
+  // Past "#RATS" only the net configuration is looked for.
+  if (out.sawRats && findNetSection && !out.netSection) {
+    while (reader.Next(line)) {
+      if (++linesSinceYield >= kLinesPerYield) {
+        linesSinceYield = 0;
+        pieces.Report(index, reader.BytesConsumed());
+      }
+      if (!line.empty() && line.front() == '#' && BeginsWith(line, "#NETCFG")) {
+        out.netSection = reader.LineOffset();
+        break;
+      }
+    }
+  }
+  // With "#RATS" (and the section) found, what follows this piece cannot change the result.
+  if (out.sawRats && (!findNetSection || out.netSection)) pieces.StopFrom(index + 1);
+  out.finished = true;
+}
 
-  if (!taken) extents = kEmptyDesignExtents;
+// The pieces joined in file order, as one read from the top would have found them.
+DesignScan JoinPieces(const std::vector<Piece>& parts, bool findNetSection) {
+  Marks marks;
+  bool inData = false;
+  bool stopped = false;  // "#RATS" seen
+  DesignScan result;
+  for (const Piece& part : parts) {
+    if (part.failure) std::rethrow_exception(part.failure);
+    if (!stopped) {
+      if (inData) marks.Append(part.beforeData);
+      marks.Append(part.inData);
+      inData = inData || part.sawData;
+      stopped = part.sawRats;
+    }
+    if (!result.netSectionOffset) result.netSectionOffset = part.netSection;
+    if (stopped && (!findNetSection || result.netSectionOffset)) break;
+  }
+  result.scan.extents = marks.taken ? marks.extents : kEmptyDesignExtents;
+  result.scan.presence = marks.presence;
   return result;
+}
+
+std::uint64_t FileSizeOrZero(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+}  // namespace
+
+namespace scan_pieces {
+
+std::vector<std::uint64_t> DefaultCuts(std::uint64_t fileSize) {
+  if (fileSize < kParallelMinBytes || std::thread::hardware_concurrency() < 2) return {};
+  return {fileSize / 2};
+}
+
+DesignScan ScanInPieces(const std::string& path, const std::vector<std::uint64_t>& cuts,
+                        bool findNetSection, const ProgressFn& progress) {
+  const std::size_t count = cuts.size() + 1;
+  // Opened here, so that a file that cannot be opened fails on the calling thread.
+  std::vector<std::unique_ptr<LineReader>> readers;
+  for (std::size_t i = 0; i < count; ++i) {
+    readers.push_back(std::make_unique<LineReader>(
+        path, i == 0 ? 0 : cuts[i - 1],
+        i + 1 < count ? cuts[i] : std::numeric_limits<std::uint64_t>::max()));
+  }
+  Pieces pieces(progress, readers.front()->FileSize(), count);
+  std::vector<Piece> parts(count);
+  const auto run = [&](std::size_t index) {
+    try {
+      ScanPiece(*readers[index], index, findNetSection, pieces, parts[index]);
+    } catch (const PieceStopped&) {
+    } catch (...) {
+      // A read error: the pieces after this one are of no use, those before may still end
+      // the scan before it.
+      parts[index].failure = std::current_exception();
+      pieces.StopFrom(index + 1);
+    }
+  };
+  {
+    std::vector<std::jthread> threads;
+    try {
+      for (std::size_t i = 1; i < count; ++i) threads.emplace_back(run, i);
+    } catch (...) {
+      pieces.StopFrom(0);
+      throw;
+    }
+    run(0);
+  }
+  if (pieces.Cancel()) std::rethrow_exception(pieces.Cancel());
+  return JoinPieces(parts, findNetSection);
+}
+
+}  // namespace scan_pieces
+
+ScanResult ScanDesign(const std::string& path, const ProgressFn& progress) {
+  return scan_pieces::ScanInPieces(path, scan_pieces::DefaultCuts(FileSizeOrZero(path)), false,
+                                   progress)
+      .scan;
+}
+
+DesignScan ScanDesignForLoad(const std::string& path, const ProgressFn& progress) {
+  return scan_pieces::ScanInPieces(path, scan_pieces::DefaultCuts(FileSizeOrZero(path)), true,
+                                   progress);
 }
 
 }  // namespace laytint

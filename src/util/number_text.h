@@ -1,8 +1,8 @@
 #pragma once
 // Numbers as text, without locale.
+#include <cmath>
 #include <string>
 #include <string_view>
-#include <cmath>
 
 namespace laytint {
 
@@ -16,6 +16,8 @@ void AppendNumber(std::string& out, double value);
 // (".5" and "5." read too; "1e" reads 1). No white space is skipped; anything else,
 // "0x1f", "inf", "nan" included, reads 0, and so does a value that is not finite.
 double ReadDecimal(std::string_view field);
+// ReadDecimal without its shortcut for plain integers; gives the same for every field.
+double ReadDecimalGeneral(std::string_view field);
 
 // Int rounds down, Fix cuts towards zero.
 inline double Int(double value) { return std::floor(value); }

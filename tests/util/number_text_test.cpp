@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +29,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FormatNumberTest,
     ::testing::Values(FormatCase{122.8, "122.8"}, FormatCase{100, "100"}, FormatCase{-1.4, "-1.4"},
                       FormatCase{0.142, "0.142"}, FormatCase{2555.9999999999995, "2556"},
-                      FormatCase{0.0, "0"}, FormatCase{-0.0, "0"}, FormatCase{-1e-20, "-0.00000000000000000001"},
+                      FormatCase{0.0, "0"}, FormatCase{-0.0, "0"},
+                      FormatCase{-1e-20, "-0.00000000000000000001"},
                       FormatCase{1e20, "100000000000000000000"},
                       FormatCase{-1.40000000000002, "-1.40000000000002"},
                       FormatCase{0.1 + 0.2, "0.3"}, FormatCase{4294967295.0, "4294967295"},
@@ -87,6 +90,38 @@ TEST(FormatNumber, HundredthsAgreeWithTheGeneralConversion) {
   }
   for (double value : {0.01, -0.01, 0.1, 0.05, 842.0, 1190.5, -33.4, 122.8, 9999999999999.99}) {
     EXPECT_EQ(FormatNumber(value), Reference(value)) << value;
+  }
+}
+
+}  // namespace
+}  // namespace laytint
+
+namespace laytint {
+namespace {
+
+// ReadDecimal's shortcut for plain integers agrees bit for bit with the general reading, over
+// integers of every length up to and past the shortcut's 18 digits and over fields that only
+// look like integers.
+TEST(ReadDecimalShortcutTest, AgreesWithTheGeneralReadingOnRandomFields) {
+  std::mt19937_64 random(11);
+  const std::string alphabet = "0123456789-+.eE x";
+  for (int i = 0; i < 200000; ++i) {
+    std::string field;
+    if (random() % 4 == 0) field += '-';
+    const std::size_t length = random() % 22;
+    for (std::size_t d = 0; d < length; ++d) field += static_cast<char>('0' + random() % 10);
+    if (random() % 8 == 0 && !field.empty()) {
+      field[random() % field.size()] = alphabet[random() % alphabet.size()];
+    }
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(ReadDecimal(field)),
+              std::bit_cast<std::uint64_t>(ReadDecimalGeneral(field)))
+        << "'" << field << "'";
+  }
+  for (const char* field : {"-0", "0", "999999999999999999", "-999999999999999999",
+                            "9007199254740993", "1000000000000000000", "00000000000000000001"}) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(ReadDecimal(field)),
+              std::bit_cast<std::uint64_t>(ReadDecimalGeneral(field)))
+        << field;
   }
 }
 
