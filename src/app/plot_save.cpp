@@ -95,7 +95,11 @@ void DrawPassesInOneRead(SaveBodyContext& ctx, const std::vector<std::string>& l
   }
 
   std::vector<LayerPass*> active;
-  for (LayerPass& pass : layerPasses) active.push_back(&pass);
+  bool padsShown = false;
+  for (LayerPass& pass : layerPasses) {
+    active.push_back(&pass);
+    padsShown = padsShown || pass.ShowsPads();
+  }
   LineReader design(ctx.design.path.DesignPath);
   std::string_view line;
   // What several passes read of a line is worked out once for all of them.
@@ -113,7 +117,7 @@ void DrawPassesInOneRead(SaveBodyContext& ctx, const std::vector<std::string>& l
       }
     }
     if (holePass && !holePass->Done()) holePass->Feed(line);
-    previous.Take(line);
+    if (padsShown) previous.Take(line);
     if (++sinceYield >= kLinesPerYield) {
       sinceYield = 0;
       if (ctx.progress) ctx.progress(design.BytesConsumed(), design.FileSize());

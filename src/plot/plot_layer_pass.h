@@ -36,6 +36,8 @@ class LayerPass {
   // "#RATS" has been seen: the pass takes no more lines.
   bool Done() const { return done_; }
   const LayerPassResult& Result() const { return result_; }
+  // Whether the pass draws VIA/PAD records, the only ones that read the line before.
+  bool ShowsPads() const { return state_.padsShown; }
 
  private:
   LayerPassResult result_;
