@@ -38,7 +38,7 @@ TEST(LayerBoxes, StandInTheDrawingOrderOfASave) {
 }
 
 TEST(LayerBoxes, ColumnsDoNotOverlapTheNextColumnsLabels) {
-  for (const LayerBoxSpec& box : kLayerBoxes) {
+  for (const LayerBoxEntry& box : kLayerBoxes) {
     const TwipsRect place = LayerBoxPlace(box);
     EXPECT_LE(place.left + place.width, PresenceLabelPlace(box).left + 1080) << box.name;
     EXPECT_LE(place.left + place.width, kClientWidthTwips) << box.name;

@@ -109,21 +109,21 @@ void UserForm1::BuildControls() {
   layout()->setSizeConstraint(QLayout::SetFixedSize);  // the window takes the client's size
 
   // Presence labels first: the boxes beside them lie above them.
-  for (const LayerBoxSpec& spec : kLayerBoxes) {
+  for (const LayerBoxEntry& entry : kLayerBoxes) {
     auto* label = new QLabel(QStringLiteral("*"), client);
-    label->setObjectName(QStringLiteral("Label%1").arg(PresenceLabelNumber(spec.number)));
-    label->setGeometry(TwipsToPixels(PresenceLabelPlace(spec), dpi));
+    label->setObjectName(QStringLiteral("Label%1").arg(PresenceLabelNumber(entry.number)));
+    label->setGeometry(TwipsToPixels(PresenceLabelPlace(entry), dpi));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    presenceLabels_[spec.number] = label;
+    presenceLabels_[entry.number] = label;
   }
 
-  for (const ControlSpec& spec : kFormControls) {
+  for (const ControlEntry& entry : kFormControls) {
     QWidget* widget = nullptr;
-    const QString caption = FromUtf8(spec.caption);
-    switch (spec.kind) {
+    const QString caption = FromUtf8(entry.caption);
+    switch (entry.kind) {
       case ControlKind::Label: {
         auto* label = new QLabel(caption, client);
-        if (spec.place.height >= kTwoLineLabelTwips) {
+        if (entry.place.height >= kTwoLineLabelTwips) {
           label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
           label->setWordWrap(true);
         } else {
@@ -152,17 +152,17 @@ void UserForm1::BuildControls() {
         break;
       }
     }
-    widget->setObjectName(FromUtf8(spec.name));
-    QRect place = TwipsToPixels(spec.place, dpi);
-    if (spec.kind == ControlKind::Line) place.setHeight(2);
+    widget->setObjectName(FromUtf8(entry.name));
+    QRect place = TwipsToPixels(entry.place, dpi);
+    if (entry.kind == ControlKind::Line) place.setHeight(2);
     widget->setGeometry(place);
   }
 
-  for (const LayerBoxSpec& spec : kLayerBoxes) {
-    auto* box = new QCheckBox(FromUtf8(spec.caption), client);
-    box->setObjectName(FromUtf8(spec.name));
-    box->setGeometry(TwipsToPixels(LayerBoxPlace(spec), dpi));
-    layerBoxes_.emplace_back(&spec, box);
+  for (const LayerBoxEntry& entry : kLayerBoxes) {
+    auto* box = new QCheckBox(FromUtf8(entry.caption), client);
+    box->setObjectName(FromUtf8(entry.name));
+    box->setGeometry(TwipsToPixels(LayerBoxPlace(entry), dpi));
+    layerBoxes_.emplace_back(&entry, box);
   }
 
   progress_ = new QProgressBar(client);
@@ -188,11 +188,11 @@ void UserForm1::BuildControls() {
 // A check box's handler runs whenever its value changes, from a click or from code, as the
 // interlocks rely on.
 void UserForm1::ConnectHandlers() {
-  for (const auto& [spec, box] : layerBoxes_) {
-    if (spec->click == LayerClick::Ignored) continue;  // the tick is only read by a save
-    connect(box, &QCheckBox::toggled, this, [this, spec](bool ticked) {
+  for (const auto& [entry, box] : layerBoxes_) {
+    if (entry->click == LayerClick::Ignored) continue;  // the tick is only read by a save
+    connect(box, &QCheckBox::toggled, this, [this, entry](bool ticked) {
       ClickBeep();
-      if (ticked && spec->click == LayerClick::Suffix) filemei_->setText(FromUtf8(spec->suffix));
+      if (ticked && entry->click == LayerClick::Suffix) filemei_->setText(FromUtf8(entry->suffix));
     });
   }
 
@@ -249,8 +249,8 @@ void UserForm1::Initialise() {
   bairitu_->setText(QStringLiteral("1"));
   // Each tick counts as a click: four beeps, and OBOE's handler sets its field.
   OptionBox("OBOE")->setChecked(true);
-  for (const auto& [spec, box] : layerBoxes_) {
-    if (spec->layer == "OUTLB") box->setChecked(true);
+  for (const auto& [entry, box] : layerBoxes_) {
+    if (entry->layer == "OUTLB") box->setChecked(true);
   }
   OptionBox("OPT1")->setChecked(true);
   OptionBox("OPT4")->setChecked(true);
@@ -294,8 +294,8 @@ void UserForm1::datclr() {
 
 WindowTicks UserForm1::TakeWindowTicks() const {
   WindowTicks ticks;
-  for (const auto& [spec, box] : layerBoxes_) {
-    if (box->isChecked()) ticks.layers.emplace(spec->layer);
+  for (const auto& [entry, box] : layerBoxes_) {
+    if (box->isChecked()) ticks.layers.emplace(entry->layer);
   }
   ticks.OPT1 = OptionBox("OPT1")->isChecked();
   ticks.OPT2 = OptionBox("OPT2")->isChecked();

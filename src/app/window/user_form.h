@@ -120,7 +120,7 @@ class UserForm1 final : public QMainWindow {
   QPushButton* exitFlg_ = nullptr;
   QProgressBar* progress_ = nullptr;
   std::map<std::string, QCheckBox*, std::less<>> optionBoxes_;
-  std::vector<std::pair<const LayerBoxSpec*, QCheckBox*>> layerBoxes_;
+  std::vector<std::pair<const LayerBoxEntry*, QCheckBox*>> layerBoxes_;
   std::map<int, QLabel*> presenceLabels_;  // by layer number
 
   bool saving_ = false;

@@ -17,7 +17,7 @@ QRect TwipsToPixels(const TwipsRect& place, double dotsPerInch) {
 }
 
 // clang-format off
-const std::array<ControlSpec, 24> kFormControls{{
+const std::array<ControlEntry, 24> kFormControls{{
     {"Label3", ControlKind::Label, "入力ファイル名", {180, 180, 1155, 375}},
     {"Label4", ControlKind::Label, "Label4", {1440, 180, 3495, 435}},
     {"Label8", ControlKind::Label, "単線処理幅", {2400, 660, 975, 315}},
@@ -44,7 +44,7 @@ const std::array<ControlSpec, 24> kFormControls{{
     {"Line1", ControlKind::Line, "", {0, 0, 5040, 0}},
 }};
 
-const std::array<LayerBoxSpec, 57> kLayerBoxes{{
+const std::array<LayerBoxEntry, 57> kLayerBoxes{{
     {"Top1", "Top1", "TOP1", 1, LayerClick::Suffix, "TOP1", 0, 0},
     {"Top2", "Top2", "TOP2", 2, LayerClick::Suffix, "TOP2", 0, 1},
     {"Top3", "Top3", "TOP3", 3, LayerClick::Suffix, "TOP3", 0, 2},
@@ -118,12 +118,12 @@ constexpr int kLabelWidth = 255;
 constexpr int kLabelHeight = 135;
 }  // namespace
 
-TwipsRect LayerBoxPlace(const LayerBoxSpec& box) {
+TwipsRect LayerBoxPlace(const LayerBoxEntry& box) {
   return {kColumnBoxLeft[static_cast<std::size_t>(box.column)], kFirstRowTop + box.row * kRowStep,
           kBoxWidth, kBoxHeight};
 }
 
-TwipsRect PresenceLabelPlace(const LayerBoxSpec& box) {
+TwipsRect PresenceLabelPlace(const LayerBoxEntry& box) {
   const TwipsRect boxPlace = LayerBoxPlace(box);
   // Centred on the box's row.
   return {boxPlace.left - kLabelLeftOfBox, boxPlace.top + (kBoxHeight - kLabelHeight) / 2,

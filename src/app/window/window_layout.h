@@ -33,7 +33,7 @@ inline constexpr std::string_view kSavedCaption = "PDF Save";  // capital S afte
 
 enum class ControlKind { Label, TextBox, CheckBox, Button, Line };
 
-struct ControlSpec {
+struct ControlEntry {
   std::string_view name;
   ControlKind kind;
   std::string_view caption;  // design-time caption or text
@@ -41,7 +41,7 @@ struct ControlSpec {
 };
 
 // Every control other than the layer boxes and their presence labels.
-extern const std::array<ControlSpec, 24> kFormControls;
+extern const std::array<ControlEntry, 24> kFormControls;
 
 // What a click on a layer box does besides its beep.
 enum class LayerClick {
@@ -50,7 +50,7 @@ enum class LayerClick {
   Ignored,   // no handler at all, not even a beep
 };
 
-struct LayerBoxSpec {
+struct LayerBoxEntry {
   std::string_view name;
   std::string_view caption;
   std::string_view layer;  // identifier in the layer table
@@ -61,10 +61,10 @@ struct LayerBoxSpec {
   int row;                  // 0 from the top
 };
 
-extern const std::array<LayerBoxSpec, 57> kLayerBoxes;
+extern const std::array<LayerBoxEntry, 57> kLayerBoxes;
 
-TwipsRect LayerBoxPlace(const LayerBoxSpec& box);
-TwipsRect PresenceLabelPlace(const LayerBoxSpec& box);
+TwipsRect LayerBoxPlace(const LayerBoxEntry& box);
+TwipsRect PresenceLabelPlace(const LayerBoxEntry& box);
 
 // "Label" followed by number + 10: Label11..Label54, Label59..Label70, Label74.
 int PresenceLabelNumber(int layerNumber);
