@@ -319,6 +319,8 @@ class Pieces {
     if (index >= stopFrom_.load(std::memory_order_relaxed)) throw PieceStopped{};
     if (!progress_) return;
     const std::lock_guard lock(mutex_);
+    // Another piece may have stopped the scan while this one waited for the lock.
+    if (index >= stopFrom_.load(std::memory_order_relaxed)) throw PieceStopped{};
     std::uint64_t done = 0;
     for (const std::atomic<std::uint64_t>& piece : done_)
       done += piece.load(std::memory_order_relaxed);

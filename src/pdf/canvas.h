@@ -48,7 +48,7 @@ class Canvas {
   // Drawing that starts before the drawing ahead of it is done: the colour it leaves is not
   // known yet.
   void ForgetColour() {
-    currentColour_ = "?";
+    currentColour_.assign(1, '?');  // not = "?": GCC 12 warns falsely (-Wrestrict) on that
     colourKnown_ = false;
     colourCompared_ = false;
   }
