@@ -14,30 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_dir.h"
+
 namespace laytint::testing {
 
 // A fresh folder under the test temp folder, removed with everything in it.
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "laytint-pdf-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
   // The folder with its trailing "/", as a design folder is held.
-  std::string Folder() const { return path_ + "/"; }
-  std::string Path(const std::string& name) const { return path_ + "/" + name; }
+  std::string Folder() const { return scratch_.Path() + "/"; }
+  std::string Path(const std::string& name) const { return scratch_.Path() + "/" + name; }
   // Names of the files in the folder, sorted.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    for (const auto& entry : std::filesystem::directory_iterator(scratch_.Path())) {
       names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -45,7 +35,7 @@ class TempFolder {
   }
 
  private:
-  std::string path_;
+  ScratchDir scratch_;
 };
 
 inline std::string ReadBytes(const std::string& path) {
