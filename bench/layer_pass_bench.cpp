@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "app/load_design.h"
@@ -22,6 +25,7 @@
 #include "plot/plot_env.h"
 #include "plot/plot_layer_pass.h"
 #include "util/errors.h"
+#include "util/owned_file.h"
 
 int main(int argc, char** argv) {
   using namespace laytint;
@@ -51,7 +55,12 @@ int main(int argc, char** argv) {
     unsigned long long bytes = 0;
     for (int i = 0; i < repeat; ++i) {
       const bench::Stopwatch watch;
-      ContentStream stream(workFile, true);
+      std::filesystem::remove(workFile);
+      int error = 0;
+      const std::unique_ptr<OwnedFile> file = OwnedFile::Create(workFile, workFile, error);
+      if (!file) throw std::runtime_error("cannot create " + workFile);
+      file->Keep();  // removed by the benchmark itself
+      ContentStream stream(*file);
       PdfCanvas canvas(stream, page, settings);
       canvas.BeginContent();
       PlotEnv env{canvas, settings, design.netColours};

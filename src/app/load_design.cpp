@@ -6,18 +6,19 @@
 
 namespace laytint {
 
-DesignInUse LoadDesign(const std::string& designPath, const NetColourNumbers& previousNetColours,
+DesignInUse LoadDesign(const DesignSource& source, const NetColourNumbers& previousNetColours,
                        const ProgressFn& progress) {
   DesignInUse design;
-  design.path = SplitDesignPath(designPath);
+  design.path = SplitDesignPath(source.path);
+  design.inMemory = source.bytes;
   // One read of the file: the scan also notes where the net configuration begins, and only
   // that section is read again.
-  const DesignScan scan = ScanDesignForLoad(designPath, progress);
+  const DesignScan scan = ScanDesignForLoad(source, progress);
   design.extents = scan.scan.extents;
   design.presence = scan.scan.presence;
   // A file without a "#NETCFG" section keeps the colours of the design read before it.
   design.netColours = previousNetColours;
-  if (scan.netSectionOffset) ReadNetConfigAt(designPath, *scan.netSectionOffset, design.netColours);
+  if (scan.netSectionOffset) ReadNetConfigAt(source, *scan.netSectionOffset, design.netColours);
   return design;
 }
 

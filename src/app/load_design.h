@@ -8,9 +8,9 @@
 
 namespace laytint {
 
-// `previousNetColours`: the list of the design used before, kept when this file has no
+// Reads `source` (a file, or bytes in memory). `previousNetColours`: the list of the design used before, kept when this file has no
 // "#NETCFG" section. Throws LaytintError when the file cannot be opened or read.
-DesignInUse LoadDesign(const std::string& designPath, const NetColourNumbers& previousNetColours = {},
+DesignInUse LoadDesign(const DesignSource& source, const NetColourNumbers& previousNetColours = {},
                        const ProgressFn& progress = {});
 
 }  // namespace laytint

@@ -46,21 +46,21 @@ namespace {
 // holes-by-layer pass.
 void DrawPassesInOrder(SaveBodyContext& ctx, const std::vector<std::string>& layers, bool holes) {
   const PlotSettings& settings = ctx.settings;
-  const std::string& designPath = ctx.design.path.DesignPath;
+  const DesignSource designSource = ctx.design.Source();
   PlotEnv env{ctx.canvas, settings, ctx.design.netColours};
   const PassProgress progress(ctx.progress, layers.size() + (holes ? 1 : 0));
   std::size_t pass = 0;
 
   LayerPassResult firstLayer;
   for (const std::string& layer : layers) {
-    LineReader design(designPath);
+    LineReader design(designSource);
     LayerPassResult result = PlotLayerPass(layer, design, env, progress.ForPass(pass));
     if (pass == 0) firstLayer = std::move(result);
     progress.PassDone(pass++, design.FileSize());
   }
 
   if (holes) {
-    LineReader design(designPath);
+    LineReader design(designSource);
     if (settings.HoleMode == '1') {
       PlotHoles(design, env, progress.ForPass(pass));
     } else {
@@ -100,7 +100,8 @@ void DrawPassesInOneRead(SaveBodyContext& ctx, const std::vector<std::string>& l
     active.push_back(&pass);
     padsShown = padsShown || pass.ShowsPads();
   }
-  LineReader design(ctx.design.path.DesignPath);
+  LineReader design(ctx.design.Source());
+  LeftOutTally& leftOut = ctx.canvas.LeftOut();
   std::string_view line;
   // What several passes read of a line is worked out once for all of them.
   SharedLine shared;
@@ -108,6 +109,7 @@ void DrawPassesInOneRead(SaveBodyContext& ctx, const std::vector<std::string>& l
   int sinceYield = 0;
   while ((!active.empty() || (holePass && !holePass->Done())) && design.Next(line)) {
     shared.Set(line, previous.View());
+    const std::uint64_t leftOutBefore = leftOut.drawingCalls;
     for (std::size_t i = 0; i < active.size();) {
       active[i]->Feed(shared);
       if (active[i]->Done()) {
@@ -117,6 +119,8 @@ void DrawPassesInOneRead(SaveBodyContext& ctx, const std::vector<std::string>& l
       }
     }
     if (holePass && !holePass->Done()) holePass->Feed(line);
+    // A record counts once, however many passes leave it out.
+    if (leftOut.drawingCalls != leftOutBefore) leftOut.NoteRecord(design.LineNumber());
     if (padsShown) previous.Take(line);
     if (++sinceYield >= kLinesPerYield) {
       sinceYield = 0;

@@ -2,8 +2,11 @@
 // The design file in use and what loading it yielded. Written at start-up and at every
 // re-open, read by everything else. All lengths in design units of 1/10000 mm.
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "design/design_source.h"
 
 namespace laytint {
 
@@ -35,9 +38,16 @@ using NetColourNumbers = std::vector<double>;
 
 struct DesignInUse {
   DesignPathParts path;
+  // Set when the design was read from memory: every later read takes these bytes again.
+  std::shared_ptr<const std::string> inMemory;
   DesignExtents extents;
   LayerPresence presence;
   NetColourNumbers netColours;
+
+  DesignSource Source() const {
+    return inMemory ? DesignSource::InMemory(path.DesignPath, inMemory)
+                    : DesignSource(path.DesignPath);
+  }
 };
 
 }  // namespace laytint

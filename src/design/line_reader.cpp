@@ -13,7 +13,9 @@ namespace laytint {
 
 namespace {
 
-constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+// The longest line with its CR LF: a buffer that is full without a line end holds a line too
+// long.
+constexpr std::size_t kBufferSize = LineReader::kMaxLineBytes + 2;
 // Past the range's end only the rest of its last line is needed: read that in small pieces.
 constexpr std::size_t kReadPastLimit = std::size_t{1} << 14;
 
@@ -24,26 +26,43 @@ constexpr std::size_t kReadPastLimit = std::size_t{1} << 14;
 static constexpr std::size_t kPadding = 128;
 static_assert(kPadding >= 64 + LineReader::kReadableBytes - 1);
 
-LineReader::LineReader(std::string path) : LineReader(std::move(path), 0) {}
+LineReader::LineReader(const DesignSource& source) : LineReader(source, 0) {}
 
-LineReader::LineReader(std::string path, std::uint64_t begin, std::uint64_t end)
-    : path_(std::move(path)), buffer_(kBufferSize + kPadding, '\0'), limit_(end) {
-  fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) ThrowFileError("cannot open", path_, errno);
-  struct stat st {};
-  if (::fstat(fd_, &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
+LineReader::LineReader(const DesignSource& source, std::uint64_t begin, std::uint64_t end)
+    : path_(source.path),
+      memory_(source.bytes),
+      buffer_(kBufferSize + kPadding, '\0'),
+      limit_(end) {
+  if (memory_) {
+    fileSize_ = memory_->size();
+  } else {
+    // Non-blocking, so that a FIFO fails here instead of waiting for a writer for ever.
+    do {
+      fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) ThrowFileError("cannot open", path_, errno);
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+      const int error = errno;
+      const bool folder = S_ISDIR(st.st_mode);
       ::close(fd_);
       fd_ = -1;
-      ThrowFileError("cannot open", path_, EISDIR);
+      if (folder) ThrowFileError("cannot open", path_, EISDIR);
+      if (error != 0 && !S_ISREG(st.st_mode) && st.st_mode == 0) {
+        ThrowFileError("cannot open", path_, error);
+      }
+      throw NotARegularFileError(path_);
     }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     fileSize_ = static_cast<std::uint64_t>(st.st_size);
   }
   if (begin > 0) {
     // Reading starts one byte early: whether `begin` starts a line depends on the byte before.
     bufferOffset_ = begin - 1;
     skipPartialLine_ = true;
-    if (::lseek(fd_, static_cast<off_t>(bufferOffset_), SEEK_SET) < 0) {
+    if (memory_) {
+      memoryAt_ = bufferOffset_;
+    } else if (::lseek(fd_, static_cast<off_t>(bufferOffset_), SEEK_SET) < 0) {
       const int error = errno;
       ::close(fd_);
       fd_ = -1;
@@ -52,7 +71,7 @@ LineReader::LineReader(std::string path, std::uint64_t begin, std::uint64_t end)
   }
   firstLineOffset_ = bufferOffset_;
 #ifdef POSIX_FADV_SEQUENTIAL
-  ::posix_fadvise(fd_, static_cast<off_t>(bufferOffset_), 0, POSIX_FADV_SEQUENTIAL);
+  if (fd_ >= 0) ::posix_fadvise(fd_, static_cast<off_t>(bufferOffset_), 0, POSIX_FADV_SEQUENTIAL);
 #endif
   SetLimit();
 }
@@ -73,20 +92,44 @@ void LineReader::ExamineFrom(std::size_t position) {
   terminators_ = TerminatorBits(buffer_.data() + position);
 }
 
+void LineReader::ThrowLineTooLong() const { throw LineTooLongError(path_, lineNumber_ + 1, kMaxLineBytes); }
+
+std::size_t LineReader::ReadSome(char* data, std::size_t size) {
+  if (memory_) {
+    const std::size_t n = static_cast<std::size_t>(
+        std::min<std::uint64_t>(size, memory_->size() - std::min<std::uint64_t>(memoryAt_, memory_->size())));
+    if (n > 0) std::memcpy(data, memory_->data() + memoryAt_, n);
+    memoryAt_ += n;
+    return n;
+  }
+  for (;;) {
+    const ssize_t n = ::read(fd_, data, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) ThrowFileError("cannot read", path_, errno);
+  }
+}
+
 bool LineReader::Refill() {
   if (eof_) return false;
+  // Where the search for a line end goes on: the bytes before it hold none not yet taken, so
+  // a long line is examined once, not again after every read (time stays linear in its length).
+  std::size_t resume = std::max(blockBegin_, begin_);
+  const std::size_t capacity = buffer_.size() - kPadding;
+  if (begin_ == 0 && end_ == capacity) {
+    if (!skipping_) ThrowLineTooLong();
+    // The end of a line that began in another range, which reports it if it is too long:
+    // what is read of it is dropped.
+    begin_ = end_;
+    resume = end_;
+  }
   if (begin_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
     bufferOffset_ += begin_;
     lineBegin_ = lineBegin_ >= begin_ ? lineBegin_ - begin_ : 0;
+    resume -= begin_;
     begin_ = 0;
     SetLimit();
-  }
-  std::size_t capacity = buffer_.size() - kPadding;
-  if (end_ == capacity) {  // a line longer than the buffer
-    capacity *= 2;
-    buffer_.resize(capacity + kPadding);
   }
   std::size_t wanted = capacity - end_;
   const std::uint64_t position = bufferOffset_ + end_;
@@ -95,23 +138,19 @@ bool LineReader::Refill() {
   } else {
     wanted = std::min(wanted, kReadPastLimit);
   }
-  for (;;) {
-    const ssize_t n = ::read(fd_, buffer_.data() + end_, wanted);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowFileError("cannot read", path_, errno);
-    }
-    if (n == 0) {
-      eof_ = true;
-      std::memset(buffer_.data() + end_, 0, kPadding);  // the bytes moved left stale ones
-      ExamineFrom(begin_);
-      return false;
-    }
-    end_ += static_cast<std::size_t>(n);
-    std::memset(buffer_.data() + end_, 0, kPadding);
-    ExamineFrom(begin_);
-    return true;
+  const std::size_t n = ReadSome(buffer_.data() + end_, wanted);
+  end_ += n;
+  std::memset(buffer_.data() + end_, 0, kPadding);  // the bytes moved left stale ones
+  const std::uint64_t read = bufferOffset_ + end_;
+  // A file that ends early, or goes on past its size, changed while it was read: what was read
+  // of it is no drawing of any one version of it.
+  if ((n == 0 && read < fileSize_) || read > fileSize_) throw ChangedWhileReadError(path_, fileSize_);
+  ExamineFrom(resume);
+  if (n == 0) {
+    eof_ = true;
+    return false;
   }
+  return true;
 }
 
 bool LineReader::NextSlow(std::string_view& line) {
@@ -120,7 +159,9 @@ bool LineReader::NextSlow(std::string_view& line) {
     // LF right at the start ends an empty "line" here.)
     skipPartialLine_ = false;
     std::string_view partial;
+    skipping_ = true;
     const bool any = Next(partial);
+    skipping_ = false;
     lineNumber_ = 0;
     firstLineOffset_ = bufferOffset_ + begin_;
     if (!any) return false;
@@ -141,6 +182,7 @@ bool LineReader::NextSlow(std::string_view& line) {
       if (!(bytes[at] == '\r' && at + 1 == end_ && !eof_)) return Next(line);
     } else if (eof_) {
       if (begin_ == end_ || begin_ >= limitInBuffer_) return false;
+      if (end_ - begin_ > kMaxLineBytes && !skipping_) ThrowLineTooLong();
       line = std::string_view(bytes + begin_, end_ - begin_);  // the last line, unterminated
       lineBegin_ = begin_;
       begin_ = end_;

@@ -1,7 +1,9 @@
 #pragma once
-// Streams a design file line by line through one large buffer; nothing of the file is kept
-// beyond the buffer. A line ends at CR LF, at a lone CR or at a lone LF; a last line without
-// a terminator is a line too.
+// Streams a design file line by line through one buffer of fixed size; nothing of the file is
+// kept beyond the buffer. A line ends at CR LF, at a lone CR or at a lone LF; a last line
+// without a terminator is a line too. A line longer than kMaxLineBytes is an error naming the
+// file and the line: no design record is near that long, and memory stays bounded for any
+// input. Only regular files are read (a FIFO or a device would never end, or block).
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "design/design_source.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -22,21 +26,26 @@ class LineReader {
   // the line's end (where they hold unspecified bytes): lets a caller examine a short line in
   // whole words.
   static constexpr std::size_t kReadableBytes = 64;
+  // The longest line read, without its terminator.
+  static constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 
-  // Throws LaytintError naming the path and the system error when the file cannot be opened.
-  explicit LineReader(std::string path);
+  // Throws LaytintError naming the path and the system error when the file cannot be opened,
+  // or when it is no regular file.
+  explicit LineReader(const DesignSource& source);
   // Reads only the lines that begin at a byte offset in [begin, end) of the file: when `begin`
   // falls inside a line, or on the LF of a CR LF, the first line read is the next one. Each
   // line of a file belongs to exactly one of the ranges that a set of offsets cuts it into.
   // LineNumber and BytesConsumed count from the first line read.
-  LineReader(std::string path, std::uint64_t begin,
+  LineReader(const DesignSource& source, std::uint64_t begin,
              std::uint64_t end = std::numeric_limits<std::uint64_t>::max());
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
   // The next line without its terminator; false at the end of the file (or of the range).
-  // The view stays valid until the next call. Throws LaytintError on a read error.
+  // The view stays valid until the next call. Throws LaytintError on a read error, on a line
+  // longer than kMaxLineBytes, and when the file ends before the size it had when opened or
+  // grows beyond it (it changed while it was read).
   bool Next(std::string_view& line);
 
   const std::string& Path() const { return path_; }
@@ -51,12 +60,16 @@ class LineReader {
 
   bool NextSlow(std::string_view& line);
   bool Refill();
+  std::size_t ReadSome(char* data, std::size_t size);
+  [[noreturn]] void ThrowLineTooLong() const;
   void ExamineFrom(std::size_t position);
   void SetLimit();
   static std::uint64_t TerminatorBits(const char* bytes);
 
   std::string path_;
   int fd_ = -1;
+  std::shared_ptr<const std::string> memory_;  // set: the bytes read instead of a file
+  std::uint64_t memoryAt_ = 0;                 // next byte of memory_ to read
   std::vector<char> buffer_;   // the data, then kBlockBytes + kReadableBytes of zeros
   std::size_t begin_ = 0;      // first unread byte in buffer_
   std::size_t end_ = 0;        // one past the last valid byte in buffer_
@@ -65,6 +78,7 @@ class LineReader {
   std::size_t limitInBuffer_ = std::numeric_limits<std::size_t>::max();
   bool eof_ = false;
   bool skipPartialLine_ = false;  // a range reader's first bytes may end a line of another range
+  bool skipping_ = false;         // those bytes are being passed over: their length is no error
   std::uint64_t lineNumber_ = 0;
   std::uint64_t fileSize_ = 0;
   std::uint64_t bufferOffset_ = 0;     // file offset of buffer_[0]
@@ -119,6 +133,7 @@ inline bool LineReader::Next(std::string_view& line) {
     if (bytes[next] == '\n') ++next;
   }
   if (begin_ >= limitInBuffer_) return false;
+  if (at - begin_ > kMaxLineBytes && !skipping_) ThrowLineTooLong();
   line = std::string_view(bytes + begin_, at - begin_);
   lineBegin_ = begin_;
   begin_ = next;

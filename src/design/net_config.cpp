@@ -59,8 +59,8 @@ void ReadNetSection(LineReader& reader, NetColourNumbers& list) {
   }
 }
 
-void ReadNetConfig(const std::string& path, NetColourNumbers& list, const ProgressFn& progress) {
-  LineReader reader(path);
+void ReadNetConfig(const DesignSource& source, NetColourNumbers& list, const ProgressFn& progress) {
+  LineReader reader(source);
   int linesSinceYield = 0;
   std::string_view line;
   while (reader.Next(line)) {
@@ -75,15 +75,15 @@ void ReadNetConfig(const std::string& path, NetColourNumbers& list, const Progre
   }
 }
 
-void ReadNetConfigAt(const std::string& path, std::uint64_t sectionOffset, NetColourNumbers& list) {
-  LineReader reader(path, sectionOffset);
+void ReadNetConfigAt(const DesignSource& source, std::uint64_t sectionOffset, NetColourNumbers& list) {
+  LineReader reader(source, sectionOffset);
   std::string_view line;
   if (reader.Next(line) && reader.LineOffset() == sectionOffset &&
       StartsWith(line, kSectionStart)) {
     ReadNetSection(reader, list);
     return;
   }
-  ReadNetConfig(path, list);  // the file changed since the offset was found
+  ReadNetConfig(source, list);  // the file changed since the offset was found
 }
 
 }  // namespace laytint

@@ -9,15 +9,15 @@
 
 namespace laytint {
 
-// Searches `path` from the top for "#NETCFG" and reads the section into `list`, which it
+// Searches `source` from the top for "#NETCFG" and reads the section into `list`, which it
 // replaces; a file without the section leaves `list` as it was. Throws LaytintError when the
 // file cannot be opened or read.
-void ReadNetConfig(const std::string& path, NetColourNumbers& list,
+void ReadNetConfig(const DesignSource& source, NetColourNumbers& list,
                    const ProgressFn& progress = {});
 
 // The same for a file whose first line beginning with "#NETCFG" starts at byte `sectionOffset`
 // (as ScanDesignForLoad found it): only the section is read.
-void ReadNetConfigAt(const std::string& path, std::uint64_t sectionOffset, NetColourNumbers& list);
+void ReadNetConfigAt(const DesignSource& source, std::uint64_t sectionOffset, NetColourNumbers& list);
 
 // Reads the net entries from `reader`, positioned just after the "#NETCFG" line, into `list`.
 void ReadNetSection(LineReader& reader, NetColourNumbers& list);

@@ -21,6 +21,7 @@
 
 #include "design/line_reader.h"
 #include "layers/layer_table.h"
+#include "util/errors.h"
 #include "util/number_text.h"
 
 namespace laytint {
@@ -300,6 +301,7 @@ struct Piece {
   bool sawRats = false;
   std::optional<std::uint64_t> netSection;
   bool finished = false;  // read to its end, or as far as it had to
+  std::uint64_t lines = 0;  // lines read
   std::exception_ptr failure;
 };
 
@@ -395,6 +397,7 @@ void ScanPiece(LineReader& reader, std::size_t index, bool findNetSection, Piece
   }
   // With "#RATS" (and the section) found, what follows this piece cannot change the result.
   if (out.sawRats && (!findNetSection || out.netSection)) pieces.StopFrom(index + 1);
+  out.lines = reader.LineNumber();
   out.finished = true;
 }
 
@@ -404,8 +407,20 @@ DesignScan JoinPieces(const std::vector<Piece>& parts, bool findNetSection) {
   bool inData = false;
   bool stopped = false;  // "#RATS" seen
   DesignScan result;
+  std::uint64_t linesBefore = 0;  // lines of the pieces before, all read to their ends
   for (const Piece& part : parts) {
-    if (part.failure) std::rethrow_exception(part.failure);
+    if (part.failure) {
+      try {
+        std::rethrow_exception(part.failure);
+      } catch (const LaytintError& error) {
+        // A piece counts its lines from its own start; the message counts from the file's.
+        if (error.Line() != 0 && linesBefore != 0) {
+          throw LineTooLongError(error.Path(), linesBefore + error.Line(), LineReader::kMaxLineBytes);
+        }
+        throw;
+      }
+    }
+    linesBefore += part.lines;
     if (!stopped) {
       if (inData) marks.Append(part.beforeData);
       marks.Append(part.inData);
@@ -420,9 +435,10 @@ DesignScan JoinPieces(const std::vector<Piece>& parts, bool findNetSection) {
   return result;
 }
 
-std::uint64_t FileSizeOrZero(const std::string& path) {
+std::uint64_t SizeOrZero(const DesignSource& source) {
+  if (source.bytes) return source.bytes->size();
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  return ::stat(source.path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
 }  // namespace
@@ -434,14 +450,14 @@ std::vector<std::uint64_t> DefaultCuts(std::uint64_t fileSize) {
   return {fileSize / 2};
 }
 
-DesignScan ScanInPieces(const std::string& path, const std::vector<std::uint64_t>& cuts,
+DesignScan ScanInPieces(const DesignSource& source, const std::vector<std::uint64_t>& cuts,
                         bool findNetSection, const ProgressFn& progress) {
   const std::size_t count = cuts.size() + 1;
   // Opened here, so that a file that cannot be opened fails on the calling thread.
   std::vector<std::unique_ptr<LineReader>> readers;
   for (std::size_t i = 0; i < count; ++i) {
     readers.push_back(std::make_unique<LineReader>(
-        path, i == 0 ? 0 : cuts[i - 1],
+        source, i == 0 ? 0 : cuts[i - 1],
         i + 1 < count ? cuts[i] : std::numeric_limits<std::uint64_t>::max()));
   }
   Pieces pieces(progress, readers.front()->FileSize(), count);
@@ -473,14 +489,14 @@ DesignScan ScanInPieces(const std::string& path, const std::vector<std::uint64_t
 
 }  // namespace scan_pieces
 
-ScanResult ScanDesign(const std::string& path, const ProgressFn& progress) {
-  return scan_pieces::ScanInPieces(path, scan_pieces::DefaultCuts(FileSizeOrZero(path)), false,
+ScanResult ScanDesign(const DesignSource& source, const ProgressFn& progress) {
+  return scan_pieces::ScanInPieces(source, scan_pieces::DefaultCuts(SizeOrZero(source)), false,
                                    progress)
       .scan;
 }
 
-DesignScan ScanDesignForLoad(const std::string& path, const ProgressFn& progress) {
-  return scan_pieces::ScanInPieces(path, scan_pieces::DefaultCuts(FileSizeOrZero(path)), true,
+DesignScan ScanDesignForLoad(const DesignSource& source, const ProgressFn& progress) {
+  return scan_pieces::ScanInPieces(source, scan_pieces::DefaultCuts(SizeOrZero(source)), true,
                                    progress);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "design/design_in_use.h"
+#include "design/design_source.h"
 #include "util/progress.h"
 
 namespace laytint {
@@ -19,7 +20,7 @@ struct ScanResult {
 // cannot be opened or read. Memory does not depend on the file's size. A large file is read
 // in two halves at once, each on its own thread; `progress` is then called from both, one
 // call at a time, and whatever it throws ends the scan and is thrown on.
-ScanResult ScanDesign(const std::string& path, const ProgressFn& progress = {});
+ScanResult ScanDesign(const DesignSource& source, const ProgressFn& progress = {});
 
 // What loading a design needs from one read of its file: the scan, and the byte offset of the
 // first line that begins with "#NETCFG" anywhere in the file (past "#RATS" too), if any.
@@ -27,7 +28,7 @@ struct DesignScan {
   ScanResult scan;
   std::optional<std::uint64_t> netSectionOffset;
 };
-DesignScan ScanDesignForLoad(const std::string& path, const ProgressFn& progress = {});
+DesignScan ScanDesignForLoad(const DesignSource& source, const ProgressFn& progress = {});
 
 namespace scan_pieces {
 
@@ -41,7 +42,7 @@ std::vector<std::uint64_t> DefaultCuts(std::uint64_t fileSize);
 // The scan with the file cut at `cuts` (ascending byte offsets; each piece takes the lines
 // that begin in it), one thread for each piece after the first. `findNetSection` adds the
 // "#NETCFG" search; without it netSectionOffset stays empty.
-DesignScan ScanInPieces(const std::string& path, const std::vector<std::uint64_t>& cuts,
+DesignScan ScanInPieces(const DesignSource& source, const std::vector<std::uint64_t>& cuts,
                         bool findNetSection, const ProgressFn& progress);
 
 }  // namespace scan_pieces

@@ -86,7 +86,8 @@ void DrawSssHole(std::string_view line, Canvas& canvas, bool solid) {
   }
 }
 
-void RunHolePass(HolePass& pass, LineReader& design, const ProgressFn& progress) {
+void RunHolePass(HolePass& pass, LineReader& design, LeftOutTally& leftOut,
+                 const ProgressFn& progress) {
   int sinceYield = 0;
   std::string_view line;
   while (!pass.Done()) {
@@ -95,7 +96,9 @@ void RunHolePass(HolePass& pass, LineReader& design, const ProgressFn& progress)
       if (progress) progress(design.BytesConsumed(), design.FileSize());
     }
     if (!design.Next(line)) break;
+    const std::uint64_t leftOutBefore = leftOut.drawingCalls;
     pass.Feed(line);
+    if (leftOut.drawingCalls != leftOutBefore) leftOut.NoteRecord(design.LineNumber());
   }
 }
 
@@ -140,13 +143,13 @@ void HolePass::Feed(std::string_view line) {
 
 void PlotHoles(LineReader& design, PlotEnv& env, const ProgressFn& progress) {
   HolePass pass(env);
-  RunHolePass(pass, design, progress);
+  RunHolePass(pass, design, env.canvas.LeftOut(), progress);
 }
 
 void PlotHolesByLayer(LineReader& design, PlotEnv& env, std::string_view firstLayerGroup,
                       std::string_view firstLayerMask, const ProgressFn& progress) {
   HolePass pass(env, firstLayerGroup, firstLayerMask);
-  RunHolePass(pass, design, progress);
+  RunHolePass(pass, design, env.canvas.LeftOut(), progress);
 }
 
 }  // namespace laytint

@@ -194,10 +194,10 @@ double DensityRandom::Next() {
   return static_cast<double>(engine_() >> 11) * kTwoToMinus53;
 }
 
-DensityGrid ComputeRatsDensity(const std::string& path, const DesignExtents& extents,
+DensityGrid ComputeRatsDensity(const DesignSource& source, const DesignExtents& extents,
                                const ProgressFn& progress) {
   DensityGrid grid = SizeGrid(extents);
-  LineReader design(path);
+  LineReader design(source);
   bool inData = false;
   int sinceYield = 0;
   std::string_view line;

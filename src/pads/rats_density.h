@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "design/design_in_use.h"
+#include "design/design_source.h"
 #include "pdf/canvas.h"
 #include "pdf/page_setup.h"
 #include "util/progress.h"
@@ -36,8 +37,8 @@ class DensityRandom {
   std::mt19937_64 engine_;
 };
 
-// Reads `path` to its end; throws LaytintError when it cannot be read.
-DensityGrid ComputeRatsDensity(const std::string& path, const DesignExtents& extents,
+// Reads `source` to its end; throws LaytintError when it cannot be read.
+DensityGrid ComputeRatsDensity(const DesignSource& source, const DesignExtents& extents,
                                const ProgressFn& progress = {});
 
 struct StarVertex {

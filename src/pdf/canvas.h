@@ -3,12 +3,26 @@
 // operators to the content stream, a recording fake in the tests captures the calls.
 // Coordinates, widths and radii in design units (1/10000 mm). A colour argument is a
 // ColourPalette index; -1 keeps the current colour. A width of 0 asks for 500 units.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace laytint {
 
 inline constexpr double kKeepColour = -1;
+
+// Drawing left out because a number it would write lies beyond what PDF readers take. The
+// canvases of one save count their drawing calls into one tally; the loops that feed records
+// to the passes turn a count that moved into a record left out.
+struct LeftOutTally {
+  std::uint64_t drawingCalls = 0;
+  std::uint64_t records = 0;
+  std::uint64_t firstLine = 0;  // line of the first record left out
+
+  void NoteRecord(std::uint64_t line) {
+    if (records++ == 0 || line < firstLine) firstLine = line;
+  }
+};
 
 class Canvas {
  public:
@@ -20,6 +34,11 @@ class Canvas {
   virtual void FillRectangle(double cx, double cy, double width, double height, double colour) = 0;
   // One raw operator line (the terminator is added).
   virtual void WriteLine(std::string_view line) = 0;
+
+  // The tally this canvas counts its left-out drawing calls into (its own until set).
+  void CountLeftOutIn(LeftOutTally& tally) { tally_ = &tally; }
+  const LeftOutTally& LeftOut() const { return tally_ != nullptr ? *tally_ : ownTally_; }
+  LeftOutTally& LeftOut() { return tally_ != nullptr ? *tally_ : ownTally_; }
 
   // The last stroke colour operator written by a colour-setting step ("0 0 0 RG" at start).
   // While the colour is not known yet (see ForgetColour) this is a text equal to no colour,
@@ -47,6 +66,7 @@ class Canvas {
  protected:
   // Drawing that starts before the drawing ahead of it is done: the colour it leaves is not
   // known yet.
+  void NoteLeftOut() { ++LeftOut().drawingCalls; }
   void ForgetColour() {
     currentColour_.assign(1, '?');  // not = "?": GCC 12 warns falsely (-Wrestrict) on that
     colourKnown_ = false;
@@ -63,6 +83,8 @@ class Canvas {
   }
 
  private:
+  LeftOutTally ownTally_;
+  LeftOutTally* tally_ = nullptr;
   std::string currentColour_ = "0 0 0 RG";
   bool colourKnown_ = true;
   mutable bool colourCompared_ = false;

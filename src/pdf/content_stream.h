@@ -1,16 +1,19 @@
 #pragma once
-// A buffered writer of CR LF-terminated lines to a file; counts the bytes written.
+// A buffered writer of CR LF-terminated lines to a byte sink (a file of the save, or memory);
+// counts the bytes written.
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "util/owned_file.h"
 
 namespace laytint {
 
 class ContentStream {
  public:
-  // Creates (O_EXCL unless `overwrite`) the file; throws LaytintError naming it on failure.
-  explicit ContentStream(std::string path, bool overwrite = false);
-  ~ContentStream();  // closes the file if still open; never throws
+  explicit ContentStream(ByteSink& sink);
+  // Hands on what is buffered; never throws (a stream abandoned by a failed save).
+  ~ContentStream();
   ContentStream(const ContentStream&) = delete;
   ContentStream& operator=(const ContentStream&) = delete;
 
@@ -19,15 +22,14 @@ class ContentStream {
   // Raw bytes, no terminator.
   void WriteRaw(std::string_view bytes);
   std::uint64_t BytesWritten() const { return written_; }
-  // Flushes and closes; throws LaytintError naming the file (disk full and the like).
+  // Hands every buffered byte to the sink; throws LaytintError naming the file (disk full and
+  // the like). Nothing may be written after it.
   void Close();
-  const std::string& Path() const { return path_; }
 
  private:
   void Flush();
 
-  std::string path_;
-  int fd_ = -1;
+  ByteSink* sink_;  // null once closed
   std::string buffer_;
   std::uint64_t written_ = 0;
 };

@@ -72,6 +72,8 @@ PageSetup SetUpPage(const DesignExtents& extents, double scale) {
     page.PageOffsetX = kOversizeMargin - originX;
     page.PageOffsetY = kOversizeMargin - originY;
     page.MirrorOffset = width + 2 * kOversizeMargin;
+    page.widthPt = width + 2 * kOversizeMargin;
+    page.heightPt = height + 2 * kOversizeMargin;
     return page;
   }
 
@@ -83,6 +85,8 @@ PageSetup SetUpPage(const DesignExtents& extents, double scale) {
   page.PageOffsetX = (sheetWidth - width) / 2 - originX;
   page.PageOffsetY = (sheetHeight - height) / 2 - originY;
   page.MirrorOffset = sheetWidth;
+  page.widthPt = sheetWidth;
+  page.heightPt = sheetHeight;
   return page;
 }
 

@@ -7,6 +7,8 @@
 namespace laytint {
 
 inline constexpr double kPointsPerMm = 2.84;  // the drawing's own factor, not 72/25.4
+// The largest page side PDF readers draw (the PDF reference's limit; pdftoppm fails beyond).
+inline constexpr double kMaxPageSidePt = 14400;
 
 struct PageSetup {
   std::string MediaBoxSize = " 842  595";  // as written into the MediaBox line
@@ -14,6 +16,12 @@ struct PageSetup {
   double PageOffsetX = 0;
   double PageOffsetY = 0;
   double MirrorOffset = 842;  // the sheet width
+  double widthPt = 842;       // the MediaBox as numbers
+  double heightPt = 595;
+
+  // Whether readers draw the page: each side at most kMaxPageSidePt (false for sides that are
+  // not finite numbers).
+  bool FitsReaders() const { return widthPt <= kMaxPageSidePt && heightPt <= kMaxPageSidePt; }
 };
 
 PageSetup SetUpPage(const DesignExtents& extents, double scale);

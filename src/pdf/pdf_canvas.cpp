@@ -15,6 +15,20 @@ constexpr double kCircleControl = 0.55;      // control points at 0.55 of the ra
 constexpr double kThinnestWidth = 0.01;      // below this the width line writes "0.1"
 constexpr double kRectangleUnit = 10;        // rectangle sides come in tens of design units
 
+// The largest number written: readers parse a number without a fraction as an integer, and
+// refuse one beyond 32 bits (qpdf, pdftoppm). Numbers with a fraction are held to it too.
+constexpr double kMaxWrittenNumber = 2147483647;
+
+bool Writable(double value) { return std::fabs(value) <= kMaxWrittenNumber; }  // NaN: false
+
+template <std::size_t N>
+bool AllWritable(const double (&values)[N]) {
+  for (const double value : values) {
+    if (!Writable(value)) return false;
+  }
+  return true;
+}
+
 // Page coordinates are cut, not rounded, to 0.01 point.
 double CutToHundredths(double value) { return std::floor(value * 100) / 100; }
 
@@ -129,6 +143,11 @@ void PdfCanvas::WriteFirstColour(std::string_view colour, bool unlessCurrent) {
   }
 }
 
+bool PdfCanvas::WidthWritable(double widthPoints) const {
+  // Only solid display writes widths; below kThinnestWidth "0.1" is written.
+  return !settings_.OPT1 || widthPoints < kThinnestWidth || Writable(widthPoints);
+}
+
 void PdfCanvas::SetLineWidth(double widthPoints) {
   if (!settings_.OPT1) return;
   if (widthKnown_ && widthSet_ && widthPoints == CurrentWidth_) return;
@@ -154,11 +173,16 @@ void PdfCanvas::SetLineWidth(double widthPoints) {
 
 void PdfCanvas::DrawLine(double width, double x1, double y1, double x2, double y2, double colour) {
   if (width == 0) width = kDefaultWidth;
-  if (colour != kKeepColour) WriteColour(StrokeColour(colour));
   const double scale = settings_.BAIRITU;
   const PagePoint from = MapPoint(x1, y1, page_, scale, settings_.OPT2);
   const PagePoint to = MapPoint(x2, y2, page_, scale, settings_.OPT2);
-  SetLineWidth(scale * (kPointsPerMm * (width / kDesignUnitsPerMm)));
+  const double widthPoints = scale * (kPointsPerMm * (width / kDesignUnitsPerMm));
+  if (!AllWritable({from.X, from.Y, to.X, to.Y}) || !WidthWritable(widthPoints)) {
+    NoteLeftOut();
+    return;
+  }
+  if (colour != kKeepColour) WriteColour(StrokeColour(colour));
+  SetLineWidth(widthPoints);
   // The move and the line go out as one write holding both lines.
   line_.clear();
   AppendPair(line_, from.X, from.Y);
@@ -170,7 +194,6 @@ void PdfCanvas::DrawLine(double width, double x1, double y1, double x2, double y
 }
 
 void PdfCanvas::DrawCircle(double width, double cx, double cy, double radius, double colour) {
-  if (colour != kKeepColour) WriteColour(StrokeColour(colour));
   if (width == 0) width = kDefaultWidth;
   const double scale = settings_.BAIRITU;
   const double c = ToPoints(cx, scale);
@@ -186,7 +209,13 @@ void PdfCanvas::DrawCircle(double width, double cx, double cy, double radius, do
     x[i] = CutToHundredths(x[i]);
     y[i] = CutToHundredths(y[i]);
   }
-  SetLineWidth(scale * (kPointsPerMm * (width / kDesignUnitsPerMm)));
+  const double widthPoints = scale * (kPointsPerMm * (width / kDesignUnitsPerMm));
+  if (!AllWritable(x) || !AllWritable(y) || !WidthWritable(widthPoints)) {
+    NoteLeftOut();
+    return;
+  }
+  if (colour != kKeepColour) WriteColour(StrokeColour(colour));
+  SetLineWidth(widthPoints);
 
   // Four quarters from angle 0 through the top, the left and the bottom, each stroked alone.
   struct Quarter {
@@ -217,7 +246,6 @@ void PdfCanvas::DrawCircle(double width, double cx, double cy, double radius, do
 }
 
 void PdfCanvas::FillRectangle(double cx, double cy, double width, double height, double colour) {
-  if (colour != kKeepColour) WriteColour(StrokeColour(colour));
   const double scale = settings_.BAIRITU;
   const double hx = std::floor(width / 2) * kRectangleUnit;
   const double hy = std::floor(height / 2) * kRectangleUnit;
@@ -231,6 +259,11 @@ void PdfCanvas::FillRectangle(double cx, double cy, double width, double height,
   }
   left = CutToHundredths(left);
   right = CutToHundredths(right);
+  if (!AllWritable({left, right, top, bottom})) {
+    NoteLeftOut();
+    return;
+  }
+  if (colour != kKeepColour) WriteColour(StrokeColour(colour));
 
   stream_.WriteLine("q");
   // The fill colour is the stroke colour in its fill form.

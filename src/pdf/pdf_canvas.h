@@ -1,6 +1,8 @@
 #pragma once
 // The PDF implementation of the drawing seam: coordinate mapping, the number format and the
-// operator text of lines, circles and filled rectangles, with the remembered line width.
+// operator text of lines, circles and filled rectangles, with the remembered line width. A
+// drawing call that would write a number beyond what PDF readers take (±2147483647) writes
+// nothing and is counted in the canvas's LeftOutTally.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -66,6 +68,8 @@ class PdfCanvas final : public Canvas {
 
   // Writes "<w> w" in solid display when w differs from the width last asked for.
   void SetLineWidth(double widthPoints);
+  // Whether SetLineWidth would write a number readers take.
+  bool WidthWritable(double widthPoints) const;
 
   // Drawing ahead of its place: the colour and width the drawing before leaves are not known
   // yet. Until this canvas sets them itself, every line that depends on them is kept aside as

@@ -16,6 +16,7 @@
 #include "design/line_reader.h"
 #include "pdf/content_stream.h"
 #include "pdf/pdf_canvas.h"
+#include "pdf/save_files.h"
 #include "pdf/title_block.h"
 #include "util/errors.h"
 #include "util/messages.h"
@@ -24,89 +25,9 @@ namespace laytint {
 
 namespace {
 
-constexpr int kWorkFileNumbers = 50;  // FLNAME_GEN tries stem1 .. stem50
-constexpr const char* kContentStem = "WORKPDFABC_A";
-constexpr int kCreateAttempts = 8;  // another save may take a free name between test and create
 constexpr std::size_t kCopyChunk = std::size_t{256} * 1024;
 constexpr int kObjectCount = 9;
 constexpr std::string_view kCrLf = "\r\n";
-
-bool FileExists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-// Creates `path` exclusively; returns 0 or the errno of the failure.
-int CreateExclusive(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
-  ::close(fd);
-  return 0;
-}
-
-// A file of the save that is removed again unless the save completes.
-class TemporaryFile {
- public:
-  TemporaryFile() = default;
-  ~TemporaryFile() { Discard(); }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  // Takes over `path`, which the caller has just created.
-  void Adopt(std::string path) { path_ = std::move(path); }
-  const std::string& Path() const { return path_; }
-  ContentStream& Open() {
-    stream_ = std::make_unique<ContentStream>(path_, true);
-    return *stream_;
-  }
-  ContentStream& Stream() { return *stream_; }
-  // The file stays (it was renamed, or its removal is done by the caller).
-  void Release() {
-    stream_.reset();
-    path_.clear();
-  }
-  void Discard() noexcept {
-    stream_.reset();
-    if (!path_.empty()) ::unlink(path_.c_str());
-    path_.clear();
-  }
-
- private:
-  std::string path_;
-  std::unique_ptr<ContentStream> stream_;
-};
-
-// Work file A in the design's folder under a free FLNAME_GEN name, created exclusively so
-// that two saves in one folder never share a work file.
-void CreateWorkFile(const std::string& folder, TemporaryFile& file) {
-  std::string path;
-  int error = EEXIST;
-  for (int attempt = 0; attempt < kCreateAttempts && error == EEXIST; ++attempt) {
-    path = folder + FLNAME_GEN(folder, kContentStem);
-    error = CreateExclusive(path);
-  }
-  if (error != 0) ThrowFileError("cannot create work file", path, error);
-  file.Adopt(path);
-}
-
-// The output is first written beside its target under a name of its own.
-void CreateOutputTemporary(const std::string& outputPath, TemporaryFile& file) {
-  const std::string stem = outputPath + ".laytint-" + std::to_string(::getpid()) + "-";
-  int error = EEXIST;
-  for (int n = 1; n <= kWorkFileNumbers && error == EEXIST; ++n) {
-    std::string path = stem + std::to_string(n) + ".tmp";
-    error = CreateExclusive(path);
-    if (error == 0) {
-      file.Adopt(std::move(path));
-      return;
-    }
-  }
-  // Name the file the operator asked for: the temporary name means nothing to them.
-  ThrowFileError("cannot create", outputPath, error);
-}
 
 void AppendLine(std::string& out, std::string_view line) {
   out += line;
@@ -284,81 +205,65 @@ std::string XrefTrailer(const std::array<std::uint64_t, kObjectCount + 1>& offse
   return t;
 }
 
-// A work file read from its start, copied to the output piece by piece.
+// Called as the output's bytes are written (`written` so far); throws to cancel.
+using CopyReport = std::function<void(std::uint64_t written)>;
+
+// A work file read back from its start through the descriptor it was written with, copied to
+// the output piece by piece.
 class WorkFileSource {
  public:
-  explicit WorkFileSource(const std::string& path) : path_(path), buffer_(new char[kCopyChunk]) {
-    do {
-      fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) ThrowFileError("cannot open work file", path_, errno);
-  }
-  ~WorkFileSource() { ::close(fd_); }
-  WorkFileSource(const WorkFileSource&) = delete;
-  WorkFileSource& operator=(const WorkFileSource&) = delete;
+  WorkFileSource(SaveFile& file, const CopyReport& checkCancel)
+      : file_(file), checkCancel_(checkCancel), buffer_(new char[kCopyChunk]) {}
 
   // The next `count` bytes go to `out`. /Length was worked out from the sizes written: a file
   // that holds fewer bytes would make a broken page.
   void CopyTo(ContentStream& out, std::uint64_t count) {
     while (count > 0) {
+      checkCancel_(out.BytesWritten());
       const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count, kCopyChunk));
-      const std::size_t n = Read(want);
-      if (n == 0) ThrowFileError("cannot read work file", path_, EIO);
+      const std::size_t n = file_.ReadAt(at_, buffer_.get(), want);
+      if (n == 0) ThrowFileError("cannot read work file", file_.ShownName(), EIO);
       out.WriteRaw(std::string_view(buffer_.get(), n));
+      at_ += n;
       count -= n;
     }
   }
   // Nothing may follow the bytes copied.
   void ExpectEnd() {
-    if (Read(1) != 0) ThrowFileError("cannot read work file", path_, EIO);
+    char byte;
+    if (file_.ReadAt(at_, &byte, 1) != 0) ThrowFileError("cannot read work file", file_.ShownName(), EIO);
   }
 
  private:
-  std::size_t Read(std::size_t want) {
-    for (;;) {
-      const ssize_t n = ::read(fd_, buffer_.get(), want);
-      if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno != EINTR) ThrowFileError("cannot read work file", path_, errno);
-    }
-  }
-
-  std::string path_;
-  int fd_ = -1;
+  SaveFile& file_;
+  const CopyReport& checkCancel_;
+  std::uint64_t at_ = 0;
   std::unique_ptr<char[]> buffer_;
 };
 
 // One segment of drawing done ahead of its place.
 struct Segment {
-  TemporaryFile file;
-  std::unique_ptr<PdfCanvas> canvas;  // while it is drawn
-  std::uint64_t size = 0;             // bytes in its file
-  std::uint64_t length = 0;           // bytes with its settled start-dependent lines
+  std::unique_ptr<SaveFile> file;
+  std::unique_ptr<ContentStream> stream;  // while it is drawn
+  std::unique_ptr<PdfCanvas> canvas;      // while it is drawn
+  std::uint64_t size = 0;                 // bytes in its file
+  std::uint64_t length = 0;               // bytes with its settled start-dependent lines
   std::vector<StartDependentLine> lines;
   DrawingState start;
 };
 
 class SegmentsOfSave final : public ContentSegments {
  public:
-  // Segment files are named `stem` followed by a number.
-  SegmentsOfSave(std::string stem, ContentStream& mainStream, PdfCanvas& main,
+  SegmentsOfSave(SaveFiles& files, ContentStream& mainStream, PdfCanvas& main,
                  const PageSetup& page, const PlotSettings& settings)
-      : stem_(std::move(stem)),
-        mainStream_(mainStream),
-        main_(main),
-        page_(page),
-        settings_(settings) {}
+      : files_(files), mainStream_(mainStream), main_(main), page_(page), settings_(settings) {}
 
   Canvas& Add() override {
     auto segment = std::make_unique<Segment>();
-    std::string path;
-    int error = EEXIST;
-    for (int attempt = 0; attempt < kSegmentNameAttempts && error == EEXIST; ++attempt) {
-      path = stem_ + std::to_string(nextNumber_++);
-      error = CreateExclusive(path);
-    }
-    if (error != 0) ThrowFileError("cannot create work file", path, error);
-    segment->file.Adopt(path);
-    segment->canvas = std::make_unique<PdfCanvas>(segment->file.Open(), page_, settings_);
+    segment->file = files_.CreateWorkFile();
+    segment->stream = std::make_unique<ContentStream>(*segment->file);
+    segment->canvas = std::make_unique<PdfCanvas>(*segment->stream, page_, settings_);
+    segment->canvas->CountLeftOutIn(main_.LeftOut());
     segment->canvas->BeginSegment();
     Canvas& canvas = *segment->canvas;
     pending_.push_back(std::move(segment));
@@ -369,9 +274,8 @@ class SegmentsOfSave final : public ContentSegments {
     if (pending_.empty()) return;
     DrawingState state = main_.EndState(DrawingState{});
     for (const std::unique_ptr<Segment>& segment : pending_) {
-      ContentStream& stream = segment->file.Stream();
-      stream.Close();
-      segment->size = stream.BytesWritten();
+      segment->stream->Close();
+      segment->size = segment->stream->BytesWritten();
       segment->lines = segment->canvas->StartDependentLines();
       segment->start = state;
       segment->length = segment->size;
@@ -380,6 +284,7 @@ class SegmentsOfSave final : public ContentSegments {
       }
       state = segment->canvas->EndState(state);
       segment->canvas.reset();
+      segment->stream.reset();
       length_ += segment->length;
     }
     placed_.push_back(Placement{mainStream_.BytesWritten(), std::move(pending_)});
@@ -391,14 +296,15 @@ class SegmentsOfSave final : public ContentSegments {
   std::uint64_t Length() const { return length_; }
 
   // The content: work file A (`workSize` bytes) with the placed segments at their places.
-  void WriteContent(const std::string& workPath, std::uint64_t workSize, ContentStream& out) {
-    WorkFileSource work(workPath);
+  void WriteContent(SaveFile& workFile, std::uint64_t workSize, ContentStream& out,
+                    const CopyReport& checkCancel) {
+    WorkFileSource work(workFile, checkCancel);
     std::uint64_t copied = 0;
     for (Placement& placement : placed_) {
       work.CopyTo(out, placement.at - copied);
       copied = placement.at;
       for (std::unique_ptr<Segment>& segment : placement.segments) {
-        WorkFileSource source(segment->file.Path());
+        WorkFileSource source(*segment->file, checkCancel);
         std::uint64_t at = 0;
         for (const StartDependentLine& line : segment->lines) {
           source.CopyTo(out, line.offset - at);
@@ -408,7 +314,7 @@ class SegmentsOfSave final : public ContentSegments {
         source.CopyTo(out, segment->size - at);
         source.ExpectEnd();
         // Done with: the segment's file goes at once, so that the save never holds two copies.
-        segment->file.Discard();
+        segment->file.reset();
       }
     }
     work.CopyTo(out, workSize - copied);
@@ -416,55 +322,36 @@ class SegmentsOfSave final : public ContentSegments {
   }
 
  private:
-  static constexpr int kSegmentNameAttempts = 1000;
-
   struct Placement {
     std::uint64_t at;  // offset in work file A
     std::vector<std::unique_ptr<Segment>> segments;
   };
 
-  std::string stem_;
+  SaveFiles& files_;
   ContentStream& mainStream_;
   PdfCanvas& main_;
   const PageSetup& page_;
   const PlotSettings& settings_;
-  int nextNumber_ = 1;
   std::vector<std::unique_ptr<Segment>> pending_;
   std::vector<Placement> placed_;
   std::uint64_t length_ = 0;
 };
 
-// The temporary name means nothing to the operator: a message about it names the output.
-std::string NameTheOutput(std::string message, const std::string& temporary,
-                          const std::string& outputPath) {
-  const std::string quoted = "'" + temporary + "'";
-  if (const std::size_t at = message.find(quoted); at != std::string::npos) {
-    message.replace(at, quoted.size(), "'" + outputPath + "'");
-  }
-  return message;
+// A suffix names a file beside the design: it may not lead out of the folder.
+bool IsNamePart(std::string_view suffix) {
+  return suffix != "." && suffix != ".." && suffix.find('/') == std::string_view::npos &&
+         suffix.find('\0') == std::string_view::npos;
 }
 
-// The data must be on disk before the name points at it.
-void SyncFile(const std::string& path, const std::string& shownPath) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) ThrowFileError("cannot write", shownPath, errno);
-  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
-    const int error = errno;
-    ::close(fd);
-    ThrowFileError("cannot write", shownPath, error);
-  }
-  ::close(fd);
+std::string LeftOutMessage(const LeftOutTally& tally, const std::string& designPath) {
+  return std::to_string(tally.records) + (tally.records == 1 ? " record" : " records") +
+         " left out: a number it would write lies beyond what PDF readers take (the first at "
+         "line " + std::to_string(tally.firstLine) + " of '" + designPath + "')";
 }
 
 }  // namespace
 
-std::string FLNAME_GEN(const std::string& folder, const std::string& stem) {
-  for (int n = 1; n <= kWorkFileNumbers; ++n) {
-    std::string name = stem + std::to_string(n);
-    if (!FileExists(folder + name)) return name;
-  }
-  return stem;
-}
+bool IsValidSuffix(std::string_view suffix) { return IsNamePart(suffix); }
 
 SaveOutcome SavePdf(const SaveJob& job, const SaveBody& body) {
   SaveOutcome outcome;
@@ -476,26 +363,56 @@ SaveOutcome SavePdf(const SaveJob& job, const SaveBody& body) {
   }
   // The save's own copy of the suffix: it names the file and goes into the title block.
   const std::string suffix = settings.FILEMEI;
+  if (job.outputPath.empty() && !IsNamePart(suffix)) throw BadSuffixError(suffix);
   const PageSetup page = SetUpPage(job.design.extents, settings.BAIRITU);
   outcome.outputPath =
       job.outputPath.empty() ? OutputPdfPath(job.design.path, suffix) : job.outputPath;
+  const DesignSource design = job.design.Source();
+  if (!design.bytes && IsSameFile(outcome.outputPath, design.path)) {
+    throw OutputIsDesignError(outcome.outputPath, design.path);
+  }
+  if (!page.FitsReaders()) {
+    throw PageTooLargeError(design.path, page.widthPt, page.heightPt, settings.BAIRITU,
+                            kMaxPageSidePt);
+  }
 
   // A design that cannot be read fails the save before any file is made.
-  { LineReader probe(job.design.path.DesignPath); }
+  { LineReader probe(design); }
 
-  TemporaryFile content;
-  CreateWorkFile(job.design.path.DesignFolder, content);
+  std::unique_ptr<SaveFiles> diskFiles;
+  if (job.files == nullptr) {
+    diskFiles = std::make_unique<DiskSaveFiles>(job.design.path.DesignFolder, outcome.outputPath);
+  }
+  SaveFiles& files = job.files != nullptr ? *job.files : *diskFiles;
+
+  // The last report stands for the final copy too, where the reports go on so that an interrupt
+  // (a report that throws) is honoured until the output takes its name.
+  std::uint64_t reportedDone = 0;
+  std::uint64_t reportedTotal = 0;
+  ProgressFn progress;
+  if (job.progress) {
+    progress = [&job, &reportedDone, &reportedTotal](std::uint64_t done, std::uint64_t total) {
+      reportedDone = done;
+      reportedTotal = total;
+      job.progress(done, total);
+    };
+  }
+  const CopyReport checkCancel = [&](std::uint64_t) {
+    if (job.progress) job.progress(reportedDone, reportedTotal);
+  };
+
+  std::unique_ptr<SaveFile> content = files.CreateWorkFile();
   std::unique_ptr<SegmentsOfSave> segments;
   std::uint64_t workLength = 0;
+  LeftOutTally leftOut;
   {
-    ContentStream& stream = content.Open();
+    ContentStream stream(*content);
     PdfCanvas canvas(stream, page, settings);
+    canvas.CountLeftOutIn(leftOut);
     canvas.BeginContent();
-    // Segment files are named after work file A, which no other save shares.
-    segments = std::make_unique<SegmentsOfSave>(content.Path() + "_", stream, canvas, page,
-                                                settings);
+    segments = std::make_unique<SegmentsOfSave>(files, stream, canvas, page, settings);
     SaveBodyContext context{job.design, settings,     page, canvas,
-                            job.progress, job.drawInOrder ? nullptr : segments.get()};
+                            progress, job.drawInOrder ? nullptr : segments.get()};
     if (body) body(context);
     segments->Place();  // any the body left unplaced
     if (settings.OBOE == 1) {
@@ -508,14 +425,13 @@ SaveOutcome SavePdf(const SaveJob& job, const SaveBody& body) {
 
   // The final file: the template around the content, then the cross-reference table. The
   // objects all lie in the template, so their offsets are those of the template's lines.
-  TemporaryFile output;
-  CreateOutputTemporary(outcome.outputPath, output);
-  try {
-    ContentStream& pdf = output.Open();
+  std::unique_ptr<SaveFile> output = files.CreateOutput();
+  {
+    ContentStream pdf(*output);
     const std::string header = PdfHeader(page, contentLength);
     const auto offsets = ObjectOffsets(header);
     pdf.WriteRaw(header);
-    segments->WriteContent(content.Path(), workLength, pdf);
+    segments->WriteContent(*content, workLength, pdf, checkCancel);
     pdf.WriteLine("endstream");
     pdf.WriteLine("endobj");
     int entries = 0;
@@ -523,16 +439,16 @@ SaveOutcome SavePdf(const SaveJob& job, const SaveBody& body) {
     if (entries != kObjectCount) outcome.messages.emplace_back(kMessageBadPdf);
     pdf.WriteRaw(trailer);
     pdf.Close();
-  } catch (const LaytintError& error) {
-    throw LaytintError(NameTheOutput(error.what(), output.Path(), outcome.outputPath));
   }
-  content.Discard();
-  SyncFile(output.Path(), outcome.outputPath);
-  if (::rename(output.Path().c_str(), outcome.outputPath.c_str()) != 0) {
-    ThrowFileError("cannot write", outcome.outputPath, errno);
-  }
-  output.Release();
+  content.reset();
+  checkCancel(0);
+  files.Commit(*output);
   outcome.written = true;
+  if (leftOut.records > 0) {
+    outcome.recordsLeftOut = leftOut.records;
+    outcome.firstLeftOutLine = leftOut.firstLine;
+    outcome.messages.push_back(LeftOutMessage(leftOut, design.path));
+  }
   return outcome;
 }
 

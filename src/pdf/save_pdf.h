@@ -3,14 +3,17 @@
 // supplied by the caller), the title block, and writes the complete one-page PDF 1.2 file.
 // The output appears only when complete: an existing file stays intact until then, and on
 // any failure no work file or partial output is left behind.
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/plot_settings.h"
 #include "design/design_in_use.h"
 #include "pdf/canvas.h"
 #include "pdf/page_setup.h"
+#include "pdf/save_files.h"
 #include "util/progress.h"
 
 namespace laytint {
@@ -50,6 +53,9 @@ struct SaveJob {
                             // FILEMEI, RATMITUDOBTN, METAL_CHK_OFF)
   std::string outputPath;   // empty: DesignFolder & DesignBaseName & "_" & FILEMEI & ".PDF"
   ProgressFn progress;
+  // Where the save's files go; null: on disk, work files beside the design, the output at
+  // `outputPath`.
+  SaveFiles* files = nullptr;
   // Offer the body no segments, so that it draws every pass in order on the save's canvas
   // (the plain way, which the segmented drawing must equal byte for byte).
   bool drawInOrder = false;
@@ -58,15 +64,23 @@ struct SaveJob {
 struct SaveOutcome {
   bool written = false;             // false only when no layer was ticked
   std::string outputPath;           // the file written
-  std::vector<std::string> messages;  // kMessageNoLayer or kMessageBadPdf, for the front end
+  std::vector<std::string> messages;  // kMessageNoLayer, kMessageBadPdf, records left out
+  // Records left out because a number they would write lies beyond what readers take (one
+  // message says so); in the passes drawn in order a record counts once for each pass.
+  std::uint64_t recordsLeftOut = 0;
+  std::uint64_t firstLeftOutLine = 0;
 };
 
 // Throws LaytintError (naming the file and the system error) when the design cannot be read
-// or a file cannot be written; work files are removed and an existing output is kept.
+// or a file cannot be written; work files are removed and an existing output is kept. Refuses
+// (ErrorKind::Refused) a suffix that is no file name part and an output that is the design
+// itself; fails a page larger than readers draw before any file is made. `job.progress` is
+// called through the whole save, the final copy included: whatever it throws cancels the save
+// (nothing is written) until the output takes its name.
 SaveOutcome SavePdf(const SaveJob& job, const SaveBody& body);
 
-// The stem followed by the smallest number 1..50 for which no file of that name exists in
-// `folder`; the bare stem when all 50 exist. Returns the name without the folder.
-std::string FLNAME_GEN(const std::string& folder, const std::string& stem);
+// Whether `suffix` can name an output beside the design: not "." or "..", no "/" and no NUL.
+// (A backslash is an ordinary character here.)
+bool IsValidSuffix(std::string_view suffix);
 
 }  // namespace laytint

@@ -143,8 +143,12 @@ LayerPassResult PlotLayerPass(std::string_view CurrentLayer, LineReader& design,
   LayerPass pass(CurrentLayer, env);
   std::string_view line;
   int sinceYield = 0;
+  LeftOutTally& leftOut = env.canvas.LeftOut();
   while (!pass.Done() && design.Next(line)) {
-    if (pass.Feed(line) && ++sinceYield >= kLinesPerYield) {
+    const std::uint64_t leftOutBefore = leftOut.drawingCalls;
+    const bool record = pass.Feed(line);
+    if (leftOut.drawingCalls != leftOutBefore) leftOut.NoteRecord(design.LineNumber());
+    if (record && ++sinceYield >= kLinesPerYield) {
       sinceYield = 0;
       if (progress) progress(design.BytesConsumed(), design.FileSize());
     }

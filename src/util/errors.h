@@ -1,20 +1,64 @@
 #pragma once
 // The core reports every failure it foresees by throwing LaytintError; the front ends
-// catch it and show what() (the window in a message box, the CLI on stderr).
+// catch it and show what() (the window in a message box, the CLI on stderr). The error
+// carries what it is about (the path, the system error, the design line) as fields, so a
+// caller can tell or adjust them without reading the text.
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace laytint {
 
+enum class ErrorKind {
+  Failed,   // the work could not be done (a file unreadable, a disk full, ...)
+  Refused,  // the request itself is refused before anything is written (bad suffix, an
+            // output that is the design itself); the CLI exits 2 for these
+};
+
 class LaytintError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit LaytintError(const std::string& message, ErrorKind kind = ErrorKind::Failed,
+                        std::string path = {}, int systemError = 0, std::uint64_t line = 0)
+      : std::runtime_error(message),
+        kind_(kind),
+        path_(std::move(path)),
+        systemError_(systemError),
+        line_(line) {}
+
+  ErrorKind Kind() const { return kind_; }
+  const std::string& Path() const { return path_; }  // empty: about no file
+  int SystemError() const { return systemError_; }   // 0: none
+  std::uint64_t Line() const { return line_; }       // 0: no design line
+
+ private:
+  ErrorKind kind_;
+  std::string path_;
+  int systemError_;
+  std::uint64_t line_;
 };
 
 // "cannot open 'board.ORV': No such file or directory"
 std::string FileErrorMessage(std::string_view action, std::string_view path, int errorNumber);
 
 [[noreturn]] void ThrowFileError(std::string_view action, std::string_view path, int errorNumber);
+
+// The error catalogue of reading and saving: every message is made here from its fields.
+
+// "'board.ORV' line 7: longer than 1048576 bytes; no design record is near that long"
+LaytintError LineTooLongError(std::string_view path, std::uint64_t line, std::size_t limit);
+// "'board.ORV' changed while it was read (its size was 123 bytes)"
+LaytintError ChangedWhileReadError(std::string_view path, std::uint64_t sizeAtOpen);
+// "cannot open 'x': not a regular file"
+LaytintError NotARegularFileError(std::string_view path);
+// A suffix that would lead the output name out of its folder.
+LaytintError BadSuffixError(std::string_view suffix);
+// The output would replace the design it is drawn from.
+LaytintError OutputIsDesignError(std::string_view outputPath, std::string_view designPath);
+// A page larger than PDF readers draw.
+LaytintError PageTooLargeError(std::string_view designPath, double widthPt, double heightPt,
+                               double scale, double limitPt);
+// The save's output temporary was replaced by someone else before it could be renamed.
+LaytintError OutputReplacedError(std::string_view outputPath);
 
 }  // namespace laytint

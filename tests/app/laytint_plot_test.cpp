@@ -1,6 +1,9 @@
 // laytint-plot run as a program on real files; its PDFs are checked by real readers.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -208,12 +211,20 @@ TEST_F(PlotCommandTest, ProgressBarOnlyOnATerminalAndNotWhenQuiet) {
   EXPECT_EQ(quiet.out.find('%'), std::string::npos) << quiet.out;
 }
 
-// A full disk, from a small tmpfs mounted in a private mount namespace (unshare -rm), so no
-// privilege is needed where user namespaces are allowed.
+// As root a folder's permissions bind nobody: the command then runs as the unprivileged user
+// "nobody" (setpriv, util-linux), so these cases run the same as root in a plain container.
+std::string AsUnprivileged(const std::string& command) {
+  return ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " + command
+                          : command;
+}
+
+// A disk that fills up: no file of the run may grow beyond `bytes` (RLIMIT_FSIZE; writes past it
+// fail with EFBIG, and the signal that would kill the program is ignored).
+std::string WithFileSizeLimit(std::uint64_t bytes, const std::string& command) {
+  return "trap '' XFSZ; prlimit --fsize=" + std::to_string(bytes) + " -- " + command;
+}
+
 TEST_F(PlotCommandTest, FullDiskLeavesNoWorkFileAndKeepsTheEarlierPdf) {
-  if (RunCommand("unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs /mnt'").exitCode != 0) {
-    GTEST_SKIP() << "no private tmpfs here";
-  }
   // 3000 holes in outline display: twelve lines of circle each make the content far larger
   // than the design.
   std::string design = "#DATA\r\n";
@@ -223,52 +234,60 @@ TEST_F(PlotCommandTest, FullDiskLeavesNoWorkFileAndKeepsTheEarlierPdf) {
   }
   design += "#RATS\r\n";
   WriteBytes(folder_.Path("holes.ORV"), design);
-  const std::string small = folder_.Path("small");
-  const std::string out = folder_.Path("out");
-  std::filesystem::create_directory(small);
-  std::filesystem::create_directory(out);
-  const std::string exe = Quote(LAYTINT_PLOT_EXE);
-  const std::string script =
-      "mount -t tmpfs -o size=512k tmpfs " + Quote(small) +
-      " && mount -t tmpfs -o size=64k tmpfs " + Quote(out) + " && cp " +
-      Quote(folder_.Path("holes.ORV")) + " " + Quote(small) + " && printf old >" +
-      Quote(small + "/holes_FILE.PDF") + " && printf old >" + Quote(out + "/x.PDF") +
-      " || exit 99\n" +
-      // The work file beside the design fills its disk.
-      exe + " --outline " + Quote(small + "/holes.ORV") + "; echo \"rc=$?\"\n" + "ls -A " +
-      Quote(small) + "; cat " + Quote(small + "/holes_FILE.PDF") + "; echo\n" +
-      // The work file fits; the PDF does not.
-      exe + " --outline -o " + Quote(out + "/x.PDF") + " " + Quote(folder_.Path("holes.ORV")) +
-      "; echo \"rc=$?\"\n" + "ls -A " + Quote(out) + "; cat " + Quote(out + "/x.PDF") + "; echo\n";
-  const CommandResult run = RunCommand("unshare -rm sh -c " + Quote(script));
-  ASSERT_NE(run.exitCode, 99) << run.err;
-  EXPECT_EQ(run.out, "rc=1\nholes.ORV\nholes_FILE.PDF\nold\nrc=1\nx.PDF\nold\n");
-  // The hole pass's work file (the second, after OUTLB's) is the one that fills the disk.
-  EXPECT_EQ(run.err, "laytint-plot: cannot write '" + small +
-                         "/WORKPDFABC_A1_2': No space left on device\n"
-                         "laytint-plot: cannot write '" +
-                         out + "/x.PDF': No space left on device\n");
-  EXPECT_EQ(folder_.Names(), (Lines{"blank.ORV", "holes.ORV", "out", "sample.ORV", "small"}));
+  const std::string output = folder_.Path("holes_FILE.PDF");
+  ASSERT_EQ(Plot("--outline " + Quote(folder_.Path("holes.ORV"))).exitCode, 0);
+  const std::string full = ReadBytes(output);
+  const std::uint64_t length = std::stoull(full.substr(full.find("/Length ") + 8));
+  ASSERT_LT(length + 100, full.size());
+
+  // The work file cannot grow: the save fails naming it; the PDF of the run before stays.
+  for (const std::uint64_t limit : {std::uint64_t{64} * 1024, length + 100}) {
+    WriteBytes(output, "old");
+    const CommandResult run = RunCommand(WithFileSizeLimit(
+        limit, Quote(LAYTINT_PLOT_EXE) + " --outline " + Quote(folder_.Path("holes.ORV"))));
+    EXPECT_EQ(run.exitCode, 1) << limit;
+    EXPECT_TRUE(run.err.starts_with("laytint-plot: cannot write '" + folder_.Path("")))
+        << run.err;
+    EXPECT_TRUE(run.err.ends_with("': File too large\n")) << run.err;
+    EXPECT_EQ(ReadBytes(output), "old");
+    EXPECT_EQ(folder_.Names(),
+              (Lines{"blank.ORV", "holes.ORV", "holes_FILE.PDF", "sample.ORV"}));
+  }
+  // With the content within the limit and the whole file not, the output is the one named.
+  const CommandResult run = RunCommand(WithFileSizeLimit(
+      length + 100, Quote(LAYTINT_PLOT_EXE) + " --outline " + Quote(folder_.Path("holes.ORV"))));
+  EXPECT_EQ(run.err, "laytint-plot: cannot write '" + output + "': File too large\n");
 }
 
-TEST_F(PlotCommandTest, ReadOnlyDesignFolderTakesNoWorkFile) {
-  if (RunCommand("unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs /mnt'").exitCode != 0) {
-    GTEST_SKIP() << "no private tmpfs here";
-  }
+TEST_F(PlotCommandTest, ReadOnlyDesignFolderPutsTheWorkFilesBesideTheOutput) {
+  namespace fs = std::filesystem;
   const std::string media = folder_.Path("media");
-  std::filesystem::create_directory(media);
-  const std::string script = "mount -t tmpfs -o size=64k tmpfs " + Quote(media) + " && cp " +
-                             Quote(folder_.Path("blank.ORV")) + " " + Quote(media) +
-                             " && mount -o remount,ro " + Quote(media) + " || exit 99\n" +
-                             Quote(LAYTINT_PLOT_EXE) + " -o " + Quote(folder_.Path("x.PDF")) + " " +
-                             Quote(media + "/blank.ORV") + "; echo \"rc=$?\"; ls -A " +
-                             Quote(media) + "\n";
-  const CommandResult run = RunCommand("unshare -rm sh -c " + Quote(script));
-  ASSERT_NE(run.exitCode, 99) << run.err;
-  EXPECT_EQ(run.out, "rc=1\nblank.ORV\n");
-  EXPECT_EQ(run.err, "laytint-plot: cannot create work file '" + media +
-                         "/WORKPDFABC_A1': Read-only file system\n");
-  EXPECT_EQ(folder_.Names(), (Lines{"blank.ORV", "media", "sample.ORV"}));
+  const std::string out = folder_.Path("out");
+  fs::create_directory(media);
+  fs::create_directory(out);
+  fs::copy_file(folder_.Path("blank.ORV"), media + "/blank.ORV");
+  fs::permissions(folder_.Path(""), fs::perms::owner_all | fs::perms::others_exec);
+  fs::permissions(media, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+  fs::permissions(out, fs::perms::all);
+  const std::string exe = Quote(LAYTINT_PLOT_EXE);
+
+  const CommandResult elsewhere = RunCommand(AsUnprivileged(
+      exe + " -o " + Quote(out + "/x.PDF") + " " + Quote(media + "/blank.ORV")));
+  EXPECT_EQ(elsewhere.exitCode, 0) << elsewhere.err;
+  EXPECT_EQ(elsewhere.err, "");
+  testing::ExpectReadersAccept(out + "/x.PDF");
+  EXPECT_EQ(fs::remove(out + "/x.PDF"), true);
+  EXPECT_TRUE(fs::is_empty(out));
+
+  // Beside the design there is no place for the work files either.
+  const CommandResult beside = RunCommand(AsUnprivileged(exe + " " + Quote(media + "/blank.ORV")));
+  EXPECT_EQ(beside.exitCode, 1);
+  EXPECT_EQ(beside.err,
+            "laytint-plot: cannot create a work file in '" + media + "/': Permission denied\n");
+  fs::permissions(media, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(folder_.Names(), (Lines{"blank.ORV", "media", "out", "sample.ORV"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(media), fs::directory_iterator()), 1);
 }
 
 }  // namespace

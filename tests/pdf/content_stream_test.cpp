@@ -4,35 +4,30 @@
 
 #include <string>
 
-#include "pdf/pdf_test_support.h"
 #include "util/errors.h"
+#include "util/owned_file.h"
 
 namespace laytint {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempFolder;
-
 TEST(ContentStream, EndsEveryLineWithCrLfAndCountsTheBytes) {
-  TempFolder folder;
-  const std::string path = folder.Path("A");
-  ContentStream stream(path);
+  MemoryFile file("A");
+  ContentStream stream(file);
   stream.WriteLine("1 J");
   stream.WriteLine("");
   stream.WriteLine("1 2 m\r\n3 4 l");  // one write holding two lines
   stream.WriteRaw("raw");
   EXPECT_EQ(stream.BytesWritten(), 5u + 2u + 14u + 3u);
   stream.Close();
-  EXPECT_EQ(ReadBytes(path), "1 J\r\n\r\n1 2 m\r\n3 4 l\r\nraw");
+  EXPECT_EQ(file.Bytes(), "1 J\r\n\r\n1 2 m\r\n3 4 l\r\nraw");
 }
 
 TEST(ContentStream, KeepsOrderAndCountAcrossManyBufferFills) {
   // Lines shorter and longer than the buffer, so that every path of the writer is taken.
-  TempFolder folder;
-  const std::string path = folder.Path("A");
+  MemoryFile file("A");
   std::string expected;
   {
-    ContentStream stream(path);
+    ContentStream stream(file);
     const std::string huge(300 * 1024, 'h');
     for (int i = 0; i < 40000; ++i) {
       std::string line = std::to_string(i) + " 0 m";
@@ -45,52 +40,38 @@ TEST(ContentStream, KeepsOrderAndCountAcrossManyBufferFills) {
     EXPECT_EQ(stream.BytesWritten(), expected.size());
     stream.Close();
   }
-  EXPECT_EQ(ReadBytes(path), expected);
+  EXPECT_EQ(file.Bytes(), expected);
 }
 
-TEST(ContentStream, RefusesAFileThatExistsUnlessAskedToOverwrite) {
-  TempFolder folder;
-  const std::string path = folder.Path("WORKPDFABC_A1");
-  testing::WriteBytes(path, "someone else's");
-  try {
-    ContentStream stream(path);
-    FAIL() << "created over an existing file";
-  } catch (const LaytintError& error) {
-    EXPECT_EQ(std::string(error.what()), "cannot create '" + path + "': File exists");
+// A sink that fails like a full disk after `room` bytes.
+class FullSink final : public ByteSink {
+ public:
+  explicit FullSink(std::size_t room) : room_(room) {}
+  void Write(std::string_view bytes) override {
+    if (bytes.size() > room_) ThrowFileError("cannot write", "/full/disk", ENOSPC);
+    room_ -= bytes.size();
   }
-  EXPECT_EQ(ReadBytes(path), "someone else's");
 
-  ContentStream stream(path, true);
-  stream.WriteLine("new");
-  stream.Close();
-  EXPECT_EQ(ReadBytes(path), "new\r\n");
-}
+ private:
+  std::size_t room_;
+};
 
-TEST(ContentStream, NamesTheFileWhenTheFolderIsMissing) {
-  TempFolder folder;
-  const std::string path = folder.Path("missing/A");
-  try {
-    ContentStream stream(path);
-    FAIL() << "created a file in a missing folder";
-  } catch (const LaytintError& error) {
-    EXPECT_EQ(std::string(error.what()), "cannot create '" + path + "': No such file or directory");
+TEST(ContentStream, ReportsAFullDiskByNameOnCloseAndWhileWriting) {
+  {
+    FullSink sink(0);
+    ContentStream stream(sink);
+    stream.WriteLine("0 0 m");
+    try {
+      stream.Close();
+      FAIL() << "a full disk went unnoticed";
+    } catch (const LaytintError& error) {
+      EXPECT_EQ(std::string(error.what()), "cannot write '/full/disk': No space left on device");
+      EXPECT_EQ(error.SystemError(), ENOSPC);
+      EXPECT_EQ(error.Path(), "/full/disk");
+    }
   }
-}
-
-TEST(ContentStream, ReportsAFullDiskByName) {
-  // /dev/full takes the open and fails every write with ENOSPC.
-  ContentStream stream("/dev/full", true);
-  stream.WriteLine("0 0 m");
-  try {
-    stream.Close();
-    FAIL() << "a full disk went unnoticed";
-  } catch (const LaytintError& error) {
-    EXPECT_EQ(std::string(error.what()), "cannot write '/dev/full': No space left on device");
-  }
-}
-
-TEST(ContentStream, ReportsAFullDiskWhileWritingALargeStream) {
-  ContentStream stream("/dev/full", true);
+  FullSink sink(100000);
+  ContentStream stream(sink);
   const std::string line(1000, 'x');
   EXPECT_THROW(
       {

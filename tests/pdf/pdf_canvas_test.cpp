@@ -54,7 +54,7 @@ class PdfCanvasTest : public ::testing::Test {
 
   PdfCanvas& Canvas() {
     if (!canvas_) {
-      stream_ = std::make_unique<ContentStream>(folder_.Path("A"));
+      stream_ = std::make_unique<ContentStream>(file_);
       canvas_ = std::make_unique<PdfCanvas>(*stream_, page_, settings_);
       canvas_->BeginContent();
     }
@@ -65,12 +65,12 @@ class PdfCanvasTest : public ::testing::Test {
   Lines Written() {
     Canvas();
     stream_->Close();
-    Lines lines = testing::SplitCrLf(testing::ReadBytes(folder_.Path("A")));
+    Lines lines = testing::SplitCrLf(file_.Bytes());
     EXPECT_EQ(Lines(lines.begin(), lines.begin() + 6), testing::Prologue());
     return Lines(lines.begin() + 6, lines.end());
   }
 
-  testing::TempFolder folder_;
+  MemoryFile file_{"A"};
   PageSetup page_;
   PlotSettings settings_;
   std::unique_ptr<ContentStream> stream_;

@@ -1,6 +1,7 @@
 #include "pdf/save_pdf.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,12 +9,14 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/design_path.h"
 #include "app/plot_save.h"
 #include "pdf/pdf_test_support.h"
+#include "support/scratch_dir.h"
 #include "util/errors.h"
 #include "util/messages.h"
 
@@ -202,7 +205,10 @@ TEST_F(SavePdfTest, BodySeesTheSavesOwnSettingsAndTheWorkFile) {
     EXPECT_EQ(ctx.settings.HoleMode, '2');
     EXPECT_EQ(ctx.page.paperLabel, "A4 横");
     EXPECT_EQ(ctx.canvas.CurrentColour(), "0 0 0 RG");
-    EXPECT_EQ(folder_.Names(), (Lines{"WORKPDFABC_A1", "board.ORV"}));
+    const Lines names = folder_.Names();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_TRUE(IsUniqueFileName(names[0], kWorkFileStem)) << names[0];
+    EXPECT_EQ(names[1], "board.ORV");
   });
   EXPECT_EQ(folder_.Names(), (Lines{"board.ORV", "board_REV2.PDF"}));
 }
@@ -218,23 +224,31 @@ TEST_F(SavePdfTest, SavingAgainReplacesTheOutputAndANewSuffixWritesBesideIt) {
   EXPECT_EQ(folder_.Names(), (Lines{"board.ORV", "board_B.PDF", "board_FILE.PDF"}));
 }
 
-TEST_F(SavePdfTest, WorkFileOfAnotherSaveIsLeftAlone) {
-  WriteBytes(folder_.Path("WORKPDFABC_A1"), "busy");
-  SavePdf(Job(), [&](SaveBodyContext&) {
-    EXPECT_TRUE(std::filesystem::exists(folder_.Path("WORKPDFABC_A2")));
-  });
-  EXPECT_EQ(ReadBytes(folder_.Path("WORKPDFABC_A1")), "busy");
-  EXPECT_EQ(folder_.Names(), (Lines{"WORKPDFABC_A1", "board.ORV", "board_FILE.PDF"}));
-}
-
-TEST(FLNAME_GEN, TakesTheSmallestFreeNumberOrTheBareStem) {
-  TempFolder folder;
-  EXPECT_EQ(FLNAME_GEN(folder.Folder(), "WORKPDFABC_A"), "WORKPDFABC_A1");
-  WriteBytes(folder.Path("WORKPDFABC_A1"), "");
-  WriteBytes(folder.Path("WORKPDFABC_A3"), "");
-  EXPECT_EQ(FLNAME_GEN(folder.Folder(), "WORKPDFABC_A"), "WORKPDFABC_A2");
-  for (int n = 1; n <= 50; ++n) WriteBytes(folder.Path("WORKPDFABC_A" + std::to_string(n)), "");
-  EXPECT_EQ(FLNAME_GEN(folder.Folder(), "WORKPDFABC_A"), "WORKPDFABC_A");
+// Work files are named "WORKPDFABC_A-" and six random letters; a save removes those that a
+// killed save left (unlocked, a second old) and leaves the files of running saves and every
+// other name alone.
+TEST_F(SavePdfTest, DeadWorkFilesGoLiveOnesAndOtherNamesStay) {
+  const auto age = [&](const std::string& name) {
+    std::filesystem::last_write_time(
+        folder_.Path(name),
+        std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+  };
+  for (const char* name : {"WORKPDFABC_A-dead01", "WORKPDFABC_A-dead01_3", "WORKPDFABC_P-dead02",
+                           "WORKPDFABC_A1", "WORKPDFABC_A-toolong1", "WORKPDFABC_A-new001"}) {
+    WriteBytes(folder_.Path(name), "left behind");
+    if (std::string(name) != "WORKPDFABC_A-new001") age(name);
+  }
+  int error = 0;
+  // A running save's file: locked for as long as it is open.
+  const std::unique_ptr<OwnedFile> live =
+      OwnedFile::Create(folder_.Path("WORKPDFABC_A-live01"), "live", error);
+  ASSERT_TRUE(live) << error;
+  live->Keep();
+  age("WORKPDFABC_A-live01");
+  SavePdf(Job(), {});
+  EXPECT_EQ(folder_.Names(), (Lines{"WORKPDFABC_A-live01", "WORKPDFABC_A-new001",
+                                    "WORKPDFABC_A-toolong1", "WORKPDFABC_A1", "board.ORV",
+                                    "board_FILE.PDF"}));
 }
 
 // --- Failures: a clear error naming the file, no work file or partial output left, and an
@@ -297,36 +311,17 @@ TEST_F(SavePdfFailureTest, DesignRemovedBetweenTwoPasses) {
                 "cannot open '" + DesignPath() + "': No such file or directory");
 }
 
-TEST_F(SavePdfFailureTest, DesignFolderNotWritable) {
-  // The work file goes beside the design; a folder that takes no new file fails the save
-  // before anything is drawn.
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
-  std::filesystem::permissions(folder_.Folder(), std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::remove);
-  try {
-    SavePdf(Job(), {});
-    ADD_FAILURE() << "the save did not fail";
-  } catch (const LaytintError& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "cannot create work file '" + folder_.Folder() + "WORKPDFABC_A1': Permission denied");
-  }
-  std::filesystem::permissions(folder_.Folder(), std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::add);
-  ExpectNothingLeftAndOutputIntact();
-}
-
-// A write that fails part way: the save runs in a child process whose files may not grow
-// beyond `limit` bytes (writes past it fail with EFBIG). Returns the child's error message.
-std::string SaveWithFileSizeLimit(const SaveJob& job, const SaveBody& body, rlim_t limit) {
+// Runs the save in a child process after `prepare` (which limits it); returns the child's error
+// message, or "written".
+std::string SaveInChild(const SaveJob& job, const SaveBody& body,
+                        const std::function<void()>& prepare) {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return "no pipe";
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(pipeFds[0]);
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit rl{limit, limit};
-    ::setrlimit(RLIMIT_FSIZE, &rl);
-    std::string message = "no failure";
+    prepare();
+    std::string message = "written";
     try {
       SavePdf(job, body);
     } catch (const LaytintError& error) {
@@ -347,12 +342,61 @@ std::string SaveWithFileSizeLimit(const SaveJob& job, const SaveBody& body, rlim
   return message;
 }
 
+// Root writes into any folder: a child that is to meet a folder's permissions becomes the
+// unprivileged user "nobody" first (when run as root), so the case runs the same everywhere.
+void BecomeUnprivileged() {
+  if (::geteuid() != 0) return;
+  constexpr gid_t kNobody = 65534;
+  if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(3);
+}
+
+// A design on read-only media: the work files go beside the output; when the output is to go
+// beside the design too, the save fails before anything is drawn.
+TEST_F(SavePdfFailureTest, DesignFolderNotWritable) {
+  testing::ScratchDir elsewhere;
+  namespace fs = std::filesystem;
+  fs::permissions(elsewhere.Path(), fs::perms::all);
+  // Readable by all, writable by none: a folder of read-only media.
+  fs::permissions(folder_.Folder(), fs::perms::owner_read | fs::perms::owner_exec |
+                                        fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+  bool bodyRan = false;
+  EXPECT_EQ(SaveInChild(Job(), [&](SaveBodyContext&) { bodyRan = true; }, BecomeUnprivileged),
+            "cannot create a work file in '" + folder_.Folder() + "': Permission denied");
+  EXPECT_FALSE(bodyRan);
+  ExpectNothingLeftAndOutputIntact();
+
+  outputPath_ = elsewhere.Path() + "/board.PDF";
+  EXPECT_EQ(SaveInChild(Job(), MakePlotBody(nullptr, 1), BecomeUnprivileged), "written");
+  fs::permissions(folder_.Folder(), fs::perms::owner_write, fs::perm_options::add);
+  outputPath_.clear();
+  ExpectNothingLeftAndOutputIntact();
+  const std::string output = elsewhere.Path() + "/board.PDF";
+  EXPECT_TRUE(ReadBytes(output).starts_with("%PDF-1.2\r\n"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere.Path()), fs::directory_iterator()), 1);
+}
+
+// A write that fails part way: the save runs in a child process whose files may not grow
+// beyond `limit` bytes (writes past it fail with EFBIG). Returns the child's error message.
+std::string SaveWithFileSizeLimit(const SaveJob& job, const SaveBody& body, rlim_t limit) {
+  return SaveInChild(job, body, [limit] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit rl{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+  });
+}
+
 TEST_F(SavePdfFailureTest, WorkFileCannotGrow) {
   const SaveBody body = [](SaveBodyContext& ctx) {
     for (int i = 0; i < 20000; ++i) ctx.canvas.DrawLine(0, i, i, i, i, kKeepColour);
   };
   const std::string message = SaveWithFileSizeLimit(Job(), body, 64 * 1024);
-  EXPECT_EQ(message, "cannot write '" + folder_.Folder() + "WORKPDFABC_A1': File too large");
+  const std::string prefix = "cannot write '" + folder_.Folder();
+  const std::string suffix = "': File too large";
+  ASSERT_TRUE(message.starts_with(prefix) && message.ends_with(suffix)) << message;
+  EXPECT_TRUE(IsUniqueFileName(
+      message.substr(prefix.size(), message.size() - prefix.size() - suffix.size()), kWorkFileStem))
+      << message;
   ExpectNothingLeftAndOutputIntact();
 }
 

@@ -2,7 +2,9 @@
 // core's save for every design and turns the outcome into messages and an exit code.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
@@ -47,28 +49,48 @@ int PlotDesign(const std::string& path, const PlotCommand& command, ProgressBar&
   return outcome.written ? kExitWritten : kExitBadArguments;
 }
 
+// Whatever went to standard output must have arrived: a full disk or a closed pipe there is
+// a failure, not a success.
+int CheckStandardOutput(int exitCode) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fprintf(stderr, "laytint-plot: cannot write standard output: %s\n",
+                 std::strerror(errno != 0 ? errno : EIO));
+    return kExitFailed;
+  }
+  return exitCode;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int exitCode = kExitWritten;
   const std::optional<PlotCommand> command = ParsePlotCommand(argc, argv, exitCode);
-  if (!command) return exitCode;
+  if (!command) return exitCode == kExitBadArguments ? exitCode : CheckStandardOutput(exitCode);
 
   CatchInterrupts();
   ProgressBar bar(!command->quiet && ::isatty(STDERR_FILENO) == 1);
+  bool interruptReported = false;
   for (const std::string& path : command->designs) {
-    if (Interrupted()) return kExitFailed;
+    if (Interrupted()) break;
     int result = kExitFailed;
     try {
       result = PlotDesign(path, *command, bar);
     } catch (const LaytintError& error) {
       bar.Finish();
       std::fprintf(stderr, "laytint-plot: %s\n", error.what());
+      interruptReported = Interrupted();
+      if (error.Kind() == ErrorKind::Refused) result = kExitBadArguments;
     } catch (const std::exception& error) {
       bar.Finish();
       std::fprintf(stderr, "laytint-plot: %s: %s\n", path.c_str(), error.what());
     }
     if (result != kExitWritten && exitCode == kExitWritten) exitCode = result;
   }
-  return exitCode;
+  // An interrupt that came after the last check of a save (or between two designs) still
+  // ends the run as interrupted: the designs after it are not plotted.
+  if (Interrupted()) {
+    if (!interruptReported) std::fprintf(stderr, "laytint-plot: interrupted\n");
+    exitCode = kExitFailed;
+  }
+  return CheckStandardOutput(exitCode);
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "pdf/save_pdf.h"
+#include "util/errors.h"
 #include "util/messages.h"
 #include "util/number_text.h"
 
@@ -154,6 +156,10 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
   }
   if (command.ticks.layers.empty() && !command.info) {
     exitCode = Fail(std::string("--layers: ") + kMessageNoLayer);
+    return std::nullopt;
+  }
+  if (!IsValidSuffix(command.settings.FILEMEI)) {
+    exitCode = Fail(std::string("--suffix: ") + BadSuffixError(command.settings.FILEMEI).what());
     return std::nullopt;
   }
   if (!command.outputPath.empty() && command.designs.size() > 1) {
