@@ -110,9 +110,10 @@ std::unique_ptr<SaveFile> DiskSaveFiles::CreateOutput() {
   return file;
 }
 
-void DiskSaveFiles::Commit(SaveFile& output) {
+void DiskSaveFiles::Commit(SaveFile& output, const std::function<void()>& beforeRename) {
   auto& file = dynamic_cast<OwnedFile&>(output);
   file.Sync();
+  if (beforeRename) beforeRename();
   if (!file.StillNamed()) throw OutputReplacedError(outputPath_);
   if (::rename(file.Path().c_str(), target_.c_str()) != 0) {
     ThrowFileError("cannot write", outputPath_, errno);
@@ -129,7 +130,8 @@ std::unique_ptr<SaveFile> MemorySaveFiles::CreateOutput() {
   return std::make_unique<MemoryFile>("output");
 }
 
-void MemorySaveFiles::Commit(SaveFile& output) {
+void MemorySaveFiles::Commit(SaveFile& output, const std::function<void()>& beforeRename) {
+  if (beforeRename) beforeRename();
   output_ = dynamic_cast<MemoryFile&>(output).TakeBytes();
 }
 

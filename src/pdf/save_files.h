@@ -3,6 +3,7 @@
 // design (or beside the output when the design's folder takes no new file), the output
 // written under a short temporary name in its own folder and renamed into place once
 // complete. In memory: the same steps, for tests and fuzzing.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,8 +18,9 @@ class SaveFiles {
   virtual std::unique_ptr<SaveFile> CreateWorkFile() = 0;
   // The output's temporary file; messages about it name the output.
   virtual std::unique_ptr<SaveFile> CreateOutput() = 0;
-  // The complete output takes its name. `output` came from CreateOutput.
-  virtual void Commit(SaveFile& output) = 0;
+  // The complete output takes its name. `output` came from CreateOutput. `beforeRename` runs
+  // when the output is safely stored, just before it takes its name; what it throws cancels.
+  virtual void Commit(SaveFile& output, const std::function<void()>& beforeRename) = 0;
 };
 
 // Stems of the files a save makes on disk: work files "WORKPDFABC_A-xxxxxx" (segments add
@@ -37,7 +39,7 @@ class DiskSaveFiles final : public SaveFiles {
   // Takes the mode of the file it is to replace.
   std::unique_ptr<SaveFile> CreateOutput() override;
   // Syncs the data, renames, syncs the folder.
-  void Commit(SaveFile& output) override;
+  void Commit(SaveFile& output, const std::function<void()>& beforeRename) override;
 
   // The file the output is finally written to (the symlinks of the output path followed).
   const std::string& Target() const { return target_; }
@@ -57,7 +59,7 @@ class MemorySaveFiles final : public SaveFiles {
   explicit MemorySaveFiles(std::string& output) : output_(output) {}
   std::unique_ptr<SaveFile> CreateWorkFile() override;
   std::unique_ptr<SaveFile> CreateOutput() override;
-  void Commit(SaveFile& output) override;
+  void Commit(SaveFile& output, const std::function<void()>& beforeRename) override;
 
  private:
   std::string& output_;

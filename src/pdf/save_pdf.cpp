@@ -441,8 +441,7 @@ SaveOutcome SavePdf(const SaveJob& job, const SaveBody& body) {
     pdf.Close();
   }
   content.reset();
-  checkCancel(0);
-  files.Commit(*output);
+  files.Commit(*output, [&checkCancel] { checkCancel(0); });
   outcome.written = true;
   if (leftOut.records > 0) {
     outcome.recordsLeftOut = leftOut.records;
