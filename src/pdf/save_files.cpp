@@ -118,6 +118,16 @@ void DiskSaveFiles::Commit(SaveFile& output, const std::function<void()>& before
   if (::rename(file.Path().c_str(), target_.c_str()) != 0) {
     ThrowFileError("cannot write", outputPath_, errno);
   }
+  // The name may have been swapped for something else between the check and the rename: then
+  // that is what now stands at the output's place. A symlink there is removed (it is never to
+  // be written through), and the save fails.
+  struct stat placed {};
+  struct stat own {};
+  if (::lstat(target_.c_str(), &placed) != 0 || ::fstat(file.Descriptor(), &own) != 0 ||
+      placed.st_dev != own.st_dev || placed.st_ino != own.st_ino) {
+    if (S_ISLNK(placed.st_mode)) ::unlink(target_.c_str());
+    throw OutputReplacedError(outputPath_);
+  }
   file.Keep();
   SyncFolder(outputFolder_);
 }

@@ -1,0 +1,902 @@
+// laytint-plot run as a program against what a save does not expect: names that lead out of
+// the design's folder, outputs that are the design, designs that never end or hold numbers no
+// reader takes, and other programs that plant symlinks, kill the run, interrupt it or cut the
+// design short while it saves. Its PDFs are checked by real readers.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pdf/pdf_test_support.h"
+
+extern char** environ;
+
+namespace laytint {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+using testing::CommandResult;
+using testing::Quote;
+using testing::ReadBytes;
+using testing::RunCommand;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+constexpr const char* kBlankDesign = "HEADER\r\n#DATA\r\n#RATS\r\n";
+constexpr const char* kEarlierDrawing = "the drawing of an earlier run";
+
+std::string Exe() { return Quote(LAYTINT_PLOT_EXE); }
+
+CommandResult Plot(const std::string& arguments) { return RunCommand(Exe() + " " + arguments); }
+
+std::string SampleDesign() { return ReadBytes(std::string(LAYTINT_EXAMPLES_DIR) + "/sample.ORV"); }
+
+// A generated board of about `size` bytes (laytint-gen-design, built beside laytint-plot).
+void GenerateDesign(const std::string& size, const std::string& path) {
+  const fs::path generator =
+      fs::path(LAYTINT_PLOT_EXE).parent_path() / "tools" / "laytint-gen-design";
+  ASSERT_TRUE(fs::exists(generator)) << "build the target laytint-gen-design first";
+  const CommandResult made =
+      RunCommand(Quote(generator.string()) + " --size " + size + " --seed 1 -o " + Quote(path));
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+}
+
+Lines NamesIn(const std::string& folder) {
+  Lines names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Lines NamesStartingWith(const std::string& folder, const std::string& prefix) {
+  Lines names = NamesIn(folder);
+  std::erase_if(names, [&](const std::string& name) { return !name.starts_with(prefix); });
+  return names;
+}
+
+// Everything under a folder by relative path: a file as its bytes, a symlink as where it
+// points, a folder as "folder".
+using Snapshot = std::map<std::string, std::string>;
+
+Snapshot TakeSnapshot(const std::string& root) {
+  Snapshot snapshot;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = entry.path().lexically_relative(root).string();
+    if (entry.is_symlink()) {
+      snapshot[name] = "symlink to " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      snapshot[name] = "folder";
+    } else if (entry.is_regular_file()) {
+      snapshot[name] = ReadBytes(entry.path().string());
+    } else {
+      snapshot[name] = "special file";  // a FIFO: reading it would block
+    }
+  }
+  return snapshot;
+}
+
+// What a run did that a refusal does not: a refusal exits 2 before any file is touched, with a
+// message on stderr that holds each of `mentions`.
+Lines RefusalDifferences(const CommandResult& run, const Lines& mentions, const Snapshot& before,
+                         const Snapshot& after) {
+  Lines differences;
+  if (run.exitCode != 2) differences.push_back("exit code " + std::to_string(run.exitCode));
+  for (const std::string& mention : mentions) {
+    if (run.err.find(mention) == std::string::npos) {
+      differences.push_back("stderr does not name " + mention + ": " + run.err);
+    }
+  }
+  if (!run.out.empty()) differences.push_back("stdout: " + run.out);
+  for (const auto& [name, content] : after) {
+    const auto was = before.find(name);
+    if (was == before.end()) {
+      differences.push_back("made " + name);
+    } else if (was->second != content) {
+      differences.push_back("changed " + name);
+    }
+  }
+  for (const auto& [name, content] : before) {
+    if (!after.contains(name)) differences.push_back("removed " + name);
+  }
+  return differences;
+}
+
+// laytint-plot started in the background with stdin and stdout on /dev/null and stderr kept,
+// for the tests that act on it while it runs.
+class RunningPlot {
+ public:
+  explicit RunningPlot(Lines arguments) {
+    arguments.insert(arguments.begin(), LAYTINT_PLOT_EXE);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    // The signals the tests send arrive as they would from a terminal: not blocked, not ignored.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigset_t interrupts;
+    sigemptyset(&none);
+    sigemptyset(&interrupts);
+    sigaddset(&interrupts, SIGINT);
+    sigaddset(&interrupts, SIGTERM);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &interrupts);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, argv[0], &files, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attributes);
+    EXPECT_EQ(error, 0) << "cannot start " << argv[0];
+    pid_ = error == 0 ? pid : 0;
+  }
+  ~RunningPlot() {
+    if (pid_ > 0) Wait();
+  }
+
+  pid_t Pid() const { return pid_; }
+
+  // Waits for the end: the raw wait status.
+  int Wait() {
+    int status = 0;
+    while (pid_ > 0 && ::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = 0;
+    return status;
+  }
+
+  std::string Err() const { return ReadBytes(errPath_); }
+
+ private:
+  TempFolder capture_;
+  std::string errPath_ = capture_.Path("err");
+  pid_t pid_ = 0;
+};
+
+// Calls `act` on a thread of its own for every event of `events` (IN_CREATE, IN_MODIFY) on an
+// entry of `folders` whose name begins with `prefix`, the moment it happens (inotify). Stops
+// when destroyed; `act` runs no more after that.
+class FolderWatch {
+ public:
+  using Act = std::function<void(const std::string& folder, const std::string& name)>;
+
+  FolderWatch(const Lines& folders, std::string prefix, std::uint32_t events, Act act)
+      : prefix_(std::move(prefix)), act_(std::move(act)) {
+    inotify_ = ::inotify_init1(IN_CLOEXEC);
+    EXPECT_GE(inotify_, 0) << "inotify";
+    EXPECT_EQ(::pipe2(stop_, O_CLOEXEC), 0);
+    for (const std::string& folder : folders) {
+      const int watch = ::inotify_add_watch(inotify_, folder.c_str(), events);
+      EXPECT_GE(watch, 0) << folder;
+      folders_[watch] = folder.ends_with('/') ? folder : folder + "/";
+    }
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~FolderWatch() {
+    (void)!::write(stop_[1], "x", 1);
+    thread_.join();
+    ::close(inotify_);
+    ::close(stop_[0]);
+    ::close(stop_[1]);
+  }
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+
+ private:
+  void Run() {
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (;;) {
+      pollfd fds[2] = {{inotify_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) continue;
+      if (fds[1].revents != 0) return;
+      const ssize_t n = ::read(inotify_, buffer, sizeof buffer);
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        if (event->len == 0) continue;
+        const std::string name = event->name;
+        if (name.starts_with(prefix_)) act_(folders_[event->wd], name);
+      }
+    }
+  }
+
+  std::string prefix_;
+  Act act_;
+  int inotify_ = -1;
+  int stop_[2] = {-1, -1};
+  std::map<int, std::string> folders_;
+  std::thread thread_;
+};
+
+// The name of a case of a table: its `name` field.
+template <class Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& tested) {
+  return tested.param.name;
+}
+
+// --- Suffixes and outputs that would lead elsewhere: refused, nothing touched ---------------
+
+struct RefusalCase {
+  const char* name;
+  const char* command;  // run in the test's folder; DESIGN is the design's path there
+  // A case that is no refusal: the same check must report it.
+  bool mismatch = false;
+};
+
+void PrintTo(const RefusalCase& refusal, std::ostream* out) { *out << refusal.name; }
+
+// A suffix names the output beside the design; whatever leads out of the folder is refused,
+// even where a folder "board_x" beside the design would make the path exist.
+class SuffixRefusal : public ::testing::TestWithParam<RefusalCase> {
+ protected:
+  SuffixRefusal() {
+    fs::create_directories(folder_.Path("deep/board_x"));
+    fs::create_directories(folder_.Path("deep/board_a"));
+    WriteBytes(Design(), kBlankDesign);
+  }
+  std::string Design() const { return folder_.Path("deep/board.ORV"); }
+
+  TempFolder folder_;
+};
+
+TEST_P(SuffixRefusal, ExitsTwoNamingTheOptionAndWritesNothing) {
+  const Snapshot before = TakeSnapshot(folder_.Path(""));
+  const CommandResult run =
+      Plot(std::string("--suffix ") + GetParam().command + " " + Quote(Design()));
+  const Lines differences =
+      RefusalDifferences(run, {"--suffix"}, before, TakeSnapshot(folder_.Path("")));
+  if (GetParam().mismatch) {
+    EXPECT_FALSE(differences.empty()) << "an accepted suffix passed for a refusal";
+  } else {
+    EXPECT_EQ(differences, Lines{});
+  }
+}
+
+// A NUL cannot come through argv; the core's refusal of it is tested with the core.
+INSTANTIATE_TEST_SUITE_P(Suffixes, SuffixRefusal,
+                         ::testing::Values(RefusalCase{"UpAndOut", "'x/../../other'"},
+                                           RefusalCase{"IntoAFolderBesideTheDesign", "'a/b'"},
+                                           RefusalCase{"Dot", "'.'"}, RefusalCase{"DotDot", "'..'"},
+                                           RefusalCase{"PlainSuffixIsNoRefusal", "'x'", true}),
+                         CaseName<RefusalCase>);
+
+TEST(SuffixWithBackslash, IsAnOrdinaryCharacterOfTheName) {
+  TempFolder folder;
+  WriteBytes(folder.Path("board.ORV"), kBlankDesign);
+  const CommandResult run = Plot("--suffix 'a\\b' " + Quote(folder.Path("board.ORV")));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(folder.Names(), (Lines{"board.ORV", "board_a\\b.PDF"}));
+  testing::ExpectReadersAccept(folder.Path("board_a\\b.PDF"));
+}
+
+// The output may not be the design, however the two paths name it.
+class OutputIsTheDesign : public ::testing::TestWithParam<RefusalCase> {
+ protected:
+  OutputIsTheDesign() {
+    WriteBytes(folder_.Path("d.ORV"), SampleDesign());
+    fs::copy_file(folder_.Path("d.ORV"), folder_.Path("copy.ORV"));
+    fs::create_directory(folder_.Path("sub"));
+    fs::create_symlink("d.ORV", folder_.Path("link.PDF"));
+    fs::create_symlink(folder_.Path("d.ORV"), folder_.Path("link.ORV"));
+    fs::create_hard_link(folder_.Path("d.ORV"), folder_.Path("hard.PDF"));
+    fs::create_directory_symlink(".", folder_.Path("here"));
+  }
+
+  TempFolder folder_;
+};
+
+TEST_P(OutputIsTheDesign, ExitsTwoBeforeAnythingIsWritten) {
+  const Snapshot before = TakeSnapshot(folder_.Path(""));
+  const CommandResult run =
+      RunCommand("cd " + Quote(folder_.Path("")) + " && " + Exe() + " " + GetParam().command);
+  const Lines differences =
+      RefusalDifferences(run, {"is the design"}, before, TakeSnapshot(folder_.Path("")));
+  if (GetParam().mismatch) {
+    EXPECT_FALSE(differences.empty()) << "a save over another file passed for a refusal";
+  } else {
+    EXPECT_EQ(differences, Lines{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, OutputIsTheDesign,
+    ::testing::Values(RefusalCase{"SamePath", "-o d.ORV d.ORV"},
+                      RefusalCase{"DotSlash", "-o ./d.ORV d.ORV"},
+                      RefusalCase{"DoubleSlash", "-o .//d.ORV ./d.ORV"},
+                      RefusalCase{"ThroughAFolderAndBack", "-o sub/../d.ORV d.ORV"},
+                      RefusalCase{"AbsoluteAndRelative", "-o \"$PWD/d.ORV\" d.ORV"},
+                      RefusalCase{"FolderThroughASymlink", "-o here/here/d.ORV d.ORV"},
+                      RefusalCase{"SymlinkToTheDesign", "-o link.PDF d.ORV"},
+                      RefusalCase{"DesignGivenThroughASymlink", "-o d.ORV link.ORV"},
+                      RefusalCase{"HardLinkOfTheDesign", "-o hard.PDF d.ORV"},
+                      RefusalCase{"CopyOfTheDesignIsAnotherFile", "-o copy.ORV d.ORV", true}),
+    CaseName<RefusalCase>);
+
+// --- Names at the length limit ---------------------------------------------------------
+
+struct NameLengthCase {
+  std::size_t suffixBytes;
+  bool fits;  // "b_" + suffix + ".PDF" within the 255 bytes of a file name
+};
+
+void PrintTo(const NameLengthCase& length, std::ostream* out) {
+  *out << "a suffix of " << length.suffixBytes << " bytes";
+}
+
+class LongSuffix : public ::testing::TestWithParam<NameLengthCase> {};
+
+// The save's own files have short names of their own: the output's name may take all 255
+// bytes. One byte more fails naming the output, before any file is made.
+TEST_P(LongSuffix, FinalNameUpTo255BytesIsWritten) {
+  TempFolder folder;
+  WriteBytes(folder.Path("b.ORV"), kBlankDesign);
+  const std::string name = "b_" + std::string(GetParam().suffixBytes, 's') + ".PDF";
+  const CommandResult run = Plot("--suffix " + std::string(GetParam().suffixBytes, 's') + " " +
+                                 Quote(folder.Path("b.ORV")));
+  if (GetParam().fits) {
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(folder.Names(), (Lines{"b.ORV", name}));
+    // The readers' own files beside it would not fit: they read a copy.
+    TempFolder readers;
+    fs::copy_file(folder.Path(name), readers.Path("b.PDF"));
+    testing::ExpectReadersAccept(readers.Path("b.PDF"));
+  } else {
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              "laytint-plot: cannot create '" + folder.Path(name) + "': File name too long\n");
+    EXPECT_EQ(folder.Names(), Lines{"b.ORV"});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongSuffix,
+                         ::testing::Values(NameLengthCase{240, true}, NameLengthCase{249, true},
+                                           NameLengthCase{250, false}),
+                         [](const ::testing::TestParamInfo<NameLengthCase>& length) {
+                           return "Suffix" + std::to_string(length.param.suffixBytes);
+                         });
+
+// --- Designs that are no design files ------------------------------------------------------
+
+struct LongLineCase {
+  const char* name;
+  std::function<std::string()> bytes;  // made when the case runs: they are big
+  std::uint64_t line;                  // of the line too long, counted from the top of the file
+};
+
+void PrintTo(const LongLineCase& design, std::ostream* out) { *out << design.name; }
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+constexpr const char* kRecord = "LINE 16 0 0 0 200 2000 0 130000 100000 1070000 100000\r\n";
+
+// "#DATA", `before` records, a line of `longBytes` bytes, records up to about `totalBytes`,
+// "#RATS". Line numbers: "#DATA" is 1, the long line 2 + before.
+std::string DesignWithLongLine(std::size_t before, std::size_t longBytes, std::size_t totalBytes) {
+  std::string bytes = "#DATA\r\n";
+  for (std::size_t i = 0; i < before; ++i) bytes += kRecord;
+  bytes += std::string(longBytes, 'x') + "\r\n";
+  while (bytes.size() < totalBytes) bytes += kRecord;
+  return bytes + "#RATS\r\n";
+}
+
+// The scan reads a file of 4 MiB or more in two halves, one thread each; the line number in the
+// message counts from the top of the file whichever half finds the line.
+std::vector<LongLineCase> LongLineCases() {
+  const std::size_t record = std::string_view(kRecord).size();
+  return {
+      {"OneLineOf40MiBWithoutLineEnd", [] { return std::string(40 * kMiB, 'x'); }, 1},
+      // Starts at 4.5 MiB of 6 MiB: well inside the second half.
+      {"InTheSecondHalf",
+       [=] { return DesignWithLongLine(9 * kMiB / 2 / record, 3 * kMiB / 2, 6 * kMiB); },
+       2 + 9 * kMiB / 2 / record},
+      // From 2 MiB to 4 MiB of 6 MiB: the halves meet inside it.
+      {"AcrossTheMiddle", [=] { return DesignWithLongLine(2 * kMiB / record, 2 * kMiB, 6 * kMiB); },
+       2 + 2 * kMiB / record},
+  };
+}
+
+class LongLine : public ::testing::TestWithParam<LongLineCase> {};
+
+TEST_P(LongLine, InfoFailsNamingTheLine) {
+  TempFolder folder;
+  const std::string design = folder.Path("long.ORV");
+  WriteBytes(design, GetParam().bytes());
+  const CommandResult run = Plot("--info " + Quote(design));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "laytint-plot: '" + design + "' line " + std::to_string(GetParam().line) +
+                         ": longer than 1048576 bytes; no design record is near that long\n");
+  EXPECT_EQ(folder.Names(), Lines{"long.ORV"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, LongLine, ::testing::ValuesIn(LongLineCases()),
+                         CaseName<LongLineCase>);
+
+// A device never ends, a FIFO would block the open, a folder is no design: each fails at
+// once naming the path, with --info as with a plot. (A hang fails by the timeout instead of
+// blocking, and a run that reads the device for ever by the memory limit.)
+TEST(NoRegularFile, FailsAtOnceNamingThePath) {
+  TempFolder folder;
+  const std::string fifo = folder.Path("fifo.ORV");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(folder.Path("folder.ORV"));
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {{"/dev/zero", "not a regular file"},
+               {fifo, "not a regular file"},
+               {folder.Path("folder.ORV"), "Is a directory"}};
+  const Snapshot before = TakeSnapshot(folder.Path(""));
+  for (const auto& design : cases) {
+    for (const std::string& options :
+         {std::string("--info"), "-o " + Quote(folder.Path("out.PDF"))}) {
+      const CommandResult run = RunCommand("prlimit --as=2147483648 -- timeout -k 1 10 " + Exe() +
+                                           " " + options + " " + Quote(design.path));
+      EXPECT_EQ(run.exitCode, 1) << design.path << " " << options;
+      EXPECT_EQ(run.err,
+                "laytint-plot: cannot open '" + design.path + "': " + design.reason + "\n");
+      EXPECT_EQ(run.out, "");
+    }
+  }
+  EXPECT_EQ(TakeSnapshot(folder.Path("")), before);
+}
+
+// Standard output that takes nothing: the run fails with a message instead of exit 0.
+TEST(FullStandardOutput, FailsWithAMessage) {
+  TempFolder folder;
+  WriteBytes(folder.Path("d.ORV"), SampleDesign());
+  for (const std::string& arguments :
+       {"--info " + Quote(folder.Path("d.ORV")), std::string("--help"), std::string("--version")}) {
+    const CommandResult run = RunCommand(Exe() + " " + arguments + " >/dev/full");
+    EXPECT_EQ(run.exitCode, 1) << arguments;
+    EXPECT_EQ(run.err, "laytint-plot: cannot write standard output: No space left on device\n")
+        << arguments;
+  }
+}
+
+// --- Numbers that readers refuse ----------------------------------------------------------
+
+// The sample board with `records` put right after its "#DATA" line (line 10).
+std::string SampleWith(const Lines& records) {
+  std::string design = SampleDesign();
+  std::size_t at = design.find("#DATA\r\n");
+  EXPECT_NE(at, std::string::npos);
+  at += 7;
+  for (const std::string& record : records) {
+    design.insert(at, record + "\r\n");
+    at += record.size() + 2;
+  }
+  return design;
+}
+
+constexpr const char* kFarVia =
+    "VIA 2 0 0 3 100000000000000 230000 0 600 600 600 600 0 0 0 0 0 0 300 600 400 4352 500 900 "
+    "0 0 0 80008000";
+constexpr const char* kFarPad =
+    "PAD 1 1 2 3 100000000000000 300000 0 3000 3000 3000 3000 0 3150 3150 3150 3150 0 1800 3000 "
+    "500 13171 2100 3400 0 0 0 80008000";
+constexpr const char* kWideLine = "LINE 1 0 0 2 80000000 1e26 0 115000 115000 1085000 115000";
+constexpr const char* kHugeHole =
+    "SSS 1 0 124 222e0 222e0 0 0 0 0 ffffffffffffffffffffffff 0 7d0 a410 0";
+
+struct LeftOutCase {
+  const char* name;
+  Lines records;  // after line 10; an empty line changes nothing in the drawing
+  int count;      // of records left out
+  int firstLine;  // of those
+};
+
+void PrintTo(const LeftOutCase& design, std::ostream* out) { *out << design.name; }
+
+class RecordsLeftOut : public ::testing::TestWithParam<LeftOutCase> {};
+
+// A record that would write a number beyond 32 bits is left out and counted: one warning, and
+// the PDF is byte for byte that of the board without it.
+TEST_P(RecordsLeftOut, OneWarningAndThePdfOfTheBoardWithoutThem) {
+  TempFolder folder;
+  const std::string options = "--layers TOP1,BOT1,OUTLB -o ";
+  WriteBytes(folder.Path("plain.ORV"), SampleDesign());
+  ASSERT_EQ(Plot(options + Quote(folder.Path("plain.PDF")) + " " + Quote(folder.Path("plain.ORV")))
+                .exitCode,
+            0);
+  const std::string design = folder.Path("far.ORV");
+  const std::string output = folder.Path("far.PDF");
+  WriteBytes(design, SampleWith(GetParam().records));
+  const CommandResult run = Plot(options + Quote(output) + " " + Quote(design));
+  EXPECT_EQ(run.exitCode, 0);
+  const int n = GetParam().count;
+  EXPECT_EQ(run.err, "laytint-plot: " + output + ": " + std::to_string(n) +
+                         (n == 1 ? " record" : " records") +
+                         " left out: a number it would write lies beyond what PDF readers take "
+                         "(the first at line " +
+                         std::to_string(GetParam().firstLine) + " of '" + design + "')\n");
+  testing::ExpectReadersAccept(output);
+  EXPECT_TRUE(ReadBytes(output) == ReadBytes(folder.Path("plain.PDF"))) << "something else changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, RecordsLeftOut,
+    ::testing::Values(LeftOutCase{"ViaFarOut", {kFarVia}, 1, 11},
+                      LeftOutCase{"PadFarOut", {kFarPad}, 1, 11},
+                      LeftOutCase{"LineWidth1e26", {kWideLine}, 1, 11},
+                      LeftOutCase{"HoleDiameterOf24HexDigits", {kHugeHole}, 1, 11},
+                      LeftOutCase{"SeveralRecords", {"", kHugeHole, kFarVia, kWideLine}, 3, 12}),
+    CaseName<LeftOutCase>);
+
+// A line that sets the page beyond 14400 pt fails before any file is made.
+TEST(PageBeyondReaders, FailsBeforeAnyFileIsMade) {
+  for (const char* x : {"1e12", "1e308"}) {
+    TempFolder folder;
+    const std::string design = folder.Path("far.ORV");
+    WriteBytes(design, SampleWith({"LINE 1 0 0 2 80000000 3000 0 115000 115000 " + std::string(x) +
+                                   " 115000"}));
+    const CommandResult run = Plot(Quote(design));
+    EXPECT_EQ(run.exitCode, 1) << x;
+    EXPECT_TRUE(run.err.starts_with("laytint-plot: '" + design + "' needs a page of ")) << run.err;
+    EXPECT_TRUE(
+        run.err.ends_with(" pt at scale 1; PDF readers take at most 14400 pt a side; "
+                          "nothing written\n"))
+        << run.err;
+    EXPECT_EQ(folder.Names(), Lines{"far.ORV"});
+  }
+}
+
+// --- Outputs that are links ---------------------------------------------------------------
+
+// The PDF of the blank design with the default choices.
+std::string BlankPdf(const TempFolder& folder) {
+  WriteBytes(folder.Path("blank.ORV"), kBlankDesign);
+  EXPECT_EQ(Plot("-o " + Quote(folder.Path("blank.PDF")) + " " + Quote(folder.Path("blank.ORV")))
+                .exitCode,
+            0);
+  return ReadBytes(folder.Path("blank.PDF"));
+}
+
+struct LinkCase {
+  const char* name;
+  // Makes the links in "links/" that the output path "links/out.PDF" follows to
+  // "targets/real.PDF"; the absolute path of the test's folder is given, with its "/".
+  std::function<void(const std::string& root)> link;
+  bool targetExists = true;
+};
+
+void PrintTo(const LinkCase& link, std::ostream* out) { *out << link.name; }
+
+class SymlinkedOutput : public ::testing::TestWithParam<LinkCase> {};
+
+// The link stays a link; the file it leads to takes the PDF by a rename in its own folder.
+TEST_P(SymlinkedOutput, LinkStaysAndItsTargetTakesThePdf) {
+  TempFolder folder;
+  const std::string expected = BlankPdf(folder);
+  fs::create_directory(folder.Path("links"));
+  fs::create_directory(folder.Path("targets"));
+  if (GetParam().targetExists) WriteBytes(folder.Path("targets/real.PDF"), kEarlierDrawing);
+  GetParam().link(folder.Folder());
+  const Snapshot linksBefore = TakeSnapshot(folder.Path("links"));
+
+  const CommandResult run =
+      Plot("-o " + Quote(folder.Path("links/out.PDF")) + " " + Quote(folder.Path("blank.ORV")));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(TakeSnapshot(folder.Path("links")), linksBefore);
+  EXPECT_EQ(NamesIn(folder.Path("targets")), Lines{"real.PDF"});
+  EXPECT_FALSE(fs::is_symlink(folder.Path("targets/real.PDF")));
+  EXPECT_TRUE(ReadBytes(folder.Path("targets/real.PDF")) == expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, SymlinkedOutput,
+    ::testing::Values(LinkCase{"Absolute",
+                               [](const std::string& root) {
+                                 fs::create_symlink(root + "targets/real.PDF",
+                                                    root + "links/out.PDF");
+                               }},
+                      LinkCase{"Relative",
+                               [](const std::string& root) {
+                                 fs::create_symlink("../targets/real.PDF", root + "links/out.PDF");
+                               }},
+                      LinkCase{"ToAFileNotThereYet",
+                               [](const std::string& root) {
+                                 fs::create_symlink("../targets/real.PDF", root + "links/out.PDF");
+                               },
+                               false},
+                      LinkCase{"ChainOfTwo",
+                               [](const std::string& root) {
+                                 fs::create_symlink("../targets/real.PDF", root + "links/next.PDF");
+                                 fs::create_symlink("next.PDF", root + "links/out.PDF");
+                               }}),
+    CaseName<LinkCase>);
+
+// The replaced output's permissions stay: a private output stays private.
+TEST(ReplacedOutput, KeepsItsPermissions) {
+  TempFolder folder;
+  const std::string expected = BlankPdf(folder);
+  for (const fs::perms mode :
+       {fs::perms::owner_read | fs::perms::owner_write,
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read}) {
+    const std::string output = folder.Path("out.PDF");
+    WriteBytes(output, kEarlierDrawing);
+    fs::permissions(output, mode);
+    const CommandResult run = Plot("-o " + Quote(output) + " " + Quote(folder.Path("blank.ORV")));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(fs::status(output).permissions(), mode);
+    EXPECT_TRUE(ReadBytes(output) == expected);
+    fs::remove(output);
+  }
+}
+
+// How it is: the output is replaced by a new file, so another hard link to the old one keeps
+// the old bytes.
+TEST(ReplacedOutput, HardLinkKeepsTheOldBytes) {
+  TempFolder folder;
+  const std::string expected = BlankPdf(folder);
+  WriteBytes(folder.Path("out.PDF"), kEarlierDrawing);
+  fs::create_hard_link(folder.Path("out.PDF"), folder.Path("other.PDF"));
+  const CommandResult run =
+      Plot("-o " + Quote(folder.Path("out.PDF")) + " " + Quote(folder.Path("blank.ORV")));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(ReadBytes(folder.Path("out.PDF")) == expected);
+  EXPECT_EQ(fs::hard_link_count(folder.Path("out.PDF")), 1u);
+  EXPECT_EQ(ReadBytes(folder.Path("other.PDF")), kEarlierDrawing);
+}
+
+// --- Other programs at work while a save runs --------------------------------------------
+
+// Another program of the same user that swaps every file a save makes for a symlink to a
+// victim file, the moment the file appears: the symlink is made under a name of its own and
+// exchanged with the new file in one rename, which fails once the save has removed its file,
+// so every symlink planted took the place of a live file of the save. (Where the file system
+// cannot exchange, a plain rename over it.)
+class SymlinkPlanter {
+ public:
+  explicit SymlinkPlanter(std::string victim) : victim_(std::move(victim)) {}
+
+  void Plant(const std::string& folder, const std::string& name) {
+    const std::string own = folder + "planted-" + std::to_string(tries_++);
+    const std::string path = folder + name;
+    if (::symlink(victim_.c_str(), own.c_str()) != 0) return;
+    if (::renameat2(AT_FDCWD, own.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0 ||
+        (errno == EINVAL && ::rename(own.c_str(), path.c_str()) == 0)) {
+      planted_.push_back(path);
+    }
+    ::unlink(own.c_str());  // the save's file after an exchange, or the symlink not planted
+  }
+
+  const Lines& Planted() const { return planted_; }
+
+ private:
+  std::string victim_;
+  Lines planted_;
+  int tries_ = 0;
+};
+
+TEST(PlantedSymlinks, NothingIsWrittenThroughThemAndNoneIsLeft) {
+  TempFolder folder;
+  for (const char* sub : {"board", "out"}) fs::create_directory(folder.Path(sub));
+  const std::string design = folder.Path("board/sample.ORV");
+  WriteBytes(design, SampleDesign());
+  const std::string victim = folder.Path("victim.txt");
+  WriteBytes(victim, "the victim's own bytes\n");
+  const std::string options = "-q --layers TOP1,BOT1,SILK1A,OUTLB -o ";
+  ASSERT_EQ(Plot(options + Quote(folder.Path("plain.PDF")) + " " + Quote(design)).exitCode, 0);
+  testing::ExpectReadersAccept(folder.Path("plain.PDF"));
+  const std::string output = folder.Path("out/sample.PDF");
+  WriteBytes(output, kEarlierDrawing);
+
+  SymlinkPlanter planter(victim);
+  CommandResult run;
+  {
+    const FolderWatch watch(
+        {folder.Path("board"), folder.Path("out")}, "WORKPDFABC_", IN_CREATE,
+        [&](const std::string& where, const std::string& name) { planter.Plant(where, name); });
+    run = Plot(options + Quote(output) + " " + Quote(design));
+  }
+
+  EXPECT_EQ(ReadBytes(victim), "the victim's own bytes\n");
+  EXPECT_TRUE(std::any_of(planter.Planted().begin(), planter.Planted().end(),
+                          [&](const std::string& path) {
+                            return path.starts_with(folder.Path("board/WORKPDFABC_A-"));
+                          }))
+      << "no work file was attacked";
+  if (run.exitCode == 0) {
+    ::testing::Test::RecordProperty("outcome", "written");
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(fs::is_symlink(output));
+    EXPECT_TRUE(ReadBytes(output) == ReadBytes(folder.Path("plain.PDF")));
+  } else {
+    ::testing::Test::RecordProperty("outcome", "refused");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "laytint-plot: cannot write '" + output +
+                           "': its temporary file was replaced by another program; nothing "
+                           "written\n");
+    EXPECT_EQ(ReadBytes(output), kEarlierDrawing);
+  }
+  for (const std::string& path : planter.Planted()) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << "left behind: " << path;
+  }
+  EXPECT_EQ(NamesIn(folder.Path("board")), Lines{"sample.ORV"});
+  EXPECT_EQ(NamesIn(folder.Path("out")), Lines{"sample.PDF"});
+}
+
+// Work files of a save killed with SIGKILL stay behind; the next save in the folder removes
+// them once they are a second old. Dead files never block a save, nor do names of the same
+// stem that are not this program's.
+TEST(KilledSave, NextSaveRemovesItsWorkFiles) {
+  TempFolder folder;
+  const std::string big = folder.Path("big.ORV");
+  ASSERT_NO_FATAL_FAILURE(GenerateDesign("20M", big));
+  const std::string small = folder.Path("small.ORV");
+  WriteBytes(small, kBlankDesign);
+  const auto age = [&](const std::string& name) {
+    fs::last_write_time(folder.Path(name),
+                        fs::file_time_type::clock::now() - std::chrono::minutes(1));
+  };
+
+  std::atomic<pid_t> pid = 0;
+  std::atomic<bool> killed = false;
+  int status = 0;
+  {
+    const FolderWatch watch({folder.Path("")}, "WORKPDFABC_A-", IN_CREATE,
+                            [&](const std::string&, const std::string&) {
+                              if (pid > 0 && !killed.exchange(true)) ::kill(pid, SIGKILL);
+                            });
+    RunningPlot plot({"-q", big});
+    pid = plot.Pid();
+    status = plot.Wait();
+  }
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save was not killed";
+  const Lines dead = NamesStartingWith(folder.Path(""), "WORKPDFABC_");
+  ASSERT_FALSE(dead.empty());
+  for (const std::string& name : dead) age(name);
+
+  CommandResult run = Plot(Quote(small));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(folder.Names(), (Lines{"big.ORV", "small.ORV", "small_FILE.PDF"}));
+
+  // Sixty dead saves, each with a segment file, and sixty files of an older naming.
+  Lines others;
+  for (int i = 0; i < 60; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "WORKPDFABC_A-dead%02d", i);
+    for (const std::string& file : {std::string(name), std::string(name) + "_1"}) {
+      WriteBytes(folder.Path(file), "left by a killed save");
+      age(file);
+    }
+    others.push_back("WORKPDFABC_A" + std::to_string(i + 1));
+    WriteBytes(folder.Path(others.back()), "not this program's");
+    age(others.back());
+  }
+  run = Plot(Quote(small));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  std::sort(others.begin(), others.end());
+  EXPECT_EQ(NamesStartingWith(folder.Path(""), "WORKPDFABC_"), others);
+}
+
+// A big save whose final copy is long enough to be interrupted while the output's temporary
+// file exists: the outline of four layers of a generated board.
+class InterruptedSave : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    design_ = new TempFolder;
+    GenerateDesign("10M", design_->Path("big.ORV"));
+  }
+  static void TearDownTestSuite() {
+    delete design_;
+    design_ = nullptr;
+  }
+
+  static TempFolder* design_;
+};
+
+TempFolder* InterruptedSave::design_ = nullptr;
+
+// SIGINT or SIGTERM while the output's temporary file is written: exit 1, nothing written,
+// nothing left, the earlier output as it was. During the last of several designs too, where no
+// later design would notice it.
+TEST_F(InterruptedSave, DuringTheFinalCopyNothingIsWritten) {
+  const struct {
+    int signal;
+    bool afterAnotherDesign;
+  } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGINT, true}};
+  for (const auto& interrupt : cases) {
+    SCOPED_TRACE(std::string(strsignal(interrupt.signal)) +
+                 (interrupt.afterAnotherDesign ? " after another design" : ""));
+    TempFolder first;
+    TempFolder folder;
+    const std::string big = folder.Path("big.ORV");
+    fs::copy_file(design_->Path("big.ORV"), big);
+    WriteBytes(folder.Path("big_FILE.PDF"), kEarlierDrawing);
+    WriteBytes(first.Path("small.ORV"), kBlankDesign);
+    Lines arguments = {"-q", "--outline", "--layers", "TOP1,BOT1,SILK1A,OUTLB"};
+    if (interrupt.afterAnotherDesign) arguments.push_back(first.Path("small.ORV"));
+    arguments.push_back(big);
+
+    std::atomic<pid_t> pid = 0;
+    std::atomic<bool> sent = false;
+    int status = 0;
+    std::string err;
+    {
+      const FolderWatch watch({folder.Path("")}, "WORKPDFABC_P-", IN_CREATE,
+                              [&](const std::string&, const std::string&) {
+                                if (pid > 0 && !sent.exchange(true)) ::kill(pid, interrupt.signal);
+                              });
+      RunningPlot plot(arguments);
+      pid = plot.Pid();
+      status = plot.Wait();
+      err = plot.Err();
+    }
+    ASSERT_TRUE(sent) << "no temporary file of the output appeared";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal instead of stopping the save";
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(err, "laytint-plot: interrupted: nothing written\n");
+    EXPECT_EQ(folder.Names(), (Lines{"big.ORV", "big_FILE.PDF"}));
+    EXPECT_EQ(ReadBytes(folder.Path("big_FILE.PDF")), kEarlierDrawing);
+    if (interrupt.afterAnotherDesign) {
+      EXPECT_EQ(first.Names(), (Lines{"small.ORV", "small_FILE.PDF"}));
+    }
+  }
+}
+
+// The design cut to half its size while the save reads it: the drawing would be of no one
+// version of it. The earlier output stays, nothing is left.
+TEST(DesignCutShort, WhileTheSaveReadsItNothingIsWritten) {
+  TempFolder folder;
+  const std::string design = folder.Path("big.ORV");
+  ASSERT_NO_FATAL_FAILURE(GenerateDesign("20M", design));
+  const std::uintmax_t size = fs::file_size(design);
+  WriteBytes(folder.Path("big_FILE.PDF"), kEarlierDrawing);
+
+  std::atomic<bool> cut = false;
+  CommandResult run;
+  {
+    // A segment file ("WORKPDFABC_A-xxxxxx_1", ...) is written to only once the save reads
+    // the design.
+    const std::string stem = "WORKPDFABC_A-";
+    const FolderWatch watch({folder.Path("")}, stem, IN_MODIFY,
+                            [&](const std::string&, const std::string& name) {
+                              const bool segment = name.find('_', stem.size()) != std::string::npos;
+                              if (segment && !cut.exchange(true)) {
+                                std::error_code error;  // a cut that fails shows in the outcome
+                                fs::resize_file(design, size / 2, error);
+                              }
+                            });
+    run = Plot("-q --outline --layers TOP1,BOT1,SILK1A,OUTLB " + Quote(design));
+  }
+  ASSERT_TRUE(cut) << "the save wrote no segment file";
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "laytint-plot: '" + design + "' changed while it was read (its size was " +
+                         std::to_string(size) + " bytes); nothing written\n");
+  EXPECT_EQ(folder.Names(), (Lines{"big.ORV", "big_FILE.PDF"}));
+  EXPECT_EQ(ReadBytes(folder.Path("big_FILE.PDF")), kEarlierDrawing);
+}
+
+}  // namespace
+}  // namespace laytint
