@@ -16,6 +16,8 @@ namespace {
 // The longest line with its CR LF: a buffer that is full without a line end holds a line too
 // long.
 constexpr std::size_t kBufferSize = LineReader::kMaxLineBytes + 2;
+// The buffer of a small file: its size and its last line end, but never less than this.
+constexpr std::uint64_t kSmallestBuffer = 4096;
 // Past the range's end only the rest of its last line is needed: read that in small pieces.
 constexpr std::size_t kReadPastLimit = std::size_t{1} << 14;
 
@@ -31,7 +33,6 @@ LineReader::LineReader(const DesignSource& source) : LineReader(source, 0) {}
 LineReader::LineReader(const DesignSource& source, std::uint64_t begin, std::uint64_t end)
     : path_(source.path),
       memory_(source.bytes),
-      buffer_(kBufferSize + kPadding, '\0'),
       limit_(end) {
   if (memory_) {
     fileSize_ = memory_->size();
@@ -56,6 +57,12 @@ LineReader::LineReader(const DesignSource& source, std::uint64_t begin, std::uin
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     fileSize_ = static_cast<std::uint64_t>(st.st_size);
   }
+  // A small design takes a small buffer: a file that grows past its size while read fails
+  // before it could fill the buffer with one line.
+  buffer_.assign(static_cast<std::size_t>(std::min<std::uint64_t>(
+                     kBufferSize, std::max<std::uint64_t>(fileSize_ + 2, kSmallestBuffer))) +
+                     kPadding,
+                 '\0');
   if (begin > 0) {
     // Reading starts one byte early: whether `begin` starts a line depends on the byte before.
     bufferOffset_ = begin - 1;

@@ -12,7 +12,9 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 }  // namespace
 
-ContentStream::ContentStream(ByteSink& sink) : sink_(&sink) { buffer_.reserve(kBufferSize); }
+// The buffer grows as lines come, up to kBufferSize: a stream that draws little (a segment of a
+// pass with few records) takes little memory.
+ContentStream::ContentStream(ByteSink& sink) : sink_(&sink) {}
 
 ContentStream::~ContentStream() {
   if (sink_ == nullptr) return;

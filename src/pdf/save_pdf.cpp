@@ -213,14 +213,17 @@ using CopyReport = std::function<void(std::uint64_t written)>;
 class WorkFileSource {
  public:
   WorkFileSource(SaveFile& file, const CopyReport& checkCancel)
-      : file_(file), checkCancel_(checkCancel), buffer_(new char[kCopyChunk]) {}
+      : file_(file),
+        checkCancel_(checkCancel),
+        chunk_(static_cast<std::size_t>(std::min<std::uint64_t>(file.Size() + 1, kCopyChunk))),
+        buffer_(new char[chunk_]) {}
 
   // The next `count` bytes go to `out`. /Length was worked out from the sizes written: a file
   // that holds fewer bytes would make a broken page.
   void CopyTo(ContentStream& out, std::uint64_t count) {
     while (count > 0) {
       checkCancel_(out.BytesWritten());
-      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count, kCopyChunk));
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count, chunk_));
       const std::size_t n = file_.ReadAt(at_, buffer_.get(), want);
       if (n == 0) ThrowFileError("cannot read work file", file_.ShownName(), EIO);
       out.WriteRaw(std::string_view(buffer_.get(), n));
@@ -238,6 +241,7 @@ class WorkFileSource {
   SaveFile& file_;
   const CopyReport& checkCancel_;
   std::uint64_t at_ = 0;
+  std::size_t chunk_;  // the file's size (and one byte for the end), at most kCopyChunk
   std::unique_ptr<char[]> buffer_;
 };
 
