@@ -16,11 +16,11 @@
 #include <string>
 
 #include "app/load_design.h"
-#include "app/plot_settings.h"
+#include "draw/plot_options.h"
 #include "bench_util.h"
 #include "design/line_reader.h"
 #include "pdf/content_stream.h"
-#include "pdf/page_setup.h"
+#include "draw/page_setup.h"
 #include "pdf/pdf_canvas.h"
 #include "plot/plot_env.h"
 #include "plot/plot_layer_pass.h"
@@ -47,9 +47,9 @@ int main(int argc, char** argv) {
   }
   try {
     const DesignInUse design = LoadDesign(path);
-    PlotSettings settings;
-    settings.OPT1 = !outline;
-    const PageSetup page = SetUpPage(design.extents, settings.BAIRITU);
+    PlotOptions options;
+    options.display = outline ? Display::Outline : Display::Solid;
+    const PageSetup page = SetUpPage(design.extents, options.scale);
 
     double best = 0;
     unsigned long long bytes = 0;
@@ -61,9 +61,9 @@ int main(int argc, char** argv) {
       if (!file) throw std::runtime_error("cannot create " + workFile);
       file->Keep();  // removed by the benchmark itself
       ContentStream stream(*file);
-      PdfCanvas canvas(stream, page, settings);
+      PdfCanvas canvas(stream, page, CanvasStyle{options.scale, options.mirror, options.Solid()});
       canvas.BeginContent();
-      PlotEnv env{canvas, settings, design.netColours};
+      PlotEnv env{canvas, options, design.netColours};
       LineReader reader(path);
       PlotLayerPass(layer, reader, env);
       stream.Close();

@@ -15,20 +15,21 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
+#include <memory>
 
 #include "app/load_design.h"
-#include "app/plot_save.h"
-#include "app/plot_settings.h"
+#include "app/plot_job.h"
+#include "layers/layer_table.h"
 #include "bench_util.h"
-#include "pads/rats_density.h"
-#include "pdf/save_pdf.h"
+#include "plot/rats_density.h"
 #include "util/errors.h"
 
 int main(int argc, char** argv) {
   using namespace laytint;
   if (argc == 2 && std::string_view(argv[1]) == "--list-layers") {
     std::string list;
-    for (std::string_view id : kLayerListOrder) {
+    for (std::string_view id : kDrawingOrder) {
       if (!list.empty()) list += ',';
       list += id;
     }
@@ -44,8 +45,8 @@ int main(int argc, char** argv) {
   }
   const std::string path = argv[1];
   const std::string output = argv[2];
-  WindowTicks ticks;
-  ticks.layers = {"OUTLB"};
+  PlotOptions options;
+  std::vector<std::string> chosen{"OUTLB"};
   bool density = false;
   std::uint64_t seed = 1;
   for (int i = 3; i < argc; ++i) {
@@ -53,25 +54,26 @@ int main(int argc, char** argv) {
     const bool hasValue = i + 1 < argc;
     if (arg == "--layers" && hasValue) {
       const std::string_view list = argv[++i];
-      ticks.layers.clear();
+      chosen.clear();
       if (list == "all") {
-        for (std::string_view id : kLayerListOrder) ticks.layers.emplace(id);
+        for (std::string_view id : kDrawingOrder) chosen.emplace_back(id);
       } else {
         std::size_t start = 0;
         while (start <= list.size()) {
           const std::size_t comma = std::min(list.find(',', start), list.size());
-          if (comma > start) ticks.layers.emplace(list.substr(start, comma - start));
+          if (comma > start) chosen.emplace_back(list.substr(start, comma - start));
           start = comma + 1;
         }
       }
     } else if (arg == "--holes" && hasValue) {
       const std::string_view mode = argv[++i];
-      ticks.OPT4 = mode == "all";
-      ticks.NCIVH = mode == "by-layer";
+      options.holes = mode == "all"        ? HoleMarks::All
+                      : mode == "by-layer" ? HoleMarks::ByFirstLayer
+                                           : HoleMarks::None;
     } else if (arg == "--density") {
       density = true;
     } else if (arg == "--outline") {
-      ticks.OPT1 = false;
+      options.display = Display::Outline;
     } else if (arg == "--seed" && hasValue) {
       seed = std::strtoull(argv[++i], nullptr, 10);
     } else {
@@ -84,18 +86,22 @@ int main(int argc, char** argv) {
     const DesignInUse design = LoadDesign(path);
     const double loadSeconds = total.Seconds();
 
-    DensityGrid grid;
+    options.layers = InDrawingOrder(chosen);
+    options.densityMap = density;
+    PlotJob job;
+    job.design = path;
+    job.loaded = &design;
+    job.options = options;
+    job.outputPath = output;
+    job.seed = seed;
     double densitySeconds = 0;
     if (density) {
       const bench::Stopwatch watch;
-      grid = ComputeRatsDensity(path, design.extents);
+      job.density = std::make_shared<const DensityGrid>(ComputeRatsDensity(path, design.extents));
       densitySeconds = watch.Seconds();
     }
-
-    SaveJob job{design, ticks, PlotSettings{}, output, {}};
-    job.settings.RATMITUDOBTN = density;
     const bench::Stopwatch watch;
-    const SaveOutcome outcome = SavePdf(job, MakePlotBody(density ? &grid : nullptr, seed));
+    const PlotOutcome outcome = RunPlotJob(job);
     const double saveSeconds = watch.Seconds();
     for (const std::string& message : outcome.messages) {
       std::fprintf(stderr, "save_bench: %s\n", message.c_str());
@@ -105,7 +111,7 @@ int main(int argc, char** argv) {
     bench::Result("density_seconds", densitySeconds);
     bench::Result("save_seconds", saveSeconds);
     bench::Result("total_seconds", total.Seconds());
-    bench::Result("layers", static_cast<long long>(ticks.layers.size()));
+    bench::Result("layers", static_cast<long long>(options.layers.size()));
     bench::Result("peak_rss_kib", static_cast<long long>(bench::PeakRssKiB()));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "save_bench: %s\n", e.what());

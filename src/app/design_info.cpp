@@ -2,15 +2,15 @@
 
 #include <cstddef>
 
-#include "app/plot_settings.h"
+#include "layers/layer_table.h"
 #include "layers/layer_table.h"
 #include "util/number_text.h"
+#include "util/units.h"
 
 namespace laytint {
 
 namespace {
 
-constexpr double kDesignUnitsPerMm = 10000;
 // What LayerNumberOf gives for a group and mask that the layer table does not hold.
 constexpr int kUnknownLayerNumber = 65;
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "design/design_in_use.h"
-#include "pdf/page_setup.h"
+#include "draw/page_setup.h"
 
 namespace laytint {
 

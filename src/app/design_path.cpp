@@ -22,12 +22,13 @@ DesignPathParts SplitDesignPath(std::string_view designPath) {
   return parts;
 }
 
-std::string OutputPdfPath(const DesignPathParts& parts, std::string_view suffix) {
+std::string OutputPath(const DesignPathParts& parts, std::string_view suffix,
+                       std::string_view extension) {
   std::string path = parts.DesignFolder;
   path += parts.DesignBaseName;
   path += '_';
   path += suffix;
-  path += ".PDF";
+  path += extension;
   return path;
 }
 

@@ -8,6 +8,7 @@
 namespace laytint {
 
 struct DesignSource {
+  DesignSource() = default;
   DesignSource(std::string filePath) : path(std::move(filePath)) {}  // NOLINT: a path is a source
   DesignSource(const char* filePath) : path(filePath) {}             // NOLINT
   static DesignSource InMemory(std::string name, std::shared_ptr<const std::string> bytes) {

@@ -1,24 +1,26 @@
 #pragma once
-// Colour index -> stroke colour operator line, and the colour choice by net.
-#include <string_view>
+// The colour palette: colour index -> colour, and the colour of a net.
+#include <compare>
 
 #include "design/design_in_use.h"
 
 namespace laytint {
 
-class Canvas;
-struct PlotSettings;
+// An RGB colour, each component from 0 to 1 as written ("0.39" stays 0.39).
+struct Colour {
+  double red = 0;
+  double green = 0;
+  double blue = 0;
+  friend bool operator==(const Colour&, const Colour&) = default;
+};
 
-// "0 0 0 RG" for every index not in the palette (non-integers included).
-std::string_view StrokeColour(double index);
+inline constexpr Colour kBlackColour{0, 0, 0};
 
-// The stroke colour of a net: index 0 for a net number <= 0; "0 0 0 RG" for a net number
-// that has no entry (beyond the list, not a whole number, or no list read).
-std::string_view NetColour(const NetColourNumbers& list, double net);
+// Black for every index not in the palette (non-integers included).
+Colour PaletteColour(double index);
 
-// In rats colour mode (OPT3), writes NetColour(net) when it differs from the canvas's
-// current colour and makes it current; otherwise does nothing.
-void ApplyNetColour(Canvas& canvas, const PlotSettings& settings, const NetColourNumbers& list,
-                    double net);
+// The colour of a net: index 0 for a net number <= 0; black for a net number that has no
+// entry (beyond the list, not a whole number, or no list read).
+Colour NetColour(const NetColourNumbers& list, double net);
 
 }  // namespace laytint

@@ -1,5 +1,7 @@
 #include "layers/layer_table.h"
 
+#include <algorithm>
+
 #include <cstddef>
 
 #include "util/number_text.h"
@@ -191,6 +193,22 @@ std::string HexToDecimal(std::string_view hex) {
 double HexValue(std::string_view hex) {
   const std::string text = HexToDecimal(hex);
   return ReadDecimal(std::string_view(text).substr(1));
+}
+
+// The rows of the layer table in their order, less ERRUA, OPT2, OPT3, OPT4, ERRLB, OPT2B and
+// OPT3B, which cannot be chosen.
+const std::array<std::string_view, 57> kDrawingOrder{
+    "TOP1",    "TOP2",    "TOP3",   "TOP4",   "TOP5",   "TOP6",   "TOP7",    "TOP8",    "TOP9",
+    "TOP10",   "TOP11",   "TOP12",  "TOP13",  "TOP14",  "VDD1",   "VDD2",    "BOT1",    "BOT2",
+    "BOT3",    "BOT4",    "BOT5",   "BOT6",   "BOT7",   "BOT8",   "BOT9",    "BOT10",   "BOT11",
+    "BOT12",   "BOT13",   "BOT14",  "GND1",   "GND2",   "SILK1A", "SILK2A",  "REGISTA", "SIZEUA",
+    "JP1A",    "STOPUA",  "DATAA",  "WORK1A", "WORK2A", "P角度A", "METALUA", "HOLEA",   "SILK1B",
+    "SILK2B",  "REGISTB", "SIZELB", "JP1B",   "STOPLB", "OUTLB",  "WORK1B",  "WORK2B",  "WORK3B",
+    "METALLB", "HCMTB",   "RATSB",
+};
+
+bool IsSelectableLayer(std::string_view identifier) {
+  return std::find(kDrawingOrder.begin(), kDrawingOrder.end(), identifier) != kDrawingOrder.end();
 }
 
 }  // namespace laytint

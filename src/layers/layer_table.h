@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace laytint {
 
@@ -42,5 +43,28 @@ std::string HexToDecimal(std::string_view hex);
 
 // HexToDecimal read back as a number, as the SSS readers use it.
 double HexValue(std::string_view hex);
+
+// The drawing order of a plot: the rows of the layer table that can be chosen for drawing.
+// Later layers paint over earlier ones.
+extern const std::array<std::string_view, 57> kDrawingOrder;
+
+// Whether the identifier can be chosen for drawing (it is in kDrawingOrder).
+bool IsSelectableLayer(std::string_view identifier);
+
+// The chosen identifiers in drawing order, each once; identifiers that cannot be chosen are
+// left out. The order in which they were chosen does not count.
+template <typename Chosen>
+std::vector<std::string> InDrawingOrder(const Chosen& chosen) {
+  std::vector<std::string> layers;
+  for (const std::string_view identifier : kDrawingOrder) {
+    for (const auto& item : chosen) {
+      if (std::string_view(item) == identifier) {
+        layers.emplace_back(identifier);
+        break;
+      }
+    }
+  }
+  return layers;
+}
 
 }  // namespace laytint

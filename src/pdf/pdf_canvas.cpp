@@ -1,25 +1,19 @@
 #include "pdf/pdf_canvas.h"
 
+#include <charconv>
 #include <cmath>
 
-#include "layers/colour_palette.h"
+#include "util/cp932.h"
 #include "util/number_text.h"
+#include "util/units.h"
 
 namespace laytint {
 
 namespace {
 
-constexpr double kDefaultWidth = 500;        // what a width of 0 asks for, design units
-constexpr double kDesignUnitsPerMm = 10000;  // 1/10000 mm
-constexpr double kCircleControl = 0.55;      // control points at 0.55 of the radius
-constexpr double kThinnestWidth = 0.01;      // below this the width line writes "0.1"
-constexpr double kRectangleUnit = 10;        // rectangle sides come in tens of design units
-
-// The largest number written: readers parse a number without a fraction as an integer, and
-// refuse one beyond 32 bits (qpdf, pdftoppm). Numbers with a fraction are held to it too.
-constexpr double kMaxWrittenNumber = 2147483647;
-
-bool Writable(double value) { return std::fabs(value) <= kMaxWrittenNumber; }  // NaN: false
+constexpr double kCircleControl = 0.55;  // control points at 0.55 of the radius
+constexpr double kThinnestWidth = 0.01;  // below this the width line writes "0.1"
+constexpr double kRectangleUnit = 10;    // rectangle sides come in tens of design units
 
 template <std::size_t N>
 bool AllWritable(const double (&values)[N]) {
@@ -29,38 +23,84 @@ bool AllWritable(const double (&values)[N]) {
   return true;
 }
 
-// Page coordinates are cut, not rounded, to 0.01 point.
-double CutToHundredths(double value) { return std::floor(value * 100) / 100; }
-
 void AppendPair(std::string& line, double x, double y) {
   AppendNumber(line, x);
   line += ' ';
   AppendNumber(line, y);
 }
 
-// `fill` becomes the stroke colour operator in its fill form: every "RG" becomes "rg".
-void AssignFillForm(std::string& fill, std::string_view strokeColour) {
-  fill.assign(strokeColour);
-  for (std::size_t at = fill.find("RG"); at != std::string::npos; at = fill.find("RG", at)) {
-    fill.replace(at, 2, "rg");
+void AppendColour(std::string& line, const Colour& colour, std::string_view op) {
+  AppendNumber(line, colour.red);
+  line += ' ';
+  AppendNumber(line, colour.green);
+  line += ' ';
+  AppendNumber(line, colour.blue);
+  line += ' ';
+  line += op;
+}
+
+// Like printf "%.2f", correctly rounded, never locale-dependent.
+std::string_view FixedTwo(double value, char (&buf)[64]) {
+  const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
+  return std::string_view(buf, static_cast<std::size_t>(result.ptr - buf));
+}
+
+// A polygon corner coordinate rounded to two decimals, then in the drawing's number format.
+// Corners are written only within ±2147483647, where the "%.2f" text has at most 12 digits
+// before the point and so at most 15 significant digits: the number format of the rounded
+// double is that text without its trailing zeros and point.
+void AppendRoundedCoordinate(std::string& out, double value) {
+  char buf[64];
+  std::string_view fixed = FixedTwo(value, buf);
+  while (fixed.back() == '0') fixed.remove_suffix(1);
+  if (fixed.back() == '.') fixed.remove_suffix(1);
+  if (fixed == "-0") fixed.remove_prefix(1);
+  out += fixed;
+}
+
+// A fill colour component as "%.2f" writes it, but "0.00" for a slightly negative value.
+void AppendComponent(std::string& out, double value) {
+  char buf[64];
+  std::string_view fixed = FixedTwo(value, buf);
+  if (fixed == "-0.00") fixed.remove_prefix(1);
+  out += fixed;
+}
+
+// A PDF literal string holds any bytes except unbalanced parentheses and backslashes, which
+// are escaped; CR and LF are escaped too, so the text stays one line of the stream. The text
+// is CP932: a trail byte 0x5C of a double-byte character (表 = 95 5C) is escaped like any
+// other, since a PDF reader unescapes bytes before it decodes characters.
+void AppendEscaped(std::string& out, std::string_view cp932) {
+  for (const char c : cp932) {
+    switch (c) {
+      case '\\':
+      case '(':
+      case ')':
+        out += '\\';
+        out += c;
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      default:
+        out += c;
+    }
   }
 }
 
 }  // namespace
 
-double ToPoints(double designLength, double scale) {
-  return scale * (std::floor((designLength / 100) * kPointsPerMm) / 100);
+std::string StrokeColourOperator(const Colour& colour) {
+  std::string line;
+  AppendColour(line, colour, "RG");
+  return line;
 }
 
-PagePoint MapPoint(double x, double y, const PageSetup& page, double scale, bool mirror) {
-  double X = page.PageOffsetX + ToPoints(x, scale);
-  const double Y = page.PageOffsetY + ToPoints(y, scale);
-  if (mirror) X = page.MirrorOffset - X;
-  return {CutToHundredths(X), CutToHundredths(Y)};
-}
-
-PdfCanvas::PdfCanvas(ContentStream& stream, const PageSetup& page, const PlotSettings& settings)
-    : stream_(stream), page_(page), settings_(settings) {
+PdfCanvas::PdfCanvas(ContentStream& stream, const PageSetup& page, const CanvasStyle& style)
+    : stream_(stream), page_(page), style_(style) {
   line_.reserve(256);
 }
 
@@ -76,25 +116,24 @@ void PdfCanvas::BeginContent() {
   widthKnown_ = true;
   CurrentWidth_ = 0;
   startLines_.clear();
-  SetCurrentColour("0 0 0 RG");
+  colour_ = kBlackColour;
+  colourKnown_ = true;
 }
-
-void PdfCanvas::WriteLine(std::string_view line) { stream_.WriteLine(line); }
 
 std::string ResolveStartDependentLine(const StartDependentLine& line, const DrawingState& start) {
   std::string bytes;
   switch (line.kind) {
     case StartDependentLine::Kind::ColourUnlessCurrent:
-      if (line.text != start.colour) bytes = line.text;
+      if (line.colour != start.colour) AppendColour(bytes, line.colour, "RG");
       break;
     case StartDependentLine::Kind::WidthUnlessCurrent:
       if (!(start.widthSet && start.width == line.width)) bytes = line.text;
       break;
     case StartDependentLine::Kind::StartFillColour:
-      AssignFillForm(bytes, start.colour);
+      AppendColour(bytes, start.colour, "rg");
       break;
     case StartDependentLine::Kind::StartColour:
-      bytes = start.colour;
+      AppendColour(bytes, start.colour, "RG");
       break;
   }
   if (!bytes.empty()) bytes += "\r\n";
@@ -102,7 +141,7 @@ std::string ResolveStartDependentLine(const StartDependentLine& line, const Draw
 }
 
 void PdfCanvas::BeginSegment() {
-  ForgetColour();
+  colourKnown_ = false;
   widthKnown_ = false;
   widthSet_ = false;
   CurrentWidth_ = 0;
@@ -111,7 +150,7 @@ void PdfCanvas::BeginSegment() {
 
 DrawingState PdfCanvas::EndState(const DrawingState& start) const {
   DrawingState end = start;
-  if (ColourKnown()) end.colour = ColourText();
+  if (colourKnown_) end.colour = colour_;
   if (widthKnown_) {
     end.widthSet = widthSet_;
     end.width = CurrentWidth_;
@@ -120,36 +159,61 @@ DrawingState PdfCanvas::EndState(const DrawingState& start) const {
 }
 
 void PdfCanvas::ContinueFrom(const DrawingState& state) {
-  SetCurrentColour(state.colour);
+  colour_ = state.colour;
+  colourKnown_ = true;
   widthKnown_ = true;
   widthSet_ = state.widthSet;
   CurrentWidth_ = state.width;
 }
 
 void PdfCanvas::KeepStartLine(StartDependentLine::Kind kind, std::string_view text,
-                              double width) {
+                              const Colour& colour, double width) {
   StartDependentLine& line = startLines_.emplace_back();
   line.offset = stream_.BytesWritten();
   line.kind = kind;
+  line.colour = colour;
   line.text.assign(text);
   line.width = width;
 }
 
-void PdfCanvas::WriteFirstColour(std::string_view colour, bool unlessCurrent) {
-  if (unlessCurrent) {
-    KeepStartLine(StartDependentLine::Kind::ColourUnlessCurrent, colour);
-  } else {
-    stream_.WriteLine(colour);
+void PdfCanvas::SetColour(const Colour& colour) {
+  line_.clear();
+  AppendColour(line_, colour, "RG");
+  stream_.WriteLine(line_);
+  colour_ = colour;
+  colourKnown_ = true;
+}
+
+void PdfCanvas::ChangeColour(const Colour& colour) {
+  if (!colourKnown_) {
+    // The first colour of a segment: written unless the drawing before left this very colour.
+    KeepStartLine(StartDependentLine::Kind::ColourUnlessCurrent, {}, colour);
+    colour_ = colour;
+    colourKnown_ = true;
+    return;
   }
+  if (colour != colour_) SetColour(colour);
+}
+
+// The current stroke colour written again, as a stroke ("RG") or a fill ("rg") colour.
+void PdfCanvas::WriteCurrentColour(bool fillForm) {
+  if (!colourKnown_) {
+    KeepStartLine(fillForm ? StartDependentLine::Kind::StartFillColour
+                           : StartDependentLine::Kind::StartColour);
+    return;
+  }
+  line_.clear();
+  AppendColour(line_, colour_, fillForm ? "rg" : "RG");
+  stream_.WriteLine(line_);
 }
 
 bool PdfCanvas::WidthWritable(double widthPoints) const {
   // Only solid display writes widths; below kThinnestWidth "0.1" is written.
-  return !settings_.OPT1 || widthPoints < kThinnestWidth || Writable(widthPoints);
+  return !style_.widths || widthPoints < kThinnestWidth || Writable(widthPoints);
 }
 
 void PdfCanvas::SetLineWidth(double widthPoints) {
-  if (!settings_.OPT1) return;
+  if (!style_.widths) return;
   if (widthKnown_ && widthSet_ && widthPoints == CurrentWidth_) return;
   // The width asked for is remembered, not the one written: 1 and 2 design units both
   // write "0.1 w".
@@ -165,23 +229,22 @@ void PdfCanvas::SetLineWidth(double widthPoints) {
   if (!widthKnown_) {
     // The first width of a segment: written unless the drawing before left this very width.
     widthKnown_ = true;
-    KeepStartLine(StartDependentLine::Kind::WidthUnlessCurrent, line_, widthPoints);
+    KeepStartLine(StartDependentLine::Kind::WidthUnlessCurrent, line_, {}, widthPoints);
     return;
   }
   stream_.WriteLine(line_);
 }
 
-void PdfCanvas::DrawLine(double width, double x1, double y1, double x2, double y2, double colour) {
+void PdfCanvas::DrawLine(double width, double x1, double y1, double x2, double y2) {
   if (width == 0) width = kDefaultWidth;
-  const double scale = settings_.BAIRITU;
-  const PagePoint from = MapPoint(x1, y1, page_, scale, settings_.OPT2);
-  const PagePoint to = MapPoint(x2, y2, page_, scale, settings_.OPT2);
+  const double scale = style_.scale;
+  const PagePoint from = MapPoint(x1, y1, page_, scale, style_.mirror);
+  const PagePoint to = MapPoint(x2, y2, page_, scale, style_.mirror);
   const double widthPoints = scale * (kPointsPerMm * (width / kDesignUnitsPerMm));
   if (!AllWritable({from.X, from.Y, to.X, to.Y}) || !WidthWritable(widthPoints)) {
     NoteLeftOut();
     return;
   }
-  if (colour != kKeepColour) WriteColour(StrokeColour(colour));
   SetLineWidth(widthPoints);
   // The move and the line go out as one write holding both lines.
   line_.clear();
@@ -193,9 +256,9 @@ void PdfCanvas::DrawLine(double width, double x1, double y1, double x2, double y
   stream_.WriteLine("S");
 }
 
-void PdfCanvas::DrawCircle(double width, double cx, double cy, double radius, double colour) {
+void PdfCanvas::DrawCircle(double width, double cx, double cy, double radius) {
   if (width == 0) width = kDefaultWidth;
-  const double scale = settings_.BAIRITU;
+  const double scale = style_.scale;
   const double c = ToPoints(cx, scale);
   const double d = ToPoints(cy, scale);
   const double r = ToPoints(radius, scale);
@@ -205,7 +268,7 @@ void PdfCanvas::DrawCircle(double width, double cx, double cy, double radius, do
   double x[5] = {ox + c, ox + (c + k), ox + (c + r), ox + (c - k), ox + (c - r)};
   double y[5] = {oy + d, oy + (d + k), oy + (d + r), oy + (d - k), oy + (d - r)};
   for (int i = 0; i < 5; ++i) {
-    if (settings_.OPT2) x[i] = page_.MirrorOffset - x[i];
+    if (style_.mirror) x[i] = page_.MirrorOffset - x[i];
     x[i] = CutToHundredths(x[i]);
     y[i] = CutToHundredths(y[i]);
   }
@@ -214,7 +277,6 @@ void PdfCanvas::DrawCircle(double width, double cx, double cy, double radius, do
     NoteLeftOut();
     return;
   }
-  if (colour != kKeepColour) WriteColour(StrokeColour(colour));
   SetLineWidth(widthPoints);
 
   // Four quarters from angle 0 through the top, the left and the bottom, each stroked alone.
@@ -245,15 +307,15 @@ void PdfCanvas::DrawCircle(double width, double cx, double cy, double radius, do
   }
 }
 
-void PdfCanvas::FillRectangle(double cx, double cy, double width, double height, double colour) {
-  const double scale = settings_.BAIRITU;
+void PdfCanvas::FillRectangle(double cx, double cy, double width, double height) {
+  const double scale = style_.scale;
   const double hx = std::floor(width / 2) * kRectangleUnit;
   const double hy = std::floor(height / 2) * kRectangleUnit;
   double left = page_.PageOffsetX + ToPoints(cx - hx, scale);
   double right = page_.PageOffsetX + ToPoints(cx + hx, scale);
   const double top = CutToHundredths(page_.PageOffsetY + ToPoints(cy + hy, scale));
   const double bottom = CutToHundredths(page_.PageOffsetY + ToPoints(cy - hy, scale));
-  if (settings_.OPT2) {
+  if (style_.mirror) {
     left = page_.MirrorOffset - left;
     right = page_.MirrorOffset - right;
   }
@@ -263,16 +325,10 @@ void PdfCanvas::FillRectangle(double cx, double cy, double width, double height,
     NoteLeftOut();
     return;
   }
-  if (colour != kKeepColour) WriteColour(StrokeColour(colour));
 
   stream_.WriteLine("q");
   // The fill colour is the stroke colour in its fill form.
-  if (ColourKnown()) {
-    AssignFillForm(line_, ColourText());
-    stream_.WriteLine(line_);
-  } else {
-    KeepStartLine(StartDependentLine::Kind::StartFillColour, {});
-  }
+  WriteCurrentColour(true);
   const PagePoint corners[4] = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};
   for (int i = 0; i < 4; ++i) {
     line_.clear();
@@ -282,11 +338,58 @@ void PdfCanvas::FillRectangle(double cx, double cy, double width, double height,
   }
   stream_.WriteLine("f");
   stream_.WriteLine("Q");
-  if (ColourKnown()) {
-    stream_.WriteLine(ColourText());
-  } else {
-    KeepStartLine(StartDependentLine::Kind::StartColour, {});
+  WriteCurrentColour(false);
+}
+
+void PdfCanvas::FillPolygon(std::span<const PagePoint> cornersPt, const Colour& fill) {
+  for (const PagePoint& p : cornersPt) {
+    if (!Writable(p.X) || !Writable(p.Y)) {
+      NoteLeftOut();
+      return;
+    }
   }
+  stream_.WriteLine("q");
+  line_.clear();
+  AppendComponent(line_, fill.red);
+  line_ += ' ';
+  AppendComponent(line_, fill.green);
+  line_ += ' ';
+  AppendComponent(line_, fill.blue);
+  line_ += " rg";
+  stream_.WriteLine(line_);
+  bool first = true;
+  for (const PagePoint& p : cornersPt) {
+    line_.clear();
+    AppendRoundedCoordinate(line_, p.X);
+    line_ += ' ';
+    AppendRoundedCoordinate(line_, p.Y);
+    line_ += first ? " m" : " l";
+    first = false;
+    stream_.WriteLine(line_);
+  }
+  stream_.WriteLine("f");
+  stream_.WriteLine("Q");
+  // Filled only; the stroke colour is written again as the page's current one.
+  WriteCurrentColour(false);
+}
+
+void PdfCanvas::DrawText(PagePoint atPt, double sizePt, std::string_view text) {
+  std::string font = "/F1 ";
+  AppendNumber(font, sizePt);
+  font += " Tf            % setfont";
+  std::string position = "1 0 0 1 ";
+  AppendPair(position, atPt.X, atPt.Y);
+  position += " Tm    % moveto";
+  std::string show = "(";
+  AppendEscaped(show, Utf8ToCp932(text));
+  show += ") Tj     % show";
+
+  stream_.WriteLine("0 0 0 rg");
+  stream_.WriteLine("BT");
+  stream_.WriteLine(font);
+  stream_.WriteLine(position);
+  stream_.WriteLine(show);
+  stream_.WriteLine("ET");
 }
 
 }  // namespace laytint

@@ -16,15 +16,15 @@ void PlotArcRecord(SharedLine& shared, LayerPassState& state) {
   if (!HoldsNoOtherPrefix(line, state.arcPrefixes, prefix)) return;
 
   Canvas& canvas = state.env.canvas;
-  ApplyNetColour(canvas, state.env.settings, state.env.netColours, f.Number(4));
+  ApplyNetColour(canvas, state.env.options, state.env.netColours, f.Number(4));
   const double w = f.Number(6);
   const double xs = f.Number(8), ys = f.Number(9);
   const double xc = f.Number(10), yc = f.Number(11);
   const double xe = f.Number(12), ye = f.Number(13);
   if (xs == xc && ys == yc) {
     // No radius to run on: a circle of the track's width, in solid display too.
-    canvas.DrawCircle(0, xc, yc, Int(w / 2), kKeepColour);
-  } else if (state.env.settings.OPT1 || w <= state.singleLineWidth) {
+    canvas.DrawCircle(0, xc, yc, Int(w / 2));
+  } else if (state.env.options.Solid() || w <= state.singleLineWidth) {
     DrawArcTrack(canvas, w, xs, ys, xc, yc, xe, ye, kKeepColour);
   } else if (w > kThinArcLimit) {
     DrawArcOutline(canvas, xs, ys, xc, yc, xe, ye, w);

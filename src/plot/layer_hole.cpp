@@ -13,7 +13,7 @@ namespace {
 constexpr double kNegativeAbove = 100000;
 // Subtracted from such a word: 2^32 − 1, not 2^32, so "ffffff9c" reads −99, not −100.
 constexpr double kWordOffset = 4294967295.0;
-constexpr double kBlack = 0;  // StrokeColour(0), written even when already current
+constexpr double kBlack = 0;  // palette index 0, set even when already current
 
 struct HoleMark {
   double X, Y;    // centre
@@ -42,35 +42,40 @@ HoleMark ReadHoleMark(const DesignRecord& sss) {
 
 // TOP1, BOT1 and the inner signal layers: the hole, a slot as its outline.
 void DrawSignalHole(const HoleMark& m, Canvas& canvas) {
-  canvas.DrawCircle(0, m.X, m.Y, m.D / 2, kBlack);
+  UseColour(canvas, kBlack);
+  canvas.DrawCircle(0, m.X, m.Y, m.D / 2);
   if (m.round) return;
   DrawSegmentOutline(canvas, m.X - m.dx, m.Y - m.dy, m.X + m.dx, m.Y + m.dy, m.D);
-  canvas.DrawCircle(0, m.X + m.dx, m.Y + m.dy, m.D / 2, kKeepColour);
-  canvas.DrawCircle(0, m.X - m.dx, m.Y - m.dy, m.D / 2, kKeepColour);
+  canvas.DrawCircle(0, m.X + m.dx, m.Y + m.dy, m.D / 2);
+  canvas.DrawCircle(0, m.X - m.dx, m.Y - m.dy, m.D / 2);
 }
 
 // REGISTA, REGISTB: the hole and the resist opening, painted solid in solid display by a
 // stroke of the opening's width along the centre line.
 void DrawResistHole(const HoleMark& m, Canvas& canvas) {
   // The first circle of a slot keeps the colour current before (layer or net colour).
-  canvas.DrawCircle(0, m.X, m.Y, m.D / 2, m.round ? kBlack : kKeepColour);
-  canvas.DrawCircle(0, m.X, m.Y, m.D / 2 + m.C / 2, kBlack);
+  UseColour(canvas, m.round ? kBlack : kKeepColour);
+  canvas.DrawCircle(0, m.X, m.Y, m.D / 2);
+  UseColour(canvas, kBlack);
+  canvas.DrawCircle(0, m.X, m.Y, m.D / 2 + m.C / 2);
   if (m.round) {
-    canvas.DrawLine(m.D + m.C, m.X, m.Y, m.X, m.Y, kKeepColour);
+    canvas.DrawLine(m.D + m.C, m.X, m.Y, m.X, m.Y);
   } else {
-    canvas.DrawLine(m.D + m.C, m.X - m.dx, m.Y - m.dy, m.X + m.dx, m.Y + m.dy, kKeepColour);
+    canvas.DrawLine(m.D + m.C, m.X - m.dx, m.Y - m.dy, m.X + m.dx, m.Y + m.dy);
   }
 }
 
 // VDD and GND planes: the hole and its clearance, the clearance painted only in solid display.
 void DrawPlaneHole(const HoleMark& m, bool solid, Canvas& canvas) {
-  canvas.DrawCircle(0, m.X, m.Y, m.D / 2, kBlack);
-  canvas.DrawCircle(0, m.X, m.Y, m.P / 2, kBlack);
+  UseColour(canvas, kBlack);
+  canvas.DrawCircle(0, m.X, m.Y, m.D / 2);
+  UseColour(canvas, kBlack);
+  canvas.DrawCircle(0, m.X, m.Y, m.P / 2);
   if (!solid) return;
   if (m.round) {
-    canvas.DrawLine(m.P, m.X, m.Y, m.X, m.Y, kKeepColour);
+    canvas.DrawLine(m.P, m.X, m.Y, m.X, m.Y);
   } else {
-    canvas.DrawLine(m.P, m.X - m.dx, m.Y - m.dy, m.X + m.dx, m.Y + m.dy, kKeepColour);
+    canvas.DrawLine(m.P, m.X - m.dx, m.Y - m.dy, m.X + m.dx, m.Y + m.dy);
   }
 }
 
@@ -103,7 +108,7 @@ void DrawLayerHole(const DesignRecord& sss, std::string_view padCode, PlotEnv& e
       DrawResistHole(ReadHoleMark(sss), env.canvas);
       break;
     case '8':
-      DrawPlaneHole(ReadHoleMark(sss), env.settings.OPT1, env.canvas);
+      DrawPlaneHole(ReadHoleMark(sss), env.options.Solid(), env.canvas);
       break;
     default:
       break;  // silk, metal mask, work layers, unknown layers: no hole marks

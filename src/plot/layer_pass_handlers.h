@@ -7,9 +7,10 @@
 
 #include "design/design_record.h"
 #include "layers/layer_table.h"
-#include "pads/pad_context.h"
+#include "plot/pad_context.h"
 #include "plot/plot_env.h"
 #include "design/record_fields.h"
+#include "util/units.h"
 
 namespace laytint {
 
@@ -25,7 +26,6 @@ inline constexpr double kThinLineLimit = 100;  // 0.01 mm
 inline constexpr double kThinArcLimit = 1000;  // 0.1 mm
 
 // TextBox1 is in millimetres.
-inline constexpr double kDesignUnitsPerMm = 10000;
 
 // The three record prefixes of one kind in one layer group. "LINE 3 " keeps its space so that
 // it does not take "LINE 33" records.

@@ -23,10 +23,10 @@ void PlotLineRecord(SharedLine& shared, LayerPassState& state) {
   if (!HoldsNoOtherPrefix(line, state.linePrefixes, prefix)) return;
 
   Canvas& canvas = state.env.canvas;
-  ApplyNetColour(canvas, state.env.settings, state.env.netColours, f.Number(4));
+  ApplyNetColour(canvas, state.env.options, state.env.netColours, f.Number(4));
   const double w = f.Number(6);
-  if (state.env.settings.OPT1 || w <= state.singleLineWidth) {
-    canvas.DrawLine(w, f.Number(8), f.Number(9), f.Number(10), f.Number(11), kKeepColour);
+  if (state.env.options.Solid() || w <= state.singleLineWidth) {
+    canvas.DrawLine(w, f.Number(8), f.Number(9), f.Number(10), f.Number(11));
     return;
   }
 
@@ -38,9 +38,9 @@ void PlotLineRecord(SharedLine& shared, LayerPassState& state) {
     std::swap(y1, y2);
   }
   if (x1 == x2 && y1 == y2) {
-    canvas.DrawCircle(0, x2, y2, Int(w / 2), kKeepColour);
+    canvas.DrawCircle(0, x2, y2, Int(w / 2));
   } else if (w <= kThinLineLimit || (f[2] == kThinStyle && f[3] == kThinStyle)) {
-    canvas.DrawLine(0, x1, y1, x2, y2, kKeepColour);
+    canvas.DrawLine(0, x1, y1, x2, y2);
   } else {
     DrawSegmentOutlineEdges(canvas, x1, y1, x2, y2, w);
   }

@@ -1,7 +1,7 @@
 // VIA and PAD records: PadContext filled from the record and the line before, then DrawPad.
 #include <cmath>
 
-#include "pads/draw_pad.h"
+#include "plot/draw_pad.h"
 #include "plot/layer_pass_handlers.h"
 
 namespace laytint {

@@ -49,7 +49,7 @@ void PlotRecord(SharedLine& shared, LayerPassState& state) {
 LayerPassState::LayerPassState(PlotEnv& plotEnv, const LayerEntry& entry)
     : env(plotEnv),
       layer(entry),
-      singleLineWidth(plotEnv.settings.TextBox1 * kDesignUnitsPerMm),
+      singleLineWidth(plotEnv.options.singleLineWidthMm * kDesignUnitsPerMm),
       padsShown(PadCodeShowsPads(entry.PadCode)) {
   const bool auxiliary = layer.LayerGroup == kAuxiliaryGroup;
   linePrefixes = auxiliary ? kAuxiliaryLinePrefixes : kCopperLinePrefixes;
@@ -104,8 +104,8 @@ bool HoldsNoOtherPrefix(std::string_view line, const GroupPrefixes& prefixes, in
 
 LayerPass::LayerPass(std::string_view CurrentLayer, PlotEnv& env)
     : state_(env, LookupLayer(CurrentLayer)),
-      layerColours_(env.settings.LAYER_Check),
-      layerColour_(StrokeColour(state_.layer.ColourIndex)) {
+      layerColours_(env.options.colouring == Colouring::LayerColours),
+      layerColour_(PaletteColour(state_.layer.ColourIndex)) {
   result_ = LayerPassResult{std::string(state_.layer.LayerGroup),
                             std::string(state_.layer.LayerMask), std::string(state_.layer.PadCode)};
 }
@@ -129,7 +129,7 @@ bool LayerPass::Feed(SharedLine& shared) {
   // marks and check crosses set black). Also before the "#RATS" line, not at the end of the
   // file.
   Canvas& canvas = state_.env.canvas;
-  if (layerColours_ && canvas.CurrentColour() != layerColour_) canvas.WriteColour(layerColour_);
+  if (layerColours_) canvas.ChangeColour(layerColour_);
   if (!line.empty() && line[0] == '#' && StartsWith(line, kRatsMarker)) {
     done_ = true;
     return false;

@@ -45,7 +45,7 @@ class LayerPass {
   PreviousField2 previous_;  // for lines fed alone
   SharedLine own_;
   bool layerColours_;
-  std::string_view layerColour_;
+  Colour layerColour_;
   bool inData_ = false;
   bool done_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include "layers/colour_palette.h"
 #include "util/number_text.h"
+#include "util/units.h"
 
 namespace laytint {
 
@@ -12,7 +13,6 @@ namespace {
 
 constexpr double kHalfTurn = 180;
 constexpr double kFullTurn = 360;
-constexpr double kDefaultWidth = 500;  // what a width of 0 asks the primitives for
 
 // Straight pieces per full circle by the rounded radius: finer for larger arcs, never more
 // than 120.
@@ -35,7 +35,7 @@ void DrawEdge(Canvas& canvas, double x1, double y1, double x2, double y2, double
   const double theta = kPiForOffsets * degrees / kHalfTurn;
   const double ox = Fix(h * std::cos(theta));
   const double oy = Fix(h * std::sin(theta));
-  canvas.DrawLine(0, x1 + ox, y1 + oy, x2 + ox, y2 + oy, kKeepColour);
+  canvas.DrawLine(0, x1 + ox, y1 + oy, x2 + ox, y2 + oy);
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ double DegToRad(double deg) { return deg / kHalfTurn * kPiForAngles; }
 void DrawArcTrack(Canvas& canvas, double width, double xs, double ys, double xc, double yc,
                   double xe, double ye, double colour) {
   if (width == 0) width = kDefaultWidth;
-  if (colour != kKeepColour) canvas.WriteColour(StrokeColour(colour));
+  UseColour(canvas, colour);
   const double ux = xs - xc;
   const double uy = ys - yc;
   if (ux == 0 && uy == 0) return;
@@ -75,7 +75,7 @@ void DrawArcTrack(Canvas& canvas, double width, double xs, double ys, double xc,
     const double angle = DegToRad(s + i * step);
     const double qx = xc + r * std::cos(angle);
     const double qy = yc + r * std::sin(angle);
-    canvas.DrawLine(width, px, py, qx, qy, kKeepColour);
+    canvas.DrawLine(width, px, py, qx, qy);
     px = qx;
     py = qy;
   }
@@ -96,8 +96,8 @@ void DrawSegmentOutlineEdges(Canvas& canvas, double x1, double y1, double x2, do
   const double h = Int(width / 2);
   DrawEdge(canvas, x1, y1, x2, y2, h, a + 270);
   DrawEdge(canvas, x1, y1, x2, y2, h, a + 90);
-  canvas.DrawCircle(0, x1, y1, h, kKeepColour);
-  canvas.DrawCircle(0, x2, y2, h, kKeepColour);
+  canvas.DrawCircle(0, x1, y1, h);
+  canvas.DrawCircle(0, x2, y2, h);
 }
 
 void DrawArcOutline(Canvas& canvas, double xs, double ys, double xc, double yc, double xe,
@@ -114,8 +114,8 @@ void DrawArcOutline(Canvas& canvas, double xs, double ys, double xc, double yc, 
                kKeepColour);
   DrawArcTrack(canvas, 0, Fix(xs - px), Fix(ys - py), xc, yc, Fix(xe - qx), Fix(ye - qy),
                kKeepColour);
-  canvas.DrawCircle(0, xe, ye, h, kKeepColour);
-  canvas.DrawCircle(0, xs, ys, h, kKeepColour);
+  canvas.DrawCircle(0, xe, ye, h);
+  canvas.DrawCircle(0, xs, ys, h);
 }
 
 }  // namespace laytint

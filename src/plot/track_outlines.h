@@ -1,7 +1,8 @@
 #pragma once
 // Geometry of wide tracks and arcs. Two values of pi on purpose: 3.14159 for angles and
 // DegToRad, 3.1415 for the edge offsets of the outlines. Design units throughout.
-#include "pdf/canvas.h"
+#include "draw/canvas.h"
+#include "plot/plot_env.h"
 
 namespace laytint {
 

@@ -19,7 +19,7 @@ TEST_P(DesignPathTest, SplitsAtTheLastSeparatorAndTheNamesFirstDot) {
   EXPECT_EQ(parts.DesignPath, GetParam().path);
   EXPECT_EQ(parts.DesignFolder, GetParam().folder);
   EXPECT_EQ(parts.DesignBaseName, GetParam().baseName);
-  EXPECT_EQ(OutputPdfPath(parts, "FILE"), GetParam().output);
+  EXPECT_EQ(OutputPath(parts, "FILE"), GetParam().output);
 }
 
 INSTANTIATE_TEST_SUITE_P(

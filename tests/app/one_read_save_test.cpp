@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/load_design.h"
-#include "app/plot_save.h"
-#include "app/plot_settings.h"
-#include "pads/rats_density.h"
+#include "app/plot_job.h"
+#include "layers/layer_table.h"
+#include "plot/rats_density.h"
 #include "pdf/pdf_test_support.h"
 
 namespace laytint {
@@ -20,37 +20,71 @@ using testing::ReadBytes;
 using testing::RunCommand;
 using testing::TempFolder;
 
-struct SaveCase {
-  const char* name;
-  std::vector<std::string> layers;  // empty: every layer a box selects
-  bool solid = true;
-  bool mirror = false;
-  bool netColours = false;
-  bool layerColours = false;
-  char holes = '1';  // '0' none, '1' all, '2' by layer
-  bool metalCheckOff = false;
-  bool density = false;
-  double scale = 1;
-  double singleLineWidth = 0.0001;
-};
-
 const std::vector<std::string> kMixedLayers = {"TOP1",    "BOT1",    "GND1",  "REGISTA",
                                                "METALUA", "SILK1A",  "OUTLB", "RATSB"};
+const std::vector<std::string> kAllLayers(kDrawingOrder.begin(), kDrawingOrder.end());
+
+struct SaveCase {
+  const char* name;
+  PlotOptions options;
+};
+
+PlotOptions Options(const std::vector<std::string>& layers, Display display = Display::Solid,
+                    bool mirror = false, Colouring colouring = Colouring::Black,
+                    HoleMarks holes = HoleMarks::All) {
+  PlotOptions options;
+  options.layers = InDrawingOrder(layers);
+  options.display = display;
+  options.mirror = mirror;
+  options.colouring = colouring;
+  options.holes = holes;
+  return options;
+}
 
 const SaveCase kCases[] = {
-    {"default", {"OUTLB"}},
-    {"all layers, density", {}, true, false, false, false, '1', false, true},
-    {"all layers outlined, mirrored, holes by layer", {}, false, true, false, false, '2'},
-    {"net colours, no holes, no check, scale 2", kMixedLayers, true, false, true, false, '0', true,
-     false, 2},
-    {"layer colours, holes by layer", kMixedLayers, true, false, false, true, '2'},
-    {"both colour modes, mirrored, density", {}, true, true, true, true, '1', false, true},
-    {"net colours outlined, holes by layer from silk", {"SILK1A", "TOP1", "OUTLB"}, false, false,
-     true, false, '2'},
-    {"check crosses", {"BOT1", "METALUA", "METALLB", "OUTLB"}, true, false, false, false, '1'},
-    {"wide single lines outlined", kMixedLayers, false, false, false, false, '1', false, false, 1,
-     0.5},
-    {"layer colours outlined, scale 2", {}, false, false, false, true, '0', false, false, 2},
+    {"default", Options({"OUTLB"})},
+    {"all layers, density",
+     [] {
+       PlotOptions o = Options(kAllLayers);
+       o.densityMap = true;
+       return o;
+     }()},
+    {"all layers outlined, mirrored, holes by layer",
+     Options(kAllLayers, Display::Outline, true, Colouring::Black, HoleMarks::ByFirstLayer)},
+    {"net colours, no holes, no check, scale 2",
+     [] {
+       PlotOptions o = Options(kMixedLayers, Display::Solid, false, Colouring::NetColours,
+                               HoleMarks::None);
+       o.metalMaskCheck = false;
+       o.scale = 2;
+       return o;
+     }()},
+    {"layer colours, holes by layer",
+     Options(kMixedLayers, Display::Solid, false, Colouring::LayerColours,
+             HoleMarks::ByFirstLayer)},
+    {"net colours, mirrored, density",
+     [] {
+       PlotOptions o = Options(kAllLayers, Display::Solid, true, Colouring::NetColours);
+       o.densityMap = true;
+       return o;
+     }()},
+    {"net colours outlined, holes by layer from silk",
+     Options({"SILK1A", "TOP1", "OUTLB"}, Display::Outline, false, Colouring::NetColours,
+             HoleMarks::ByFirstLayer)},
+    {"check crosses", Options({"BOT1", "METALUA", "METALLB", "OUTLB"})},
+    {"wide single lines outlined",
+     [] {
+       PlotOptions o = Options(kMixedLayers, Display::Outline);
+       o.singleLineWidthMm = 0.5;
+       return o;
+     }()},
+    {"layer colours outlined, scale 2",
+     [] {
+       PlotOptions o = Options(kAllLayers, Display::Outline, false, Colouring::LayerColours,
+                               HoleMarks::None);
+       o.scale = 2;
+       return o;
+     }()},
 };
 
 class OneReadSaveTest : public ::testing::Test {
@@ -58,43 +92,34 @@ class OneReadSaveTest : public ::testing::Test {
   // Saves `designPath` both ways under every case and compares the documents.
   void ExpectSameBytesEveryCase(const std::string& designPath) {
     const DesignInUse design = LoadDesign(designPath);
-    const DensityGrid grid = ComputeRatsDensity(designPath, design.extents);
+    const auto grid =
+        std::make_shared<const DensityGrid>(ComputeRatsDensity(designPath, design.extents));
     const std::vector<std::string> before = Names();
     for (const SaveCase& c : kCases) {
       SCOPED_TRACE(c.name);
-      WindowTicks ticks;
-      if (c.layers.empty()) {
-        ticks.layers.insert(kLayerListOrder.begin(), kLayerListOrder.end());
-      } else {
-        ticks.layers.insert(c.layers.begin(), c.layers.end());
-      }
-      ticks.OPT1 = c.solid;
-      ticks.OPT2 = c.mirror;
-      ticks.OPT3 = c.netColours;
-      ticks.LAYER_Check = c.layerColours;
-      ticks.OPT4 = c.holes == '1';
-      ticks.NCIVH = c.holes == '2';
-      PlotSettings settings;
-      settings.METAL_CHK_OFF = c.metalCheckOff;
-      settings.RATMITUDOBTN = c.density;
-      settings.BAIRITU = c.scale;
-      settings.TextBox1 = c.singleLineWidth;
-
       const std::string inOrderPath = folder_.Path("in-order.PDF");
       const std::string oneReadPath = folder_.Path("one-read.PDF");
-      SaveJob inOrder{design, ticks, settings, inOrderPath, {}};
+      PlotJob inOrder;
+      inOrder.design = designPath;
+      inOrder.loaded = &design;
+      inOrder.options = c.options;
+      inOrder.outputPath = inOrderPath;
+      inOrder.density = grid;
+      inOrder.seed = 5;
       inOrder.drawInOrder = true;
-      SavePdf(inOrder, MakePlotBody(&grid, 5));
+      RunPlotJob(inOrder);
       std::uint64_t lastDone = 0;
       std::uint64_t reports = 0;
-      const SaveJob oneRead{design, ticks, settings, oneReadPath,
-                            [&](std::uint64_t done, std::uint64_t total) {
-                              EXPECT_GE(done, lastDone);
-                              EXPECT_LE(done, total);
-                              lastDone = done;
-                              ++reports;
-                            }};
-      SavePdf(oneRead, MakePlotBody(&grid, 5));
+      PlotJob oneRead = inOrder;
+      oneRead.outputPath = oneReadPath;
+      oneRead.drawInOrder = false;
+      oneRead.progress = [&](std::uint64_t done, std::uint64_t total) {
+        EXPECT_GE(done, lastDone);
+        EXPECT_LE(done, total);
+        lastDone = done;
+        ++reports;
+      };
+      RunPlotJob(oneRead);
       EXPECT_GT(reports, 0u);
 
       const std::string expected = ReadBytes(inOrderPath);

@@ -55,7 +55,7 @@ class PdfCanvasTest : public ::testing::Test {
   PdfCanvas& Canvas() {
     if (!canvas_) {
       stream_ = std::make_unique<ContentStream>(file_);
-      canvas_ = std::make_unique<PdfCanvas>(*stream_, page_, settings_);
+      canvas_ = std::make_unique<PdfCanvas>(*stream_, page_, style_);
       canvas_->BeginContent();
     }
     return *canvas_;
@@ -72,31 +72,29 @@ class PdfCanvasTest : public ::testing::Test {
 
   MemoryFile file_{"A"};
   PageSetup page_;
-  PlotSettings settings_;
+  CanvasStyle style_;
   std::unique_ptr<ContentStream> stream_;
   std::unique_ptr<PdfCanvas> canvas_;
 };
 
 TEST_F(PdfCanvasTest, PrologueSetsRoundCapsBlackAndTheThinWidth) {
-  Canvas().SetCurrentColour("1 0 0 RG");
-  Canvas().BeginContent();
-  EXPECT_EQ(Canvas().CurrentColour(), "0 0 0 RG");
+  Canvas().ChangeColour(kBlackColour);  // black is current after the prologue: nothing written
   const Lines lines = Written();
-  EXPECT_EQ(lines, testing::Prologue());  // the second prologue
+  EXPECT_EQ(lines, Lines{});
 }
 
 TEST_F(PdfCanvasTest, LineOfWidthZeroIsDrawnWithFiveHundredUnits) {
-  Canvas().DrawLine(0, 0, 0, 10000, 12345, kKeepColour);
+  Canvas().DrawLine(0, 0, 0, 10000, 12345);
   EXPECT_EQ(Written(), (Lines{"0.142 w", "100 50 m", "102.84 53.5 l", "S"}));
 }
 
 TEST_F(PdfCanvasTest, WidthIsWrittenOnlyWhenTheRequestedWidthChanges) {
-  Canvas().DrawLine(1000, 0, 0, 0, 0, kKeepColour);
-  Canvas().DrawLine(1000, 0, 0, 0, 0, kKeepColour);
-  Canvas().DrawLine(1, 0, 0, 0, 0, kKeepColour);  // 0.000284 point: "0.1" in its place
-  Canvas().DrawLine(2, 0, 0, 0, 0, kKeepColour);  // remembered is 1, not 0.1: written again
-  Canvas().DrawCircle(2, 0, 0, 0, kKeepColour);   // same request: nothing
-  Canvas().DrawLine(1000, 0, 0, 0, 0, kKeepColour);
+  Canvas().DrawLine(1000, 0, 0, 0, 0);
+  Canvas().DrawLine(1000, 0, 0, 0, 0);
+  Canvas().DrawLine(1, 0, 0, 0, 0);  // 0.000284 point: "0.1" in its place
+  Canvas().DrawLine(2, 0, 0, 0, 0);  // remembered is 1, not 0.1: written again
+  Canvas().DrawCircle(2, 0, 0, 0);   // same request: nothing
+  Canvas().DrawLine(1000, 0, 0, 0, 0);
   Lines widths;
   for (const std::string& line : Written()) {
     if (line.ends_with(" w")) widths.push_back(line);
@@ -112,26 +110,30 @@ TEST_F(PdfCanvasTest, FirstWidthOfASaveIsAlwaysWritten) {
 }
 
 TEST_F(PdfCanvasTest, OutlineDisplayWritesNoWidthAtAll) {
-  settings_.OPT1 = false;
-  Canvas().DrawLine(20000, 0, 0, 10000, 0, kKeepColour);
-  Canvas().DrawCircle(0, 0, 0, 0, kKeepColour);
+  style_.widths = false;
+  Canvas().DrawLine(20000, 0, 0, 10000, 0);
+  Canvas().DrawCircle(0, 0, 0, 0);
   Canvas().SetLineWidth(3);
   for (const std::string& line : Written()) EXPECT_FALSE(line.ends_with(" w")) << line;
 }
 
-TEST_F(PdfCanvasTest, ColourArgumentIsWrittenEvenWhenCurrent) {
-  Canvas().DrawLine(0, 0, 0, 0, 0, 2);
-  Canvas().DrawLine(0, 0, 0, 0, 0, 2);
-  EXPECT_EQ(Canvas().CurrentColour(), "1 0 0 RG");
-  Canvas().DrawLine(0, 0, 0, 0, 0, kKeepColour);
-  EXPECT_EQ(Canvas().CurrentColour(), "1 0 0 RG");
+TEST_F(PdfCanvasTest, SetColourIsWrittenEvenWhenCurrentChangeColourOnlyWhenNot) {
+  const Colour red{1, 0, 0};
+  Canvas().SetColour(red);
+  Canvas().DrawLine(0, 0, 0, 0, 0);
+  Canvas().SetColour(red);
+  Canvas().DrawLine(0, 0, 0, 0, 0);
+  Canvas().ChangeColour(red);
+  Canvas().DrawLine(0, 0, 0, 0, 0);
+  Canvas().ChangeColour(Colour{0.39, 0, 0.39});
   EXPECT_EQ(Written(), (Lines{"1 0 0 RG", "0.142 w", "100 50 m", "100 50 l", "S",  //
                               "1 0 0 RG", "100 50 m", "100 50 l", "S",             //
-                              "100 50 m", "100 50 l", "S"}));
+                              "100 50 m", "100 50 l", "S", "0.39 0 0.39 RG"}));
 }
 
 TEST_F(PdfCanvasTest, CircleIsFourStrokedQuartersWithControlPointsAtFiftyFivePercent) {
-  Canvas().DrawCircle(0, 0, 0, 10000, 4);
+  Canvas().SetColour(PaletteColour(4));
+  Canvas().DrawCircle(0, 0, 0, 10000);
   // x0..x4 = 100, 101.56, 102.84, 98.43, 97.16 (c + k = 1.562 cut to 1.56); y likewise from 50.
   EXPECT_EQ(Written(), (Lines{"0 1 0 RG", "0.142 w",  //
                               "102.84 50 m", "102.84 51.56 101.56 52.84 100 52.84 c", "S",
@@ -141,8 +143,8 @@ TEST_F(PdfCanvasTest, CircleIsFourStrokedQuartersWithControlPointsAtFiftyFivePer
 }
 
 TEST_F(PdfCanvasTest, MirroredCircleMirrorsEveryXBeforeTheCut) {
-  settings_.OPT2 = true;
-  Canvas().DrawCircle(0, 0, 0, 10000, kKeepColour);
+  style_.mirror = true;
+  Canvas().DrawCircle(0, 0, 0, 10000);
   const Lines lines = Written();
   ASSERT_EQ(lines.size(), 13u);
   EXPECT_EQ(lines[1], "739.16 50 m");
@@ -151,7 +153,7 @@ TEST_F(PdfCanvasTest, MirroredCircleMirrorsEveryXBeforeTheCut) {
 }
 
 TEST_F(PdfCanvasTest, CircleOfRadiusZeroStaysOnTheCentre) {
-  Canvas().DrawCircle(0, 10000, 12345, 0, kKeepColour);
+  Canvas().DrawCircle(0, 10000, 12345, 0);
   const Lines lines = Written();
   ASSERT_EQ(lines.size(), 13u);
   for (int q = 0; q < 4; ++q) {
@@ -162,8 +164,9 @@ TEST_F(PdfCanvasTest, CircleOfRadiusZeroStaysOnTheCentre) {
 }
 
 TEST_F(PdfCanvasTest, RectangleIsFilledInTheStrokeColourAndRestoresIt) {
-  Canvas().FillRectangle(0, 0, 1001, 500, kKeepColour);  // half of 1001 cut to 500
-  Canvas().FillRectangle(0, 0, 1000, 500, 100);
+  Canvas().FillRectangle(0, 0, 1001, 500);  // half of 1001 cut to 500
+  Canvas().SetColour(PaletteColour(100));
+  Canvas().FillRectangle(0, 0, 1000, 500);
   const Lines body = {"98.58 49.29 m", "101.42 49.29 l", "101.42 50.71 l", "98.58 50.71 l"};
   Lines expected = {"q", "0 0 0 rg"};
   expected.insert(expected.end(), body.begin(), body.end());
@@ -174,8 +177,8 @@ TEST_F(PdfCanvasTest, RectangleIsFilledInTheStrokeColourAndRestoresIt) {
 }
 
 TEST_F(PdfCanvasTest, MirroredRectangleKeepsLeftAndRightInTheirRoles) {
-  settings_.OPT2 = true;
-  Canvas().FillRectangle(0, 0, 1000, 500, kKeepColour);
+  style_.mirror = true;
+  Canvas().FillRectangle(0, 0, 1000, 500);
   const Lines lines = Written();
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines[2], "743.42 49.29 m");
@@ -186,16 +189,55 @@ TEST_F(PdfCanvasTest, MirroredRectangleKeepsLeftAndRightInTheirRoles) {
 TEST_F(PdfCanvasTest, NumbersOnTheScaleTwoPageFollowTheOffsetAsComputed) {
   // At scale 2 the default design's page offset X is -1.40000000000002, so the design point
   // (0, 0) is cut down to -1.41; widths are scaled but not cut.
-  settings_.BAIRITU = 2;
+  style_.scale = 2;
   page_ = SetUpPage(DesignExtents{}, 2);
-  Canvas().DrawLine(0, 0, 0, 100000, 100000, kKeepColour);
+  Canvas().DrawLine(0, 0, 0, 100000, 100000);
   EXPECT_EQ(Written(), (Lines{"0.284 w", "-1.41 -33.4 m", "55.39 23.4 l", "S"}));
 }
 
 TEST_F(PdfCanvasTest, WidthAtSmallScaleIsWrittenToFifteenDigits) {
-  settings_.BAIRITU = 0.3;  // 0.3 × 0.142 = 0.04259999999999999
-  Canvas().DrawLine(0, 0, 0, 0, 0, kKeepColour);
+  style_.scale = 0.3;  // 0.3 × 0.142 = 0.04259999999999999
+  Canvas().DrawLine(0, 0, 0, 0, 0);
   EXPECT_EQ(Written().front(), "0.0426 w");
+}
+
+TEST_F(PdfCanvasTest, PolygonIsFilledInItsOwnColourToTwoDecimalsAndRestoresTheStroke) {
+  Canvas().SetColour(Colour{0, 0, 1});
+  const PagePoint corners[] = {{126.304, 89.575}, {121.375, 71.1549}, {-0.001, 2}};
+  Canvas().FillPolygon(corners, Colour{1, 0.7059, 0});
+  EXPECT_EQ(Written(), (Lines{"0 0 1 RG", "q", "1.00 0.71 0.00 rg", "126.3 89.58 m",
+                              "121.38 71.15 l", "0 2 l", "f", "Q", "0 0 1 RG"}));
+}
+
+TEST_F(PdfCanvasTest, TextIsTheTitleBlocksLinesInCp932WithEscapes) {
+  Canvas().DrawText(PagePoint{80, 10}, 12, "層 (a)\\表");
+  const Lines lines = Written();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(Lines(lines.begin(), lines.begin() + 4),
+            (Lines{"0 0 0 rg", "BT", "/F1 12 Tf            % setfont", "1 0 0 1 80 10 Tm    % moveto"}));
+  // 層 is 91 77, 表 is 95 5C: its trail byte is escaped like a backslash.
+  EXPECT_EQ(lines[4], "(\x91\x77 \\(a\\)\\\\\x95\\\x5C) Tj     % show");
+  EXPECT_EQ(lines[5], "ET");
+}
+
+// A drawing call that would write a number beyond 32 bits writes nothing at all, not even its
+// width, and is counted.
+TEST_F(PdfCanvasTest, CallsWithNumbersBeyondWhatReadersTakeAreLeftOutAndCounted) {
+  Canvas().DrawLine(0, 0, 0, 1e13, 0);
+  Canvas().DrawLine(1e26, 0, 0, 1, 1);
+  Canvas().DrawCircle(0, 0, 0, 1e15);
+  Canvas().FillRectangle(0, 0, 1e15, 10);
+  const PagePoint far[] = {{0, 0}, {3e9, 0}};
+  Canvas().FillPolygon(far, kBlackColour);
+  EXPECT_EQ(Canvas().LeftOut().drawingCalls, 5u);
+  EXPECT_EQ(Written(), Lines{});
+  // In outline display the width is never written, so it cannot be too large.
+  style_.widths = false;
+  canvas_.reset();
+  stream_.reset();
+  file_ = MemoryFile("B");
+  Canvas().DrawLine(1e26, 0, 0, 1, 1);
+  EXPECT_EQ(Canvas().LeftOut().drawingCalls, 0u);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ using Calls = std::vector<std::string>;
 // One pass over a design file written to disk, recording what it draws.
 class LayerPass : public ::testing::Test {
  protected:
-  LayerPass() { settings.OPT1 = false; }  // outline display unless a test asks for solid
+  LayerPass() { settings.display = Display::Outline; }  // outline display unless a test asks for solid
 
   Calls PlotFile(std::string_view layer, std::string_view text) {
     // A new file each time: rewriting one file makes the file system flush it on close.
@@ -44,7 +44,7 @@ class LayerPass : public ::testing::Test {
     return PlotFile(layer, text);
   }
 
-  PlotSettings settings;
+  PlotOptions settings;
   NetColourNumbers nets;
   LayerPassResult result;
   int progressCalls = 0;
@@ -55,7 +55,7 @@ class LayerPass : public ::testing::Test {
   int files_ = 0;
 };
 
-// "DrawLine(500, 1, 2, 3, 4, -1)" -> "DrawLine(500"; runs of equal heads counted:
+// "DrawLine(500, 1, 2, 3, 4)" -> "DrawLine(500"; runs of equal heads counted:
 // "DrawLine(500 x3, DrawCircle(0 x2".
 std::string Shape(const Calls& calls) {
   std::string shape;
@@ -82,12 +82,12 @@ std::string Shape(const Calls& calls) {
 TEST_F(LayerPass, EndsAreOrderedByTextNotByValue) {
   // "900" sorts after "1000", so the ends are exchanged; "1000" before "2000" keeps them.
   EXPECT_EQ(Plot("TOP1", {"LINE 1 0 0 0 80000000 400 0 900 0 1000 0"}),
-            (Calls{"DrawLine(0, 1000, 199, 900, 199, -1)", "DrawLine(0, 1000, -199, 900, -199, -1)",
-                   "DrawCircle(0, 1000, 0, 200, -1)", "DrawCircle(0, 900, 0, 200, -1)"}));
+            (Calls{"DrawLine(0, 1000, 199, 900, 199)", "DrawLine(0, 1000, -199, 900, -199)",
+                   "DrawCircle(0, 1000, 0, 200)", "DrawCircle(0, 900, 0, 200)"}));
   EXPECT_EQ(
       Plot("TOP1", {"LINE 1 0 0 0 80000000 400 0 1000 0 2000 0"}),
-      (Calls{"DrawLine(0, 1000, -199, 2000, -199, -1)", "DrawLine(0, 1000, 199, 2000, 199, -1)",
-             "DrawCircle(0, 1000, 0, 200, -1)", "DrawCircle(0, 2000, 0, 200, -1)"}));
+      (Calls{"DrawLine(0, 1000, -199, 2000, -199)", "DrawLine(0, 1000, 199, 2000, 199)",
+             "DrawCircle(0, 1000, 0, 200)", "DrawCircle(0, 2000, 0, 200)"}));
 }
 
 struct LineCase {
@@ -102,36 +102,36 @@ TEST_F(LayerPass, LineRecordsTakeTheFirstRowThatHolds) {
   // clang-format off
   const LineCase cases[] = {
       {"width 1 is a centre line", false, 0.0001, "LINE 1 0 0 0 80000000 1 0 0 0 1000 0",
-       {"DrawLine(1, 0, 0, 1000, 0, -1)"}},
+       {"DrawLine(1, 0, 0, 1000, 0)"}},
       {"width 100 is a thin line", false, 0.0001, "LINE 1 0 0 0 80000000 100 0 0 0 1000 0",
-       {"DrawLine(0, 0, 0, 1000, 0, -1)"}},
+       {"DrawLine(0, 0, 0, 1000, 0)"}},
       {"width 101 is an outline", false, 0.0001, "LINE 1 0 0 0 80000000 101 0 0 0 1000 0",
-       {"DrawLine(0, 0, -49, 1000, -49, -1)", "DrawLine(0, 0, 49, 1000, 49, -1)",
-        "DrawCircle(0, 0, 0, 50, -1)", "DrawCircle(0, 1000, 0, 50, -1)"}},
+       {"DrawLine(0, 0, -49, 1000, -49)", "DrawLine(0, 0, 49, 1000, 49)",
+        "DrawCircle(0, 0, 0, 50)", "DrawCircle(0, 1000, 0, 50)"}},
       {"single-line width 0.2 mm takes 2000", false, 0.2, "LINE 1 0 0 0 80000000 2000 0 0 0 1000 0",
-       {"DrawLine(2000, 0, 0, 1000, 0, -1)"}},
+       {"DrawLine(2000, 0, 0, 1000, 0)"}},
       {"single-line width 0.2 mm, 2001 is an outline", false, 0.2,
        "LINE 1 0 0 0 80000000 2001 0 0 0 1000 0",
-       {"DrawLine(0, 0, -999, 1000, -999, -1)", "DrawLine(0, 0, 999, 1000, 999, -1)",
-        "DrawCircle(0, 0, 0, 1000, -1)", "DrawCircle(0, 1000, 0, 1000, -1)"}},
+       {"DrawLine(0, 0, -999, 1000, -999)", "DrawLine(0, 0, 999, 1000, 999)",
+        "DrawCircle(0, 0, 0, 1000)", "DrawCircle(0, 1000, 0, 1000)"}},
       {"style 8/8 is one thin line", false, 0.0001, "LINE 1 8 8 0 80000000 5000 0 900 0 1000 0",
-       {"DrawLine(0, 1000, 0, 900, 0, -1)"}},
+       {"DrawLine(0, 1000, 0, 900, 0)"}},
       {"style 8/0 is an outline", false, 0.0001, "LINE 1 8 0 0 80000000 400 0 0 0 1000 0",
-       {"DrawLine(0, 0, -199, 1000, -199, -1)", "DrawLine(0, 0, 199, 1000, 199, -1)",
-        "DrawCircle(0, 0, 0, 200, -1)", "DrawCircle(0, 1000, 0, 200, -1)"}},
+       {"DrawLine(0, 0, -199, 1000, -199)", "DrawLine(0, 0, 199, 1000, 199)",
+        "DrawCircle(0, 0, 0, 200)", "DrawCircle(0, 1000, 0, 200)"}},
       {"zero length, outline display: a circle", false, 0.0001,
-       "LINE 1 0 0 0 80000000 400 0 500 500 500 500", {"DrawCircle(0, 500, 500, 200, -1)"}},
+       "LINE 1 0 0 0 80000000 400 0 500 500 500 500", {"DrawCircle(0, 500, 500, 200)"}},
       {"zero length, solid display: a dot", true, 0.0001,
-       "LINE 1 0 0 0 80000000 400 0 500 500 500 500", {"DrawLine(400, 500, 500, 500, 500, -1)"}},
+       "LINE 1 0 0 0 80000000 400 0 500 500 500 500", {"DrawLine(400, 500, 500, 500, 500)"}},
       {"ends compared as numbers: 500 and 500.0 are one point", false, 0.0001,
-       "LINE 1 0 0 0 80000000 401 0 500 500 500.0 500", {"DrawCircle(0, 500, 500, 200, -1)"}},
+       "LINE 1 0 0 0 80000000 401 0 500 500 500.0 500", {"DrawCircle(0, 500, 500, 200)"}},
       {"solid display keeps the ends as written", true, 0.0001,
-       "LINE 1 0 0 0 80000000 400 0 900 0 1000 0", {"DrawLine(400, 900, 0, 1000, 0, -1)"}},
+       "LINE 1 0 0 0 80000000 400 0 900 0 1000 0", {"DrawLine(400, 900, 0, 1000, 0)"}},
   };
   // clang-format on
   for (const LineCase& c : cases) {
-    settings.OPT1 = c.solid;
-    settings.TextBox1 = c.singleLineWidth;
+    settings.display = (c.solid) ? Display::Solid : Display::Outline;
+    settings.singleLineWidthMm = c.singleLineWidth;
     EXPECT_EQ(Plot("TOP1", {c.record}), c.calls) << c.what;
   }
 }
@@ -167,38 +167,38 @@ TEST_F(LayerPass, ArcRecordsTakeTheFirstRowThatHolds) {
   };
   // clang-format on
   for (const ArcRowCase& c : cases) {
-    settings.OPT1 = c.solid;
-    settings.TextBox1 = c.singleLineWidth;
+    settings.display = (c.solid) ? Display::Solid : Display::Outline;
+    settings.singleLineWidthMm = c.singleLineWidth;
     EXPECT_EQ(Shape(Plot("TOP1", {c.record})), c.shape) << c.what;
   }
-  settings.OPT1 = true;
-  settings.TextBox1 = 0.0001;
+  settings.display = Display::Solid;
+  settings.singleLineWidthMm = 0.0001;
   EXPECT_EQ(Plot("TOP1", {"ARC 1 0 0 0 80000000 801 0 10000 10000 10000 10000 7000 10000"}),
-            Calls{"DrawCircle(0, 10000, 10000, 400, -1)"});
-  settings.OPT1 = false;
+            Calls{"DrawCircle(0, 10000, 10000, 400)"});
+  settings.display = Display::Outline;
   const Calls outline =
       Plot("TOP1", {"ARC 1 0 0 0 80000000 1001 0 13000 10000 10000 10000 7000 10000"});
   ASSERT_EQ(outline.size(), 20u);
-  EXPECT_EQ(outline[18], "DrawCircle(0, 7000, 10000, 500, -1)");
-  EXPECT_EQ(outline[19], "DrawCircle(0, 13000, 10000, 500, -1)");
+  EXPECT_EQ(outline[18], "DrawCircle(0, 7000, 10000, 500)");
+  EXPECT_EQ(outline[19], "DrawCircle(0, 13000, 10000, 500)");
 }
 
 TEST_F(LayerPass, RectanglesAreFourEdgesOrFilled) {
   EXPECT_EQ(Plot("TOP1", {"SOP 1 0 0 0 80000000 0 0 0 0 1000 505"}),
-            (Calls{"DrawLine(0, 0, 0, 1000, 0, -1)", "DrawLine(0, 1000, 0, 1000, 505, -1)",
-                   "DrawLine(0, 1000, 505, 0, 505, -1)", "DrawLine(0, 0, 505, 0, 0, -1)"}));
-  settings.OPT1 = true;
+            (Calls{"DrawLine(0, 0, 0, 1000, 0)", "DrawLine(0, 1000, 0, 1000, 505)",
+                   "DrawLine(0, 1000, 505, 0, 505)", "DrawLine(0, 0, 505, 0, 0)"}));
+  settings.display = Display::Solid;
   // Sizes in tens of units: the fill's half sides become 10 × Int(100 / 2) = 500 and
   // 10 × Int(50.5 / 2) = 250.
   EXPECT_EQ(Plot("TOP1", {"SOP 1 0 0 0 80000000 0 0 0 0 1000 505"}),
-            Calls{"FillRectangle(500, 252.5, 100, 50.5, -1)"});
+            Calls{"FillRectangle(500, 252.5, 100, 50.5)"});
   EXPECT_EQ(Plot("TOP1", {"SOP 1 0 0 0 80000000 0 0 1000 505 0 0"}),
-            Calls{"FillRectangle(500, 252.5, 100, 50.5, -1)"});
+            Calls{"FillRectangle(500, 252.5, 100, 50.5)"});
 }
 
 TEST_F(LayerPass, RatsColoursAreWrittenForRectanglesOfOtherLayersToo) {
-  settings.OPT3 = true;
-  settings.OPT1 = true;
+  settings.colouring = Colouring::NetColours;
+  settings.display = Display::Solid;
   nets = {-1, 2, 4};  // net 1 red, net 2 green
   const Calls calls = Plot("TOP1", {
                                        "SOP 1 0 0 1 40000000 0 0 0 0 1000 505",   // TOP2
@@ -208,34 +208,34 @@ TEST_F(LayerPass, RatsColoursAreWrittenForRectanglesOfOtherLayersToo) {
                                        "LINE 1 0 0 0 80000000 400 0 0 0 1000 0",
                                    });
   EXPECT_EQ(calls,
-            (Calls{"WriteLine(1 0 0 RG)", "WriteLine(0 1 0 RG)",
-                   "FillRectangle(500, 252.5, 100, 50.5, -1)", "DrawLine(400, 0, 0, 1000, 0, -1)",
-                   "WriteLine(0 0 0 RG)", "DrawLine(400, 0, 0, 1000, 0, -1)"}));
+            (Calls{"Colour(1 0 0)", "Colour(0 1 0)",
+                   "FillRectangle(500, 252.5, 100, 50.5)", "DrawLine(400, 0, 0, 1000, 0)",
+                   "Colour(0 0 0)", "DrawLine(400, 0, 0, 1000, 0)"}));
 }
 
 TEST_F(LayerPass, LayerColourComesBackBeforeEveryRead) {
-  settings.LAYER_Check = true;  // TOP1: colour index 4, "0 1 0 RG"
+  settings.colouring = Colouring::LayerColours;  // TOP1: colour index 4, "0 1 0 RG"
   const std::string hole = "SSS 0 0 124 2710 3e8 0 0 0 0 3e8 0 c8 7d0 0";
   const std::string line = "LINE 1 0 0 0 80000000 1 0 0 0 1000 0";
   // The hole mark sets black; the layer colour is written again before the next line is read.
   EXPECT_EQ(Plot("TOP1", {hole, line}),
-            (Calls{"WriteLine(0 1 0 RG)", "DrawCircle(0, 10000, 1000, 500, 0)",
-                   "WriteLine(0 1 0 RG)", "DrawLine(1, 0, 0, 1000, 0, -1)"}));
+            (Calls{"Colour(0 1 0)", "Colour(0 0 0)", "DrawCircle(0, 10000, 1000, 500)",
+                   "Colour(0 1 0)", "DrawLine(1, 0, 0, 1000, 0)"}));
   // Also before the "#RATS" line is read, but not at the end of the file.
   EXPECT_EQ(
       Plot("TOP1", {hole}),
-      (Calls{"WriteLine(0 1 0 RG)", "DrawCircle(0, 10000, 1000, 500, 0)", "WriteLine(0 1 0 RG)"}));
+      (Calls{"Colour(0 1 0)", "Colour(0 0 0)", "DrawCircle(0, 10000, 1000, 500)", "Colour(0 1 0)"}));
   EXPECT_EQ(PlotFile("TOP1", "#DATA\r\n" + hole + "\r\n"),
-            (Calls{"WriteLine(0 1 0 RG)", "DrawCircle(0, 10000, 1000, 500, 0)"}));
+            (Calls{"Colour(0 1 0)", "Colour(0 0 0)", "DrawCircle(0, 10000, 1000, 500)"}));
   // A black layer (index -2) writes nothing: black is current from the start.
   EXPECT_EQ(Plot("TOP13", {"LINE 1 0 0 0 80000 1 0 0 0 1000 0"}),
-            Calls{"DrawLine(1, 0, 0, 1000, 0, -1)"});
+            Calls{"DrawLine(1, 0, 0, 1000, 0)"});
 }
 
 TEST_F(LayerPass, OnlyRecordsBetweenDataAndRatsAreDrawn) {
   const std::string line = "LINE 1 0 0 0 80000000 1 0 0 0 1000 0";
   const std::string hole = "SSS 0 0 124 2710 3e8 0 0 0 0 3e8 0 c8 7d0 0";
-  const Calls one = {"DrawLine(1, 0, 0, 1000, 0, -1)"};
+  const Calls one = {"DrawLine(1, 0, 0, 1000, 0)"};
   EXPECT_EQ(PlotFile("TOP1", hole + "\r\n" + line + "\r\n#DATA\r\n" + line + "\r\n#RATS\r\n" +
                                  line + "\r\n" + hole + "\r\n"),
             one);
@@ -312,7 +312,7 @@ TEST_F(LayerPass, ShortRecordsAreSkipped) {
     EXPECT_EQ(!Plot(c.layer, {c.record}).empty(), c.drawn) << c.layer << ": " << c.record;
   }
   // In rats colour mode a short rectangle record does not even set its net's colour.
-  settings.OPT3 = true;
+  settings.colouring = Colouring::NetColours;
   nets = {-1, 2};
   EXPECT_EQ(Plot("TOP1", {"SOP 1 0 0 1 40000000 0 0 0 0 1000"}), Calls{});
 }
@@ -332,47 +332,47 @@ constexpr const char* kSlot = "SSS 0 0 324 2710 3e8 0 0 7d0 0 3e8 0 c8 7d0 1";
 TEST_F(LayerPass, HoleMarksFollowThePadCodeOfTheLayer) {
   // clang-format off
   const Calls bot1Slot = {
-      "DrawCircle(0, 10000, 1000, 500, 0)",      "DrawLine(0, 8000, 501, 12000, 501, -1)",
-      "DrawLine(0, 8000, 1499, 12000, 1499, -1)", "DrawCircle(0, 8000, 1000, 500, -1)",
-      "DrawCircle(0, 12000, 1000, 500, -1)",     "DrawCircle(0, 12000, 1000, 500, -1)",
-      "DrawCircle(0, 8000, 1000, 500, -1)"};
+      "Colour(0 0 0)", "DrawCircle(0, 10000, 1000, 500)",      "DrawLine(0, 8000, 501, 12000, 501)",
+      "DrawLine(0, 8000, 1499, 12000, 1499)", "DrawCircle(0, 8000, 1000, 500)",
+      "DrawCircle(0, 12000, 1000, 500)",     "DrawCircle(0, 12000, 1000, 500)",
+      "DrawCircle(0, 8000, 1000, 500)"};
   const HoleCase cases[] = {
-      {"round on TOP1", "TOP1", false, kRoundHole, {"DrawCircle(0, 10000, 1000, 500, 0)"}},
+      {"round on TOP1", "TOP1", false, kRoundHole, {"Colour(0 0 0)", "DrawCircle(0, 10000, 1000, 500)"}},
       {"round on an inner layer", "BOT5", true, kRoundHole,
-       {"DrawCircle(0, 10000, 1000, 500, 0)"}},
+       {"Colour(0 0 0)", "DrawCircle(0, 10000, 1000, 500)"}},
       {"round on REGISTA", "REGISTA", false, kRoundHole,
-       {"DrawCircle(0, 10000, 1000, 500, 0)", "DrawCircle(0, 10000, 1000, 600, 0)",
-        "DrawLine(1200, 10000, 1000, 10000, 1000, -1)"}},
+       {"Colour(0 0 0)", "DrawCircle(0, 10000, 1000, 500)", "Colour(0 0 0)", "DrawCircle(0, 10000, 1000, 600)",
+        "DrawLine(1200, 10000, 1000, 10000, 1000)"}},
       {"resist clearance ffffff9c reads -99", "REGISTB", false,
        "SSS 0 0 124 2710 3e8 0 0 0 0 3e8 0 ffffff9c 7d0 0",
-       {"DrawCircle(0, 10000, 1000, 500, 0)", "DrawCircle(0, 10000, 1000, 450.5, 0)",
-        "DrawLine(901, 10000, 1000, 10000, 1000, -1)"}},
+       {"Colour(0 0 0)", "DrawCircle(0, 10000, 1000, 500)", "Colour(0 0 0)", "DrawCircle(0, 10000, 1000, 450.5)",
+        "DrawLine(901, 10000, 1000, 10000, 1000)"}},
       {"round on GND1, outline display", "GND1", false, kRoundHole,
-       {"DrawCircle(0, 10000, 1000, 500, 0)", "DrawCircle(0, 10000, 1000, 1000, 0)"}},
+       {"Colour(0 0 0)", "DrawCircle(0, 10000, 1000, 500)", "Colour(0 0 0)", "DrawCircle(0, 10000, 1000, 1000)"}},
       {"round on VDD2, solid display", "VDD2", true, kRoundHole,
-       {"DrawCircle(0, 10000, 1000, 500, 0)", "DrawCircle(0, 10000, 1000, 1000, 0)",
-        "DrawLine(2000, 10000, 1000, 10000, 1000, -1)"}},
+       {"Colour(0 0 0)", "DrawCircle(0, 10000, 1000, 500)", "Colour(0 0 0)", "DrawCircle(0, 10000, 1000, 1000)",
+        "DrawLine(2000, 10000, 1000, 10000, 1000)"}},
       {"slot on BOT1: edges 499 off the centre line", "BOT1", false, kSlot, bot1Slot},
       {"slot on REGISTA", "REGISTA", false, kSlot,
-       {"DrawCircle(0, 10000, 1000, 500, -1)", "DrawCircle(0, 10000, 1000, 600, 0)",
-        "DrawLine(1200, 8000, 1000, 12000, 1000, -1)"}},
+       {"DrawCircle(0, 10000, 1000, 500)", "Colour(0 0 0)", "DrawCircle(0, 10000, 1000, 600)",
+        "DrawLine(1200, 8000, 1000, 12000, 1000)"}},
       {"slot on REGISTA, resist clearance ffffff9c", "REGISTA", false,
        "SSS 0 0 324 2710 3e8 0 0 7d0 0 3e8 0 ffffff9c 7d0 1",
-       {"DrawCircle(0, 10000, 1000, 500, -1)", "DrawCircle(0, 10000, 1000, 450.5, 0)",
-        "DrawLine(901, 8000, 1000, 12000, 1000, -1)"}},
+       {"DrawCircle(0, 10000, 1000, 500)", "Colour(0 0 0)", "DrawCircle(0, 10000, 1000, 450.5)",
+        "DrawLine(901, 8000, 1000, 12000, 1000)"}},
       {"slot on GND1, outline display", "GND1", false, kSlot,
-       {"DrawCircle(0, 10000, 1000, 500, 0)", "DrawCircle(0, 10000, 1000, 1000, 0)"}},
+       {"Colour(0 0 0)", "DrawCircle(0, 10000, 1000, 500)", "Colour(0 0 0)", "DrawCircle(0, 10000, 1000, 1000)"}},
       {"slot on GND1, solid display", "GND1", true, kSlot,
-       {"DrawCircle(0, 10000, 1000, 500, 0)", "DrawCircle(0, 10000, 1000, 1000, 0)",
-        "DrawLine(2000, 8000, 1000, 12000, 1000, -1)"}},
+       {"Colour(0 0 0)", "DrawCircle(0, 10000, 1000, 500)", "Colour(0 0 0)", "DrawCircle(0, 10000, 1000, 1000)",
+        "DrawLine(2000, 8000, 1000, 12000, 1000)"}},
       {"negative offset fffff830 is -1999", "REGISTA", false,
        "SSS 0 0 22124 2710 3e8 0 0 fffff830 0 3e8 0 c8 7d0 1",
-       {"DrawCircle(0, 10000, 1000, 500, -1)", "DrawCircle(0, 10000, 1000, 600, 0)",
-        "DrawLine(1200, 11999, 1000, 8001, 1000, -1)"}},
+       {"DrawCircle(0, 10000, 1000, 500)", "Colour(0 0 0)", "DrawCircle(0, 10000, 1000, 600)",
+        "DrawLine(1200, 11999, 1000, 8001, 1000)"}},
       {"field 14 ending in 0 is round whatever the offsets", "BOT1", false,
-       "SSS 0 0 324 2710 3e8 0 0 7d0 0 3e8 0 c8 7d0 10", {"DrawCircle(0, 10000, 1000, 500, 0)"}},
+       "SSS 0 0 324 2710 3e8 0 0 7d0 0 3e8 0 c8 7d0 10", {"Colour(0 0 0)", "DrawCircle(0, 10000, 1000, 500)"}},
       {"no offsets is round whatever field 14", "BOT1", false,
-       "SSS 0 0 324 2710 3e8 0 0 0 0 3e8 0 c8 7d0 1", {"DrawCircle(0, 10000, 1000, 500, 0)"}},
+       "SSS 0 0 324 2710 3e8 0 0 0 0 3e8 0 c8 7d0 1", {"Colour(0 0 0)", "DrawCircle(0, 10000, 1000, 500)"}},
       {"an empty field 14 has no last character 0", "BOT1", false,
        "SSS 0 0 324 2710 3e8 0 0 7d0 0 3e8 0 c8 7d0 ", bot1Slot},
       {"another hole code", "TOP1", false, "SSS 0 0 1240 2710 3e8 0 0 0 0 3e8 0 c8 7d0 0", {}},
@@ -383,7 +383,7 @@ TEST_F(LayerPass, HoleMarksFollowThePadCodeOfTheLayer) {
   };
   // clang-format on
   for (const HoleCase& c : cases) {
-    settings.OPT1 = c.solid;
+    settings.display = (c.solid) ? Display::Solid : Display::Outline;
     EXPECT_EQ(Plot(c.layer, {c.record}), c.calls) << c.what;
   }
 }
@@ -396,8 +396,8 @@ std::string Via(int field21, std::string_view layerWord) {
 }
 
 TEST_F(LayerPass, PadsGetTheMetalFlagsOfTheLineBefore) {
-  const Calls topLand = {"DrawCircle(400, 10000, 20000, 1950, -1)"};
-  const Calls bottomLand = {"DrawCircle(0, 10000, 20000, 2800, -1)"};
+  const Calls topLand = {"DrawCircle(400, 10000, 20000, 1950)"};
+  const Calls bottomLand = {"DrawCircle(0, 10000, 20000, 2800)"};
   struct Case {
     const char* layer;
     const char* before;

@@ -18,14 +18,17 @@ using Calls = std::vector<std::string>;
 class PieceCanvas final : public Canvas {
  public:
   struct Piece {
-    double width, x1, y1, x2, y2, colour;
+    double width, x1, y1, x2, y2;
   };
-  void DrawLine(double width, double x1, double y1, double x2, double y2, double colour) override {
-    pieces.push_back({width, x1, y1, x2, y2, colour});
+  void SetColour(const Colour&) override { ++others; }
+  void ChangeColour(const Colour&) override { ++others; }
+  void DrawLine(double width, double x1, double y1, double x2, double y2) override {
+    pieces.push_back({width, x1, y1, x2, y2});
   }
-  void DrawCircle(double, double, double, double, double) override { ++others; }
-  void FillRectangle(double, double, double, double, double) override { ++others; }
-  void WriteLine(std::string_view) override { ++others; }
+  void DrawCircle(double, double, double, double) override { ++others; }
+  void FillRectangle(double, double, double, double) override { ++others; }
+  void FillPolygon(std::span<const PagePoint>, const Colour&) override { ++others; }
+  void DrawText(PagePoint, double, std::string_view) override { ++others; }
 
   std::vector<Piece> pieces;
   int others = 0;
@@ -68,18 +71,18 @@ TEST(DrawSegmentOutline, EdgesSit199OffTheCentreLineForHalfWidth200) {
   // clang-format off
   const Case cases[] = {
       {"horizontal, ends exchanged by value", 1000, 0, 0, 0, 400,
-       {"DrawLine(0, 0, -199, 1000, -199, -1)", "DrawLine(0, 0, 199, 1000, 199, -1)",
-        "DrawCircle(0, 0, 0, 200, -1)", "DrawCircle(0, 1000, 0, 200, -1)"}},
+       {"DrawLine(0, 0, -199, 1000, -199)", "DrawLine(0, 0, 199, 1000, 199)",
+        "DrawCircle(0, 0, 0, 200)", "DrawCircle(0, 1000, 0, 200)"}},
       {"vertical", 0, 0, 0, 1000, 400,
-       {"DrawLine(0, 199, 0, 199, 1000, -1)", "DrawLine(0, -199, 0, -199, 1000, -1)",
-        "DrawCircle(0, 0, 0, 200, -1)", "DrawCircle(0, 0, 1000, 200, -1)"}},
+       {"DrawLine(0, 199, 0, 199, 1000)", "DrawLine(0, -199, 0, -199, 1000)",
+        "DrawCircle(0, 0, 0, 200)", "DrawCircle(0, 0, 1000, 200)"}},
       {"odd width halves down", 0, 0, 1000, 0, 401,
-       {"DrawLine(0, 0, -199, 1000, -199, -1)", "DrawLine(0, 0, 199, 1000, 199, -1)",
-        "DrawCircle(0, 0, 0, 200, -1)", "DrawCircle(0, 1000, 0, 200, -1)"}},
+       {"DrawLine(0, 0, -199, 1000, -199)", "DrawLine(0, 0, 199, 1000, 199)",
+        "DrawCircle(0, 0, 0, 200)", "DrawCircle(0, 1000, 0, 200)"}},
       // 3.1415 for the offsets: 706 and 707 where 3.14159 would give 707 and 707
       {"diagonal", 0, 0, 1000, 1000, 2000,
-       {"DrawLine(0, 706, -707, 1706, 293, -1)", "DrawLine(0, -707, 707, 293, 1707, -1)",
-        "DrawCircle(0, 0, 0, 1000, -1)", "DrawCircle(0, 1000, 1000, 1000, -1)"}},
+       {"DrawLine(0, 706, -707, 1706, 293)", "DrawLine(0, -707, 707, 293, 1707)",
+        "DrawCircle(0, 0, 0, 1000)", "DrawCircle(0, 1000, 1000, 1000)"}},
       {"equal ends draw nothing", 500, 500, 500, 500, 400, {}},
   };
   // clang-format on
@@ -93,9 +96,9 @@ TEST(DrawSegmentOutline, EdgesSit199OffTheCentreLineForHalfWidth200) {
 TEST(DrawSegmentOutlineEdges, KeepsTheEndsAsGiven) {
   RecordingCanvas canvas;
   DrawSegmentOutlineEdges(canvas, 1000, 0, 900, 0, 400);
-  const Calls expected = {"DrawLine(0, 1000, 199, 900, 199, -1)",
-                          "DrawLine(0, 1000, -199, 900, -199, -1)",
-                          "DrawCircle(0, 1000, 0, 200, -1)", "DrawCircle(0, 900, 0, 200, -1)"};
+  const Calls expected = {"DrawLine(0, 1000, 199, 900, 199)",
+                          "DrawLine(0, 1000, -199, 900, -199)",
+                          "DrawCircle(0, 1000, 0, 200)", "DrawCircle(0, 900, 0, 200)"};
   EXPECT_EQ(canvas.calls, expected);
 }
 
@@ -120,7 +123,6 @@ TEST_P(ArcPieces, RunCounterClockwiseInEqualStepsOnTheStartRadius) {
   for (std::size_t i = 0; i < canvas.pieces.size(); ++i) {
     const PieceCanvas::Piece& p = canvas.pieces[i];
     EXPECT_EQ(p.width, 300);
-    EXPECT_EQ(p.colour, kKeepColour);
     EXPECT_NEAR(std::hypot(p.x2 - c.xc, p.y2 - c.yc), radius, 1e-6);
     if (i > 0) {  // joined: each piece starts where the last one ended
       EXPECT_EQ(p.x1, canvas.pieces[i - 1].x2);
@@ -165,10 +167,10 @@ TEST(DrawArcTrack, WidthZeroBecomes500AndAColourIsWrittenFirst) {
   RecordingCanvas canvas;
   DrawArcTrack(canvas, 0, 13000, 10000, 10000, 10000, 7000, 10000, 2);
   ASSERT_EQ(canvas.calls.size(), 4u);
-  EXPECT_EQ(canvas.calls[0], "WriteLine(1 0 0 RG)");
-  EXPECT_EQ(canvas.CurrentColour(), "1 0 0 RG");
+  EXPECT_EQ(canvas.calls[0], "Colour(1 0 0)");
+  EXPECT_EQ(canvas.CurrentColour(), (Colour{1, 0, 0}));
   EXPECT_EQ(canvas.calls[1].rfind("DrawLine(500, 13000, 10000, ", 0), 0u) << canvas.calls[1];
-  EXPECT_EQ(canvas.calls[3].substr(canvas.calls[3].size() - 5), ", -1)");
+  EXPECT_EQ(canvas.calls[3].rfind("DrawLine(500, ", 0), 0u) << canvas.calls[3];
 }
 
 TEST(DrawArcOutline, DrawsOuterAndInnerEdgeThenTheEndCircles) {
@@ -195,8 +197,8 @@ TEST(DrawArcOutline, DrawsOuterAndInnerEdgeThenTheEndCircles) {
   RecordingCanvas canvas;
   DrawArcOutline(canvas, 20000, 10000, 10000, 10000, 10000, 20000, 2000);
   ASSERT_EQ(canvas.calls.size(), 21u);
-  EXPECT_EQ(canvas.calls[19], "DrawCircle(0, 10000, 20000, 1000, -1)");
-  EXPECT_EQ(canvas.calls[20], "DrawCircle(0, 20000, 10000, 1000, -1)");
+  EXPECT_EQ(canvas.calls[19], "DrawCircle(0, 10000, 20000, 1000)");
+  EXPECT_EQ(canvas.calls[20], "DrawCircle(0, 20000, 10000, 1000)");
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "support/recording_canvas.h"
 
+#include <charconv>
+#include <cmath>
 #include <initializer_list>
 
-#include "layers/colour_palette.h"
 #include "util/number_text.h"
 
 namespace laytint::testing {
@@ -22,27 +23,78 @@ std::string Call(const char* name, std::initializer_list<double> args) {
   return text;
 }
 
+void AppendFixedTwo(std::string& out, double value) {
+  char buf[64];
+  const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
+  std::string_view text(buf, static_cast<std::size_t>(result.ptr - buf));
+  if (text == "-0.00") text.remove_prefix(1);
+  out += text;
+}
+
 }  // namespace
 
-void RecordingCanvas::DrawLine(double width, double x1, double y1, double x2, double y2,
-                               double colour) {
-  calls.push_back(Call("DrawLine", {width, x1, y1, x2, y2, colour}));
-  if (colour != kKeepColour) SetCurrentColour(StrokeColour(colour));
+std::string ColourCall(const Colour& colour) {
+  std::string text = "Colour(";
+  AppendNumber(text, colour.red);
+  text += ' ';
+  AppendNumber(text, colour.green);
+  text += ' ';
+  AppendNumber(text, colour.blue);
+  text += ')';
+  return text;
 }
 
-void RecordingCanvas::DrawCircle(double width, double cx, double cy, double radius, double colour) {
-  calls.push_back(Call("DrawCircle", {width, cx, cy, radius, colour}));
-  if (colour != kKeepColour) SetCurrentColour(StrokeColour(colour));
+void RecordingCanvas::SetColour(const Colour& colour) {
+  calls.push_back(ColourCall(colour));
+  current_ = colour;
 }
 
-void RecordingCanvas::FillRectangle(double cx, double cy, double width, double height,
-                                    double colour) {
-  calls.push_back(Call("FillRectangle", {cx, cy, width, height, colour}));
-  if (colour != kKeepColour) SetCurrentColour(StrokeColour(colour));
+void RecordingCanvas::ChangeColour(const Colour& colour) {
+  if (colour != current_) SetColour(colour);
 }
 
-void RecordingCanvas::WriteLine(std::string_view line) {
-  calls.push_back("WriteLine(" + std::string(line) + ")");
+void RecordingCanvas::DrawLine(double width, double x1, double y1, double x2, double y2) {
+  calls.push_back(Call("DrawLine", {width, x1, y1, x2, y2}));
+}
+
+void RecordingCanvas::DrawCircle(double width, double cx, double cy, double radius) {
+  calls.push_back(Call("DrawCircle", {width, cx, cy, radius}));
+}
+
+void RecordingCanvas::FillRectangle(double cx, double cy, double width, double height) {
+  calls.push_back(Call("FillRectangle", {cx, cy, width, height}));
+}
+
+void RecordingCanvas::FillPolygon(std::span<const PagePoint> cornersPt, const Colour& fill) {
+  std::string text = "FillPolygon(";
+  AppendFixedTwo(text, fill.red);
+  text += ' ';
+  AppendFixedTwo(text, fill.green);
+  text += ' ';
+  AppendFixedTwo(text, fill.blue);
+  text += ';';
+  for (const PagePoint& p : cornersPt) {
+    text += ' ';
+    AppendNumber(text, std::round(p.X * 100) / 100);
+    text += ' ';
+    AppendNumber(text, std::round(p.Y * 100) / 100);
+    text += ',';
+  }
+  text.back() = ')';
+  calls.push_back(text);
+}
+
+void RecordingCanvas::DrawText(PagePoint atPt, double sizePt, std::string_view text) {
+  std::string call = "DrawText(";
+  AppendNumber(call, atPt.X);
+  call += ' ';
+  AppendNumber(call, atPt.Y);
+  call += ", ";
+  AppendNumber(call, sizePt);
+  call += ", ";
+  call += text;
+  call += ')';
+  calls.push_back(call);
 }
 
 }  // namespace laytint::testing

@@ -1,25 +1,38 @@
 #pragma once
 // A Canvas that records the calls made on it, one text per call, so that a test reads like
 // the call sequence it expects:
-//   "DrawLine(0, 1000, 199, 900, 199, -1)", "DrawCircle(0, 900, 0, 200, -1)",
-//   "FillRectangle(500, 252.5, 100, 50.5, -1)", "WriteLine(0 0 0 RG)".
-// Numbers in the drawing's number format. A colour argument other than -1 makes
-// StrokeColour(colour) current, as the PDF canvas does.
+//   "Colour(0 0 1)", "DrawLine(0, 1000, 199, 900, 199)", "DrawCircle(0, 900, 0, 200)",
+//   "FillRectangle(500, 252.5, 100, 50.5)",
+//   "FillPolygon(1.00 0.71 0.00; 126.3 89.58, 121.38 71.15, ...)", "DrawText(80 10, 12, ...)".
+// Numbers in the drawing's number format. "Colour" is recorded for every SetColour, and for a
+// ChangeColour that changes the current colour (what a PDF writes); polygon corners rounded
+// to 0.01 and fill components written "%.2f", as a PDF writes them.
 #include <string>
 #include <vector>
 
-#include "pdf/canvas.h"
+#include "draw/canvas.h"
 
 namespace laytint::testing {
 
 class RecordingCanvas final : public Canvas {
  public:
-  void DrawLine(double width, double x1, double y1, double x2, double y2, double colour) override;
-  void DrawCircle(double width, double cx, double cy, double radius, double colour) override;
-  void FillRectangle(double cx, double cy, double width, double height, double colour) override;
-  void WriteLine(std::string_view line) override;
+  void SetColour(const Colour& colour) override;
+  void ChangeColour(const Colour& colour) override;
+  void DrawLine(double width, double x1, double y1, double x2, double y2) override;
+  void DrawCircle(double width, double cx, double cy, double radius) override;
+  void FillRectangle(double cx, double cy, double width, double height) override;
+  void FillPolygon(std::span<const PagePoint> cornersPt, const Colour& fill) override;
+  void DrawText(PagePoint atPt, double sizePt, std::string_view text) override;
+
+  const Colour& CurrentColour() const { return current_; }
 
   std::vector<std::string> calls;
+
+ private:
+  Colour current_ = kBlackColour;
 };
+
+// "Colour(r g b)" as recorded for `colour`.
+std::string ColourCall(const Colour& colour);
 
 }  // namespace laytint::testing

@@ -75,7 +75,7 @@ TEST_F(WindowTest, ReopenByMenuLoadsTheChosenFileAndKeepsEveryChoice) {
   files.answers.push_back(wide);
   window->findChild<QAction*>("FILEREAD")->trigger();
   // The width in use goes back to 0.0001 at once; the box keeps showing what was typed.
-  EXPECT_EQ(window->settings().TextBox1, 0.0001);
+  EXPECT_EQ(window->plotOptions().singleLineWidthMm, 0.0001);
   WaitIdle();
 
   EXPECT_EQ(files.requests.size(), 1u);
@@ -88,7 +88,7 @@ TEST_F(WindowTest, ReopenByMenuLoadsTheChosenFileAndKeepsEveryChoice) {
   EXPECT_TRUE(Box("OPT2")->isChecked());
   EXPECT_EQ(Text("TextBox1"), "0.25");
   EXPECT_EQ(Text("BAIRITU"), "3");
-  EXPECT_EQ(window->settings().BAIRITU, 3);
+  EXPECT_EQ(window->plotOptions().scale, 3);
   EXPECT_EQ(Text("FILEMEI"), "TOP3");
   EXPECT_TRUE(messages.texts.empty());
 }

@@ -55,11 +55,11 @@ TEST_F(WindowTest, StartsWithTheDefaultsFourBeepsAndTheMarksOfTheScan) {
   EXPECT_EQ(MarkedLabels(*window), (std::vector<std::string>{"Label11", "Label43", "Label74"}));
   EXPECT_TRUE(messages.texts.empty());
 
-  const PlotSettings& settings = window->settings();
-  EXPECT_EQ(settings.OBOE, 1);
-  EXPECT_EQ(settings.BAIRITU, 1);
-  EXPECT_EQ(settings.TextBox1, 0.0001);
-  EXPECT_EQ(settings.FILEMEI, "FILE");
+  const PlotOptions& settings = window->plotOptions();
+  EXPECT_EQ(settings.titleBlock, true);
+  EXPECT_EQ(settings.scale, 1);
+  EXPECT_EQ(settings.singleLineWidthMm, 0.0001);
+  EXPECT_EQ(settings.nameSuffix, "FILE");
 }
 
 TEST_F(WindowTest, ControlsStandWhereTheFormPlacesThemWithTheirCaptions) {
@@ -155,7 +155,7 @@ TEST_P(SuffixOnTick, TickingABoxBeepsAndPutsItsSuffixIntoTheOutputName) {
   ASSERT_TRUE(Box(tick.box)->isChecked());
   EXPECT_EQ(Text("FILEMEI"), tick.suffix);
   EXPECT_EQ(Text("Label75"), scratch.Path() + "/board_" + tick.suffix + ".PDF");
-  EXPECT_EQ(window->settings().FILEMEI, tick.suffix);
+  EXPECT_EQ(window->plotOptions().nameSuffix, tick.suffix);
   EXPECT_EQ(beeper.beeps, Beeps(static_cast<std::size_t>(tick.beeps), kClick));
 
   // Unticking beeps (where ticking did) and leaves the suffix.
@@ -226,9 +226,9 @@ TEST_F(WindowTest, PairedOptionsUntickEachOtherWithABeepForEachChange) {
 TEST_F(WindowTest, TitleBlockBoxSetsItsFieldAndPlainOptionsOnlyBeep) {
   OpenBoard();
   Click(Box("OBOE"));
-  EXPECT_EQ(window->settings().OBOE, 0);
+  EXPECT_EQ(window->plotOptions().titleBlock, false);
   Click(Box("OBOE"));
-  EXPECT_EQ(window->settings().OBOE, 1);
+  EXPECT_EQ(window->plotOptions().titleBlock, true);
   for (const char* name : {"OPT1", "OPT2", "METAL_CHK_OFF"}) Click(Box(name));
   EXPECT_FALSE(Box("OPT1")->isChecked());
   EXPECT_TRUE(Box("OPT2")->isChecked());
@@ -255,7 +255,7 @@ TEST_F(WindowTest, ScaleAboveTenBringsTheMessageAndResetsTheBoxToTwo) {
   TypeOver(Edit("BAIRITU"), "11");
   EXPECT_EQ(messages.texts, std::vector<std::string>{kMessageBadScale});
   EXPECT_EQ(Text("BAIRITU"), "2");
-  EXPECT_EQ(window->settings().BAIRITU, 2);
+  EXPECT_EQ(window->plotOptions().scale, 2);
   EXPECT_EQ(Text("Label9"), "A4 横");  // 100 x 60 mm still fits
 
   // Every edit is checked: clearing the box counts as 0.
@@ -268,7 +268,7 @@ TEST_F(WindowTest, ScaleAboveTenBringsTheMessageAndResetsTheBoxToTwo) {
   messages.texts.clear();
   TypeOver(Edit("BAIRITU"), "8");
   EXPECT_TRUE(messages.texts.empty());
-  EXPECT_EQ(window->settings().BAIRITU, 8);
+  EXPECT_EQ(window->plotOptions().scale, 8);
   EXPECT_EQ(Text("Label9"), "A3 横");  // 400 x 240 mm
 }
 
@@ -285,12 +285,12 @@ TEST_F(WindowTest, OutputNameFollowsEveryKeystrokeAndTheWidthIsNotChecked) {
   }
   const std::string stem = scratch.Path() + "/board_";
   EXPECT_EQ(shown, (std::vector<std::string>{stem + "a.PDF", stem + "ab.PDF", stem + "ab表.PDF"}));
-  EXPECT_EQ(window->settings().FILEMEI, "ab表");
+  EXPECT_EQ(window->plotOptions().nameSuffix, "ab表");
 
   TypeOver(Edit("TextBox1"), "-0.5");
-  EXPECT_EQ(window->settings().TextBox1, -0.5);
+  EXPECT_EQ(window->plotOptions().singleLineWidthMm, -0.5);
   TypeOver(Edit("TextBox1"), "x");
-  EXPECT_EQ(window->settings().TextBox1, 0);
+  EXPECT_EQ(window->plotOptions().singleLineWidthMm, 0);
   EXPECT_TRUE(messages.texts.empty());
 }
 

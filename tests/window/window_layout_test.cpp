@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "app/plot_settings.h"
+#include "layers/layer_table.h"
 #include "app/window/window_layout.h"
 
 namespace laytint {
@@ -25,10 +25,10 @@ TEST(TwipsToPixels, ControlsThatTouchInTwipsTouchInPixels) {
 }
 
 TEST(LayerBoxes, StandInTheDrawingOrderOfASave) {
-  ASSERT_EQ(kLayerBoxes.size(), kLayerListOrder.size());
+  ASSERT_EQ(kLayerBoxes.size(), kDrawingOrder.size());
   std::set<int> labels;
   for (std::size_t i = 0; i < kLayerBoxes.size(); ++i) {
-    EXPECT_EQ(kLayerBoxes[i].layer, kLayerListOrder[i]) << i;
+    EXPECT_EQ(kLayerBoxes[i].layer, kDrawingOrder[i]) << i;
     labels.insert(PresenceLabelNumber(kLayerBoxes[i].number));
   }
   EXPECT_EQ(labels.size(), kLayerBoxes.size());

@@ -14,10 +14,8 @@
 #include "app/cli/progress_bar.h"
 #include "app/design_info.h"
 #include "app/load_design.h"
-#include "app/plot_save.h"
-#include "pads/rats_density.h"
-#include "pdf/page_setup.h"
-#include "pdf/save_pdf.h"
+#include "app/plot_job.h"
+#include "draw/page_setup.h"
 #include "util/errors.h"
 
 namespace {
@@ -25,23 +23,35 @@ namespace {
 using namespace laytint;
 using namespace laytint::cli;
 
+const char* StepLabel(JobStep step) {
+  switch (step) {
+    case JobStep::Load:
+      return "scan";
+    case JobStep::Density:
+      return "density";
+    case JobStep::Plot:
+      break;
+  }
+  return "plot";
+}
+
 int PlotDesign(const std::string& path, const PlotCommand& command, ProgressBar& bar) {
-  const DesignInUse design = LoadDesign(path, {}, Interruptible(bar.Phase("scan", path)));
   if (command.info) {
+    const DesignInUse design = LoadDesign(path, {}, Interruptible(bar.Phase("scan", path)));
     bar.Finish();
-    std::fputs(DescribeDesign(design, SetUpPage(design.extents, command.settings.BAIRITU)).c_str(),
+    std::fputs(DescribeDesign(design, SetUpPage(design.extents, command.options.scale)).c_str(),
                stdout);
     return kExitWritten;
   }
-
-  std::optional<DensityGrid> density;
-  if (command.settings.RATMITUDOBTN) {
-    density = ComputeRatsDensity(path, design.extents, Interruptible(bar.Phase("density", path)));
-  }
-  const SaveJob job{design, command.ticks, command.settings, command.outputPath,
-                    Interruptible(bar.Phase("plot", path))};
-  const SaveOutcome outcome =
-      SavePdf(job, MakePlotBody(density ? &*density : nullptr, command.seed.value_or(ClockSeed())));
+  PlotJob job;
+  job.design = path;
+  job.options = command.options;
+  job.format = command.format;
+  job.outputPath = command.outputPath;
+  job.seed = command.seed;
+  job.progress = Interruptible(bar.Phase("scan", path));
+  job.stepStarted = [&bar, &path](JobStep step) { bar.Phase(StepLabel(step), path); };
+  const PlotOutcome outcome = RunPlotJob(job);
   bar.Finish();
   for (const std::string& message : outcome.messages) {
     std::fprintf(stderr, "laytint-plot: %s: %s\n", outcome.outputPath.c_str(), message.c_str());

@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "pdf/save_pdf.h"
+#include "app/plot_job.h"
+#include "layers/layer_table.h"
 #include "util/errors.h"
 #include "util/messages.h"
 #include "util/number_text.h"
@@ -64,10 +65,10 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-// Comma-separated identifiers; empty items are skipped. False with `bad` set to the first
-// identifier that no window box selects.
-bool ParseLayers(std::string_view list, WindowTicks& ticks, std::string& bad) {
-  ticks.layers.clear();
+// Comma-separated identifiers, in drawing order whatever order they come in; empty items are
+// skipped. False with `bad` set to the first identifier that cannot be drawn.
+bool ParseLayers(std::string_view list, std::vector<std::string>& layers, std::string& bad) {
+  std::vector<std::string> chosen;
   std::size_t at = 0;
   while (at <= list.size()) {
     std::size_t comma = list.find(',', at);
@@ -79,8 +80,9 @@ bool ParseLayers(std::string_view list, WindowTicks& ticks, std::string& bad) {
       bad = item;
       return false;
     }
-    ticks.layers.insert(std::move(item));
+    chosen.push_back(std::move(item));
   }
+  layers = InDrawingOrder(chosen);
   return true;
 }
 
@@ -93,7 +95,8 @@ int Fail(const std::string& message) {
 }  // namespace
 
 std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode) {
-  CLI::App app{"Plots the chosen layers of ORVAL design files (.ORV) into one-page PDF files.",
+  CLI::App app{"Plots the chosen layers of ORVAL design files (.ORV) into one-page PDF (or SVG) "
+               "files.",
                "laytint-plot"};
   app.set_version_flag("--version", std::string("laytint-plot ") + LAYTINT_VERSION);
 
@@ -103,8 +106,13 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
   std::string scale = "1";
   std::string width = "0.0001";
   std::string seed;
+  std::string format;
   bool solid = false;
   bool outline = false;
+  bool mirror = false;
+  bool netColours = false;
+  bool layerColours = false;
+  bool noMetalCheck = false;
   bool noTitle = false;
 
   app.add_option("--layers", layers,
@@ -114,17 +122,15 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
   auto* solidFlag = app.add_flag("--solid", solid, "solid display (default)");
   auto* outlineFlag = app.add_flag("--outline", outline, "wide tracks drawn as outlines");
   solidFlag->excludes(outlineFlag);
-  app.add_flag("--mirror", command.ticks.OPT2, "mirror image, bottom view");
-  auto* netFlag = app.add_flag("--net-colours", command.ticks.OPT3, "net colours");
-  auto* layerFlag =
-      app.add_flag("--layer-colours", command.ticks.LAYER_Check, "each layer in its own colour");
+  app.add_flag("--mirror", mirror, "mirror image, bottom view");
+  auto* netFlag = app.add_flag("--net-colours", netColours, "net colours");
+  auto* layerFlag = app.add_flag("--layer-colours", layerColours, "each layer in its own colour");
   netFlag->excludes(layerFlag);
   app.add_option("--holes", holes, "holes drawn after the layers")
       ->check(CLI::IsMember({"none", "all", "by-layer"}))
       ->capture_default_str();
-  app.add_flag("--density", command.settings.RATMITUDOBTN, "draw the rats density map");
-  app.add_flag("--no-metal-check", command.settings.METAL_CHK_OFF,
-               "leave out the metal-mask check crosses");
+  app.add_flag("--density", command.options.densityMap, "draw the rats density map");
+  app.add_flag("--no-metal-check", noMetalCheck, "leave out the metal-mask check crosses");
   app.add_flag("--no-title", noTitle, "no title block");
   app.add_option("--scale", scale, "scale of the drawing, above 0 and at most 10")
       ->check(CLI::Validator(CheckScale, "NUMBER", "scale"))
@@ -132,9 +138,13 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
   app.add_option("--width", width, "single-line width in mm (outline display)")
       ->check(CLI::Validator(CheckPlainDecimal, "NUMBER", "width"))
       ->capture_default_str();
-  app.add_option("--suffix", command.settings.FILEMEI, "output name suffix")->capture_default_str();
+  app.add_option("--suffix", command.options.nameSuffix, "output name suffix")
+      ->capture_default_str();
+  app.add_option("--format", format,
+                 "output format: pdf (default) or svg; an output named *.svg implies svg")
+      ->check(CLI::IsMember({"pdf", "svg"}));
   app.add_option("-o,--output", command.outputPath,
-                 "write here instead of <folder><base>_<suffix>.PDF (one design only)");
+                 "write here instead of <folder><base>_<suffix>.PDF (.svg) (one design only)");
   app.add_option("--seed", seed, "seed of the density stars' shapes (default: the clock)")
       ->check(CLI::Validator(CheckSeed, "N", "seed"));
   app.add_flag("--info", command.info, "print the scan results instead of plotting");
@@ -150,16 +160,16 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
   }
 
   std::string bad;
-  if (!ParseLayers(layers, command.ticks, bad)) {
+  if (!ParseLayers(layers, command.options.layers, bad)) {
     exitCode = Fail("--layers: '" + bad + "' is not a layer that a window box selects");
     return std::nullopt;
   }
-  if (command.ticks.layers.empty() && !command.info) {
+  if (command.options.layers.empty() && !command.info) {
     exitCode = Fail(std::string("--layers: ") + kMessageNoLayer);
     return std::nullopt;
   }
-  if (!IsValidSuffix(command.settings.FILEMEI)) {
-    exitCode = Fail(std::string("--suffix: ") + BadSuffixError(command.settings.FILEMEI).what());
+  if (!IsValidSuffix(command.options.nameSuffix)) {
+    exitCode = Fail(std::string("--suffix: ") + BadSuffixError(command.options.nameSuffix).what());
     return std::nullopt;
   }
   if (!command.outputPath.empty() && command.designs.size() > 1) {
@@ -167,12 +177,23 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
     return std::nullopt;
   }
 
-  command.ticks.OPT1 = !outline;
-  command.ticks.OPT4 = holes == "all";
-  command.ticks.NCIVH = holes == "by-layer";
-  command.settings.OBOE = noTitle ? 0 : 1;
-  command.settings.BAIRITU = ReadDecimal(scale);
-  command.settings.TextBox1 = ReadDecimal(width);
+  PlotOptions& options = command.options;
+  options.display = outline ? Display::Outline : Display::Solid;
+  options.mirror = mirror;
+  options.colouring = netColours     ? Colouring::NetColours
+                      : layerColours ? Colouring::LayerColours
+                                     : Colouring::Black;
+  options.holes = holes == "all"        ? HoleMarks::All
+                  : holes == "by-layer" ? HoleMarks::ByFirstLayer
+                                        : HoleMarks::None;
+  options.metalMaskCheck = !noMetalCheck;
+  options.titleBlock = !noTitle;
+  options.scale = ReadDecimal(scale);
+  options.singleLineWidthMm = ReadDecimal(width);
+  const bool svgName = command.outputPath.size() >= 4 &&
+                       (command.outputPath.ends_with(".svg") || command.outputPath.ends_with(".SVG"));
+  command.format = format == "svg" || (format.empty() && svgName) ? OutputFormat::Svg
+                                                                   : OutputFormat::Pdf;
   if (!seed.empty()) {
     std::uint64_t value = 0;
     std::from_chars(seed.data(), seed.data() + seed.size(), value);

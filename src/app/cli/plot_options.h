@@ -1,11 +1,12 @@
 #pragma once
-// The command line of laytint-plot, gathered into the choices a save works from.
+// The command line of laytint-plot, gathered into the choices a plot works from.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/plot_settings.h"
+#include "app/plot_job.h"
+#include "draw/plot_options.h"
 
 namespace laytint::cli {
 
@@ -16,9 +17,9 @@ inline constexpr int kExitBadArguments = 2;
 
 struct PlotCommand {
   std::vector<std::string> designs;  // as given: no clean-up, no cut at ","
-  WindowTicks ticks;                 // the window's layer and option boxes
-  PlotSettings settings;   // OBOE, TextBox1, BAIRITU, FILEMEI, RATMITUDOBTN, METAL_CHK_OFF
-  std::string outputPath;  // empty: next to the design
+  PlotOptions options;
+  OutputFormat format = OutputFormat::Pdf;
+  std::string outputPath;             // empty: next to the design
   std::optional<std::uint64_t> seed;  // none: from the clock
   bool info = false;
   bool quiet = false;

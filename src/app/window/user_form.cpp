@@ -20,9 +20,9 @@
 #include <exception>
 
 #include "app/design_path.h"
-#include "app/plot_save.h"
+#include "app/plot_job.h"
 #include "app/window/design_loading.h"
-#include "pdf/save_pdf.h"
+#include "layers/layer_table.h"
 #include "util/messages.h"
 #include "util/number_text.h"
 
@@ -55,15 +55,31 @@ constexpr std::string_view kOptionNames[] = {"OPT1",         "OPT2", "OPT3",
                                              "LAYER_Check",  "OPT4", "NCIVH",
                                              "RATMITUDOBTN", "OBOE", "METAL_CHK_OFF"};
 
+// What each option box sets in the options when a save takes them, in one place. Applied in
+// this order: holes by layer win over plain holes.
+struct OptionBoxEffect {
+  std::string_view box;
+  void (*apply)(PlotOptions& options, bool ticked);
+};
+constexpr OptionBoxEffect kOptionBoxEffects[] = {
+    {"OPT1", [](PlotOptions& o, bool t) { o.display = t ? Display::Solid : Display::Outline; }},
+    {"OPT2", [](PlotOptions& o, bool t) { o.mirror = t; }},
+    {"OPT3", [](PlotOptions& o, bool t) { if (t) o.colouring = Colouring::NetColours; }},
+    {"LAYER_Check", [](PlotOptions& o, bool t) { if (t) o.colouring = Colouring::LayerColours; }},
+    {"OPT4", [](PlotOptions& o, bool t) { o.holes = t ? HoleMarks::All : HoleMarks::None; }},
+    {"NCIVH", [](PlotOptions& o, bool t) { if (t) o.holes = HoleMarks::ByFirstLayer; }},
+    {"RATMITUDOBTN", [](PlotOptions& o, bool t) { o.densityMap = t; }},
+    {"METAL_CHK_OFF", [](PlotOptions& o, bool t) { o.metalMaskCheck = !t; }},
+};
+
 }  // namespace
 
 struct UserForm1::SaveTask {
   DesignInUse design;
-  WindowTicks ticks;
-  PlotSettings settings;
+  PlotOptions options;
   std::shared_future<std::shared_ptr<const DensityGrid>> density;  // when RATMITUDOBTN ticked
   std::uint64_t seed = 0;
-  std::optional<SaveOutcome> outcome;
+  std::optional<PlotOutcome> outcome;
   std::string error;
   bool cancelled = false;
 };
@@ -172,14 +188,14 @@ void UserForm1::BuildControls() {
   progress_->setTextVisible(false);
   progress_->hide();
 
-  label4_ = client->findChild<QLabel*>(QStringLiteral("Label4"));
-  label9_ = client->findChild<QLabel*>(QStringLiteral("Label9"));
-  label75_ = client->findChild<QLabel*>(QStringLiteral("Label75"));
+  designPathLabel_ = client->findChild<QLabel*>(QStringLiteral("Label4"));
+  pageLabel_ = client->findChild<QLabel*>(QStringLiteral("Label9"));
+  outputPathLabel_ = client->findChild<QLabel*>(QStringLiteral("Label75"));
   textBox1_ = client->findChild<QLineEdit*>(QStringLiteral("TextBox1"));
   bairitu_ = client->findChild<QLineEdit*>(QStringLiteral("BAIRITU"));
   filemei_ = client->findChild<QLineEdit*>(QStringLiteral("FILEMEI"));
   pdfSave_ = client->findChild<QPushButton*>(QStringLiteral("PDFSAVE"));
-  exitFlg_ = client->findChild<QPushButton*>(QStringLiteral("EXITFLG"));
+  exitButton_ = client->findChild<QPushButton*>(QStringLiteral("EXITFLG"));
   for (std::string_view name : kOptionNames) {
     optionBoxes_.emplace(std::string(name), client->findChild<QCheckBox*>(FromUtf8(name)));
   }
@@ -222,21 +238,21 @@ void UserForm1::ConnectHandlers() {
   });
   connect(OptionBox("OBOE"), &QCheckBox::toggled, this, [this](bool ticked) {
     ClickBeep();
-    settings_.OBOE = ticked ? 1 : 0;
+    plotOptions_.titleBlock = ticked;
   });
   // No beep: every click, ticking or unticking, computes the grid afresh.
   connect(OptionBox("RATMITUDOBTN"), &QCheckBox::toggled, this, [this] { StartDensity(); });
 
   connect(textBox1_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    settings_.TextBox1 = ReadDecimal(text.toStdString());  // not checked: 0 and below too
+    plotOptions_.singleLineWidthMm = ReadDecimal(text.toStdString());  // not checked: 0 and below too
   });
   connect(bairitu_, &QLineEdit::textChanged, this, &UserForm1::OnScaleChanged);
   connect(filemei_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    settings_.FILEMEI = text.toStdString();
+    plotOptions_.nameSuffix = text.toStdString();
     ShowOutputName();
   });
   connect(pdfSave_, &QPushButton::clicked, this, [this] { StartSave(); });
-  connect(exitFlg_, &QPushButton::clicked, this, [this] {
+  connect(exitButton_, &QPushButton::clicked, this, [this] {
     ClickBeep();
     close();
   });
@@ -244,7 +260,7 @@ void UserForm1::ConnectHandlers() {
 
 void UserForm1::Initialise() {
   filemei_->setText(QStringLiteral("FILE"));
-  label4_->setText(PathText(design_.path.DesignPath));
+  designPathLabel_->setText(PathText(design_.path.DesignPath));
   textBox1_->setText(QStringLiteral("0.0001"));
   bairitu_->setText(QStringLiteral("1"));
   // Each tick counts as a click: four beeps, and OBOE's handler sets its field.
@@ -254,7 +270,7 @@ void UserForm1::Initialise() {
   }
   OptionBox("OPT1")->setChecked(true);
   OptionBox("OPT4")->setChecked(true);
-  datclr();
+  ShowPresenceMarks();
 }
 
 QCheckBox* UserForm1::OptionBox(std::string_view name) const {
@@ -265,25 +281,25 @@ void UserForm1::ClickBeep() { platform_.beeper.Beep(kClickBeepHz, kBeepMs); }
 
 // Runs on every edit, so an intermediate text counts: clearing the box brings the message.
 void UserForm1::OnScaleChanged(const QString& text) {
-  settings_.BAIRITU = ReadDecimal(text.toStdString());
-  if (settings_.BAIRITU > kMaxScale || settings_.BAIRITU <= 0) {
+  plotOptions_.scale = ReadDecimal(text.toStdString());
+  if (plotOptions_.scale > kMaxScale || plotOptions_.scale <= 0) {
     platform_.messages.Show(this, FromUtf8(kMessageBadScale));
     bairitu_->setText(QString::fromLatin1(kResetScaleText));  // its handler accepts 2
-    settings_.BAIRITU = kResetScale;
+    plotOptions_.scale = kResetScale;
   }
   ShowPage();
 }
 
 void UserForm1::ShowPage() {
-  page_ = SetUpPage(design_.extents, settings_.BAIRITU);
-  label9_->setText(FromUtf8(page_.paperLabel));
+  page_ = SetUpPage(design_.extents, plotOptions_.scale);
+  pageLabel_->setText(FromUtf8(page_.paperLabel));
 }
 
 void UserForm1::ShowOutputName() {
-  label75_->setText(PathText(OutputPdfPath(design_.path, settings_.FILEMEI)));
+  outputPathLabel_->setText(PathText(OutputPath(design_.path, plotOptions_.nameSuffix)));
 }
 
-void UserForm1::datclr() {
+void UserForm1::ShowPresenceMarks() {
   for (auto& [number, label] : presenceLabels_) label->clear();
   // Layer numbers without a box (45..48, 61..63) and 65, an unknown group and mask, have no
   // label: their flags show nothing.
@@ -292,18 +308,17 @@ void UserForm1::datclr() {
   }
 }
 
-WindowTicks UserForm1::TakeWindowTicks() const {
-  WindowTicks ticks;
+PlotOptions UserForm1::TakeSaveSettings() const {
+  PlotOptions options = plotOptions_;
+  std::vector<std::string_view> ticked;
   for (const auto& [entry, box] : layerBoxes_) {
-    if (box->isChecked()) ticks.layers.emplace(entry->layer);
+    if (box->isChecked()) ticked.push_back(entry->layer);
   }
-  ticks.OPT1 = OptionBox("OPT1")->isChecked();
-  ticks.OPT2 = OptionBox("OPT2")->isChecked();
-  ticks.OPT3 = OptionBox("OPT3")->isChecked();
-  ticks.OPT4 = OptionBox("OPT4")->isChecked();
-  ticks.NCIVH = OptionBox("NCIVH")->isChecked();
-  ticks.LAYER_Check = OptionBox("LAYER_Check")->isChecked();
-  return ticks;
+  options.layers = InDrawingOrder(ticked);
+  for (const OptionBoxEffect& effect : kOptionBoxEffects) {
+    effect.apply(options, OptionBox(effect.box)->isChecked());
+  }
+  return options;
 }
 
 // ---- save -------------------------------------------------------------------------------
@@ -318,11 +333,8 @@ void UserForm1::StartSave() {
   // Everything the save reads is taken now; later edits and re-opens leave it alone.
   auto task = std::make_shared<SaveTask>();
   task->design = design_;
-  task->ticks = TakeWindowTicks();
-  task->settings = settings_;
-  task->settings.RATMITUDOBTN = OptionBox("RATMITUDOBTN")->isChecked();
-  task->settings.METAL_CHK_OFF = OptionBox("METAL_CHK_OFF")->isChecked();
-  if (task->settings.RATMITUDOBTN) task->density = density_;
+  task->options = TakeSaveSettings();
+  if (task->options.densityMap) task->density = density_;
   task->seed = options_.seed ? *options_.seed : ClockSeed();
   ShowProgress(Work::Save, 0);
 
@@ -330,8 +342,15 @@ void UserForm1::StartSave() {
     try {
       std::shared_ptr<const DensityGrid> grid;
       if (task->density.valid()) grid = task->density.get();  // waits for a running computation
-      const SaveJob job{task->design, task->ticks, task->settings, {}, progress};
-      task->outcome = SavePdf(job, MakePlotBody(grid.get(), task->seed));
+      PlotJob job;
+      job.design = task->design.Source();
+      job.loaded = &task->design;
+      job.options = task->options;
+      // A density map whose computation failed is left out, as the box's own message said.
+      job.density = grid ? grid : std::make_shared<const DensityGrid>();
+      job.seed = task->seed;
+      job.progress = progress;
+      task->outcome = RunPlotJob(job);
     } catch (const WorkCancelled&) {
       task->cancelled = true;
     } catch (const std::exception& error) {
@@ -360,14 +379,14 @@ void UserForm1::FinishSave(const SaveTask& task) {
 // ---- re-open ----------------------------------------------------------------------------
 
 void UserForm1::ReopenByDialog() {
-  settings_.TextBox1 = kDefaultWidthMm;  // TextBox1 keeps showing its text
+  plotOptions_.singleLineWidthMm = kDefaultWidthMm;  // TextBox1 keeps showing its text
   // DesignPath is not emptied first: a cancel loads the current file again.
   const std::optional<std::string> chosen = ChooseDesignFile(platform_.files);
   StartLoad(chosen ? *chosen : design_.path.DesignPath);
 }
 
 void UserForm1::ReopenByDrop(const std::string& designPath) {
-  settings_.TextBox1 = kDefaultWidthMm;
+  plotOptions_.singleLineWidthMm = kDefaultWidthMm;
   StartLoad(designPath);
 }
 
@@ -397,11 +416,11 @@ void UserForm1::FinishLoad(const LoadTask& task) {
     return;
   }
   design_ = task.loaded.design;  // every choice in the window stays as it is
-  label4_->setText(PathText(design_.path.DesignPath));
+  designPathLabel_->setText(PathText(design_.path.DesignPath));
   platform_.beeper.Beep(kReopenBeepHz, kBeepMs);
   platform_.beeper.Beep(kReopenBeepHz, kBeepMs);
   ShowPage();
-  datclr();
+  ShowPresenceMarks();
   ShowOutputName();
   if (!task.loaded.error.empty()) platform_.messages.Show(this, FromUtf8(task.loaded.error));
   emit ReopenFinished();

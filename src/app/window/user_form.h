@@ -18,12 +18,12 @@
 #include <QMainWindow>
 #include <QThreadPool>
 
-#include "app/plot_settings.h"
+#include "draw/plot_options.h"
 #include "app/window/platform.h"
 #include "app/window/window_layout.h"
 #include "design/design_in_use.h"
-#include "pads/rats_density.h"
-#include "pdf/page_setup.h"
+#include "plot/rats_density.h"
+#include "draw/page_setup.h"
 #include "util/progress.h"
 
 class QCheckBox;
@@ -49,7 +49,7 @@ class UserForm1 final : public QMainWindow {
   ~UserForm1() override;  // cancels background work and waits for it
 
   // Clears every presence label, then marks those of the layers present in the design.
-  void datclr();
+  void ShowPresenceMarks();
 
   // Re-open from the menu: the dialog, then the chosen file (the current one on cancel).
   void ReopenByDialog();
@@ -57,7 +57,10 @@ class UserForm1 final : public QMainWindow {
   void ReopenByDrop(const std::string& designPath);
 
   const DesignInUse& design() const { return design_; }
-  const PlotSettings& settings() const { return settings_; }
+  // The options that follow the text boxes and the title block box as they are edited.
+  const PlotOptions& plotOptions() const { return plotOptions_; }
+  // Every control's part of the options, as a save takes them when it starts.
+  PlotOptions TakeSaveSettings() const;
   const PageSetup& page() const { return page_; }
   bool IsSaving() const { return saving_; }
   // Whether a save, a load or a density computation still runs.
@@ -96,7 +99,6 @@ class UserForm1 final : public QMainWindow {
   void FinishDensity(const std::string& error);
 
   QCheckBox* OptionBox(std::string_view name) const;
-  WindowTicks TakeWindowTicks() const;
   ProgressFn ProgressFor(Work work);
   void ShowProgress(Work work, int permille);
   void HideProgressWhenIdle();
@@ -104,20 +106,20 @@ class UserForm1 final : public QMainWindow {
   WindowPlatform platform_;
   UserFormOptions options_;
   DesignInUse design_;
-  PlotSettings settings_;
+  PlotOptions plotOptions_;
   PageSetup page_;
   // The grid of the last click on RATMITUDOBTN, possibly still being computed; null when the
   // computation failed.
   std::shared_future<std::shared_ptr<const DensityGrid>> density_;
 
-  QLabel* label4_ = nullptr;
-  QLabel* label9_ = nullptr;
-  QLabel* label75_ = nullptr;
+  QLabel* designPathLabel_ = nullptr;
+  QLabel* pageLabel_ = nullptr;
+  QLabel* outputPathLabel_ = nullptr;
   QLineEdit* textBox1_ = nullptr;
   QLineEdit* bairitu_ = nullptr;
   QLineEdit* filemei_ = nullptr;
   QPushButton* pdfSave_ = nullptr;
-  QPushButton* exitFlg_ = nullptr;
+  QPushButton* exitButton_ = nullptr;
   QProgressBar* progress_ = nullptr;
   std::map<std::string, QCheckBox*, std::less<>> optionBoxes_;
   std::vector<std::pair<const LayerBoxEntry*, QCheckBox*>> layerBoxes_;

@@ -1,4 +1,4 @@
-#include "pdf/save_pdf.h"
+#include "pdf/pdf_document.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,12 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/design_path.h"
-#include "design/line_reader.h"
 #include "pdf/content_stream.h"
 #include "pdf/pdf_canvas.h"
 #include "pdf/save_files.h"
-#include "pdf/title_block.h"
 #include "util/errors.h"
 #include "util/messages.h"
 
@@ -34,8 +31,8 @@ void AppendLine(std::string& out, std::string_view line) {
   out += kCrLf;
 }
 
-// Lines 1..102 of the document, up to and including "stream".
-std::string PdfHeader(const PageSetup& page, std::uint64_t contentLength) {
+// Lines 1..102 of the document, up to and including "stream", as text.
+std::string WritePdfHeader(const PageSetup& page, std::uint64_t contentLength) {
   std::string h;
   h.reserve(2048);
   for (const char* line : {
@@ -175,7 +172,7 @@ std::array<std::uint64_t, kObjectCount + 1> ObjectOffsets(std::string_view docum
   return offsets;
 }
 
-std::string XrefTrailer(const std::array<std::uint64_t, kObjectCount + 1>& offsets,
+std::string WriteXrefTrailer(const std::array<std::uint64_t, kObjectCount + 1>& offsets,
                         std::uint64_t xrefOffset, int& entries) {
   std::string entryText;
   entries = 0;
@@ -256,17 +253,19 @@ struct Segment {
   DrawingState start;
 };
 
+}  // namespace
+
 class SegmentsOfSave final : public ContentSegments {
  public:
   SegmentsOfSave(SaveFiles& files, ContentStream& mainStream, PdfCanvas& main,
-                 const PageSetup& page, const PlotSettings& settings)
-      : files_(files), mainStream_(mainStream), main_(main), page_(page), settings_(settings) {}
+                 const PageSetup& page, const CanvasStyle& style)
+      : files_(files), mainStream_(mainStream), main_(main), page_(page), style_(style) {}
 
   Canvas& Add() override {
     auto segment = std::make_unique<Segment>();
     segment->file = files_.CreateWorkFile();
     segment->stream = std::make_unique<ContentStream>(*segment->file);
-    segment->canvas = std::make_unique<PdfCanvas>(*segment->stream, page_, settings_);
+    segment->canvas = std::make_unique<PdfCanvas>(*segment->stream, page_, style_);
     segment->canvas->CountLeftOutIn(main_.LeftOut());
     segment->canvas->BeginSegment();
     Canvas& canvas = *segment->canvas;
@@ -335,124 +334,57 @@ class SegmentsOfSave final : public ContentSegments {
   ContentStream& mainStream_;
   PdfCanvas& main_;
   const PageSetup& page_;
-  const PlotSettings& settings_;
+  CanvasStyle style_;
   std::vector<std::unique_ptr<Segment>> pending_;
   std::vector<Placement> placed_;
   std::uint64_t length_ = 0;
 };
 
-// A suffix names a file beside the design: it may not lead out of the folder.
-bool IsNamePart(std::string_view suffix) {
-  return suffix != "." && suffix != ".." && suffix.find('/') == std::string_view::npos &&
-         suffix.find('\0') == std::string_view::npos;
+PdfDocument::PdfDocument(SaveFiles& files, const PageSetup& page, const CanvasStyle& style)
+    : files_(files), page_(page), content_(files.CreateWorkFile()) {
+  stream_ = std::make_unique<ContentStream>(*content_);
+  canvas_ = std::make_unique<PdfCanvas>(*stream_, page_, style);
+  canvas_->BeginContent();
+  // Segment files are made by the same files as work file A.
+  segments_ = std::make_unique<SegmentsOfSave>(files_, *stream_, *canvas_, page_, style);
 }
 
-std::string LeftOutMessage(const LeftOutTally& tally, const std::string& designPath) {
-  return std::to_string(tally.records) + (tally.records == 1 ? " record" : " records") +
-         " left out: a number it would write lies beyond what PDF readers take (the first at "
-         "line " + std::to_string(tally.firstLine) + " of '" + designPath + "')";
-}
+PdfDocument::~PdfDocument() = default;
 
-}  // namespace
+Canvas& PdfDocument::Page() { return *canvas_; }
 
-bool IsValidSuffix(std::string_view suffix) { return IsNamePart(suffix); }
+ContentSegments* PdfDocument::Segments() { return segments_.get(); }
 
-SaveOutcome SavePdf(const SaveJob& job, const SaveBody& body) {
-  SaveOutcome outcome;
-  PlotSettings settings = job.settings;
-  TakeSaveSettings(job.ticks, settings);
-  if (settings.LayerList.empty()) {
-    outcome.messages.emplace_back(kMessageNoLayer);
-    return outcome;
-  }
-  // The save's own copy of the suffix: it names the file and goes into the title block.
-  const std::string suffix = settings.FILEMEI;
-  if (job.outputPath.empty() && !IsNamePart(suffix)) throw BadSuffixError(suffix);
-  const PageSetup page = SetUpPage(job.design.extents, settings.BAIRITU);
-  outcome.outputPath =
-      job.outputPath.empty() ? OutputPdfPath(job.design.path, suffix) : job.outputPath;
-  const DesignSource design = job.design.Source();
-  if (!design.bytes && IsSameFile(outcome.outputPath, design.path)) {
-    throw OutputIsDesignError(outcome.outputPath, design.path);
-  }
-  if (!page.FitsReaders()) {
-    throw PageTooLargeError(design.path, page.widthPt, page.heightPt, settings.BAIRITU,
-                            kMaxPageSidePt);
-  }
-
-  // A design that cannot be read fails the save before any file is made.
-  { LineReader probe(design); }
-
-  std::unique_ptr<SaveFiles> diskFiles;
-  if (job.files == nullptr) {
-    diskFiles = std::make_unique<DiskSaveFiles>(job.design.path.DesignFolder, outcome.outputPath);
-  }
-  SaveFiles& files = job.files != nullptr ? *job.files : *diskFiles;
-
-  // The last report stands for the final copy too, where the reports go on so that an interrupt
-  // (a report that throws) is honoured until the output takes its name.
-  std::uint64_t reportedDone = 0;
-  std::uint64_t reportedTotal = 0;
-  ProgressFn progress;
-  if (job.progress) {
-    progress = [&job, &reportedDone, &reportedTotal](std::uint64_t done, std::uint64_t total) {
-      reportedDone = done;
-      reportedTotal = total;
-      job.progress(done, total);
-    };
-  }
-  const CopyReport checkCancel = [&](std::uint64_t) {
-    if (job.progress) job.progress(reportedDone, reportedTotal);
-  };
-
-  std::unique_ptr<SaveFile> content = files.CreateWorkFile();
-  std::unique_ptr<SegmentsOfSave> segments;
-  std::uint64_t workLength = 0;
-  LeftOutTally leftOut;
-  {
-    ContentStream stream(*content);
-    PdfCanvas canvas(stream, page, settings);
-    canvas.CountLeftOutIn(leftOut);
-    canvas.BeginContent();
-    segments = std::make_unique<SegmentsOfSave>(files, stream, canvas, page, settings);
-    SaveBodyContext context{job.design, settings,     page, canvas,
-                            progress, job.drawInOrder ? nullptr : segments.get()};
-    if (body) body(context);
-    segments->Place();  // any the body left unplaced
-    if (settings.OBOE == 1) {
-      WriteTitleBlock(canvas, suffix, settings.OPT2, settings.BAIRITU, page.paperLabel);
-    }
-    stream.Close();
-    workLength = stream.BytesWritten();
-  }
-  const std::uint64_t contentLength = workLength + segments->Length();
+std::vector<std::string> PdfDocument::Finish(const std::function<void()>& checkCancel) {
+  std::vector<std::string> messages;
+  segments_->Place();  // any the drawing left unplaced
+  stream_->Close();
+  const std::uint64_t workLength = stream_->BytesWritten();
+  const std::uint64_t contentLength = workLength + segments_->Length();
 
   // The final file: the template around the content, then the cross-reference table. The
   // objects all lie in the template, so their offsets are those of the template's lines.
-  std::unique_ptr<SaveFile> output = files.CreateOutput();
+  std::unique_ptr<SaveFile> output = files_.CreateOutput();
+  const CopyReport report = [&checkCancel](std::uint64_t) {
+    if (checkCancel) checkCancel();
+  };
   {
     ContentStream pdf(*output);
-    const std::string header = PdfHeader(page, contentLength);
+    const std::string header = WritePdfHeader(page_, contentLength);
     const auto offsets = ObjectOffsets(header);
     pdf.WriteRaw(header);
-    segments->WriteContent(*content, workLength, pdf, checkCancel);
+    segments_->WriteContent(*content_, workLength, pdf, report);
     pdf.WriteLine("endstream");
     pdf.WriteLine("endobj");
     int entries = 0;
-    const std::string trailer = XrefTrailer(offsets, pdf.BytesWritten(), entries);
-    if (entries != kObjectCount) outcome.messages.emplace_back(kMessageBadPdf);
+    const std::string trailer = WriteXrefTrailer(offsets, pdf.BytesWritten(), entries);
+    if (entries != kObjectCount) messages.emplace_back(kMessageBadPdf);
     pdf.WriteRaw(trailer);
     pdf.Close();
   }
-  content.reset();
-  files.Commit(*output, [&checkCancel] { checkCancel(0); });
-  outcome.written = true;
-  if (leftOut.records > 0) {
-    outcome.recordsLeftOut = leftOut.records;
-    outcome.firstLeftOutLine = leftOut.firstLine;
-    outcome.messages.push_back(LeftOutMessage(leftOut, design.path));
-  }
-  return outcome;
+  content_.reset();
+  files_.Commit(*output, checkCancel);
+  return messages;
 }
 
 }  // namespace laytint

@@ -1,12 +1,12 @@
-#include "pads/plot_holes.h"
+#include "plot/plot_holes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/plot_settings.h"
-#include "pads/design_file.h"
+#include "draw/plot_options.h"
+#include "plot/design_file.h"
 #include "support/recording_canvas.h"
 
 namespace laytint {
@@ -56,8 +56,8 @@ Calls RunHoles(const Lines& lines, bool solid) {
   DesignFile file(lines);
   LineReader design(file.Path());
   RecordingCanvas canvas;
-  PlotSettings settings;
-  settings.OPT1 = solid;
+  PlotOptions settings;
+  settings.display = (solid) ? Display::Solid : Display::Outline;
   const NetColourNumbers nets;
   PlotEnv env{canvas, settings, nets};
   PlotHoles(design, env);
@@ -68,8 +68,8 @@ Calls RunHolesByLayer(const Lines& lines, bool solid, const char* group, const c
   DesignFile file(lines);
   LineReader design(file.Path());
   RecordingCanvas canvas;
-  PlotSettings settings;
-  settings.OPT1 = solid;
+  PlotOptions settings;
+  settings.display = (solid) ? Display::Solid : Display::Outline;
   const NetColourNumbers nets;
   PlotEnv env{canvas, settings, nets};
   PlotHolesByLayer(design, env, group, mask);
@@ -91,8 +91,8 @@ TEST_P(PlotHolesTest, DrawsEveryHole) {
   EXPECT_EQ(RunHoles(GetParam().lines, GetParam().solid), GetParam().calls);
 }
 
-const char* const kGrey = "WriteLine(0.5 0.5 0.5 RG)";
-const char* const kBlack = "WriteLine(0 0 0 RG)";
+const char* const kGrey = "Colour(0.5 0.5 0.5)";
+const char* const kBlack = "Colour(0 0 0)";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlotHolesTest,
@@ -100,15 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
         HoleCase{"ViaHoleIsADiscInSolidDisplay",
                  {"#DATA", PadRecord("VIA", "50000", "60000", "301", "80008000")},
                  true,
-                 {kGrey, "DrawLine(3000, 50000, 60000, 50000, 60000, -1)"}},
+                 {kGrey, "DrawLine(3000, 50000, 60000, 50000, 60000)"}},
         HoleCase{"ViaHoleIsACircleInOutlineDisplay",
                  {"#DATA", PadRecord("VIA", "50000", "60000", "301", "80008000")},
                  false,
-                 {kBlack, "DrawCircle(0, 50000, 60000, 1500, -1)"}},
+                 {kBlack, "DrawCircle(0, 50000, 60000, 1500)"}},
         HoleCase{"SurfacePadHoleIsDrawnWhateverItsLayers",
                  {"#DATA", PadRecord("PAD", "-7000", "3000", "500", "0")},
                  false,
-                 {kBlack, "DrawCircle(0, -7000, 3000, 2500, -1)"}},
+                 {kBlack, "DrawCircle(0, -7000, 3000, 2500)"}},
         HoleCase{"PadWithoutDrillDrawsNothing",
                  {"#DATA", PadRecord("PAD", "1", "2", "0", "80008000"),
                   PadRecord("PAD", "1", "2", "-5", "80008000"),
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         HoleCase{"ViaBeforeDataIsNotDrawnButSssIs",
                  {PadRecord("VIA", "1", "2", "301", "80008000"), kRoundSss, "#DATA"},
                  false,
-                 {kBlack, "DrawCircle(0, 10000, 20000, 500, -1)"}},
+                 {kBlack, "DrawCircle(0, 10000, 20000, 500)"}},
         HoleCase{"NothingAfterRats",
                  {"#DATA", "#RATS", PadRecord("VIA", "1", "2", "301", "80008000"), kRoundSss},
                  true,
@@ -130,37 +130,37 @@ INSTANTIATE_TEST_SUITE_P(
         HoleCase{"RoundSssIsADiscInSolidDisplay",
                  {"#DATA", SssRecord("22124", "0", "0", "1")},
                  true,
-                 {kGrey, "DrawLine(1000, 10000, 20000, 10000, 20000, -1)"}},
+                 {kGrey, "DrawLine(1000, 10000, 20000, 10000, 20000)"}},
         HoleCase{"SlotOffsetAboveTheLimitIsNegative",
                  {"#DATA", SssRecord("324", "fffffc18", "0", "1")},
                  true,
-                 {kGrey, "DrawLine(1000, 10999, 20000, 9001, 20000, -1)"}},
+                 {kGrey, "DrawLine(1000, 10999, 20000, 9001, 20000)"}},
         HoleCase{
             "SlotOutlineAndItsTwoEndCircles",
             {"#DATA", SssRecord("324", "fffffc18", "0", "1")},
             false,
-            {kBlack, "DrawLine(0, 9001, 19501, 10999, 19501, -1)",
-             "DrawLine(0, 9001, 20499, 10999, 20499, -1)", "DrawCircle(0, 9001, 20000, 500, -1)",
-             "DrawCircle(0, 10999, 20000, 500, -1)", "DrawCircle(1000, 9001, 20000, 500, -1)",
-             "DrawCircle(1000, 10999, 20000, 500, -1)"}},
+            {kBlack, "DrawLine(0, 9001, 19501, 10999, 19501)",
+             "DrawLine(0, 9001, 20499, 10999, 20499)", "DrawCircle(0, 9001, 20000, 500)",
+             "DrawCircle(0, 10999, 20000, 500)", "DrawCircle(1000, 9001, 20000, 500)",
+             "DrawCircle(1000, 10999, 20000, 500)"}},
         HoleCase{"ShapeEndingInZeroIsRoundWhateverTheOffsets",
                  {"#DATA", SssRecord("2324", "64", "c8", "10")},
                  false,
-                 {kBlack, "DrawCircle(0, 10000, 20000, 500, -1)"}},
+                 {kBlack, "DrawCircle(0, 10000, 20000, 500)"}},
         HoleCase{"ZeroOffsetsAreRoundWhateverTheShape",
                  {"#DATA", SssRecord("2124", "0", "0", "3")},
                  false,
-                 {kBlack, "DrawCircle(0, 10000, 20000, 500, -1)"}},
+                 {kBlack, "DrawCircle(0, 10000, 20000, 500)"}},
         HoleCase{"EmptyShapeFieldWithOffsetsIsASlot",
                  {"#DATA", SssRecord("124", "64", "0", "")},
                  true,
-                 {kGrey, "DrawLine(1000, 9900, 20000, 10100, 20000, -1)"}},
+                 {kGrey, "DrawLine(1000, 9900, 20000, 10100, 20000)"}},
         HoleCase{"ShortRecordsAreSkipped",
                  {"#DATA", PadRecord("VIA", "1", "2", "301", "80008000", 18),
                   PadRecord("VIA", "3", "4", "301", "80008000", 19),
                   kRoundSss.substr(0, kRoundSss.rfind(' '))},
                  false,
-                 {kBlack, "DrawCircle(0, 3, 4, 1500, -1)"}},
+                 {kBlack, "DrawCircle(0, 3, 4, 1500)"}},
         HoleCase{"KindsAreToldByTheirExactPrefix",
                  {"#DATA", PadRecord("via", "1", "2", "301", "80008000"),
                   PadRecord("VIAS", "1", "2", "301", "80008000"),
@@ -194,21 +194,21 @@ TEST_P(PlotHolesByLayerTest, DrawsThePadsOfTheFirstLayerAndEverySssHole) {
   EXPECT_EQ(RunHolesByLayer(lines, true, GetParam().group, GetParam().mask), GetParam().calls);
 }
 
-const char* const kPink = "WriteLine(0.75 0.5 0.5 RG)";
-const char* const kSssDisc = "DrawLine(1000, 10000, 20000, 10000, 20000, -1)";
+const char* const kPink = "Colour(0.75 0.5 0.5)";
+const char* const kSssDisc = "DrawLine(1000, 10000, 20000, 10000, 20000)";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlotHolesByLayerTest,
     ::testing::Values(ByLayerCase{"Top1First",
                                   "1",
                                   "80000000",
-                                  {kPink, "DrawLine(3000, 1, 1, 1, 1, -1)",
-                                   "DrawLine(3000, 2, 2, 2, 2, -1)", kSssDisc}},
+                                  {kPink, "DrawLine(3000, 1, 1, 1, 1)",
+                                   "DrawLine(3000, 2, 2, 2, 2)", kSssDisc}},
                       ByLayerCase{"Bot1First",
                                   "1",
                                   "8000",
-                                  {kPink, "DrawLine(3000, 1, 1, 1, 1, -1)",
-                                   "DrawLine(3000, 3, 3, 3, 3, -1)", kSssDisc}},
+                                  {kPink, "DrawLine(3000, 1, 1, 1, 1)",
+                                   "DrawLine(3000, 3, 3, 3, 3)", kSssDisc}},
                       ByLayerCase{"InnerLayerFirst", "1", "40000000", {kPink, kSssDisc}},
                       // SILK1A has TOP1's mask in group 16: its pads have no holes here.
                       ByLayerCase{"AuxiliaryLayerFirst", "16", "80000000", {kPink, kSssDisc}}),
@@ -217,18 +217,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PlotHolesByLayerOutlineTest, HolesAreBlackCircles) {
   EXPECT_EQ(RunHolesByLayer({"#DATA", PadRecord("VIA", "1", "1", "301", "80008000")}, false, "1",
                             "80000000"),
-            (Calls{kBlack, "DrawCircle(0, 1, 1, 1500, -1)"}));
+            (Calls{kBlack, "DrawCircle(0, 1, 1, 1500)"}));
 }
 
 TEST(PlotHolesTest, HoleColourIsWrittenEvenWhenAlreadyCurrent) {
   DesignFile file({"#DATA"});
   LineReader design(file.Path());
   RecordingCanvas canvas;
-  PlotSettings settings;
-  settings.OPT1 = false;
+  PlotOptions settings;
+  settings.display = Display::Outline;
   const NetColourNumbers nets;
   PlotEnv env{canvas, settings, nets};
-  ASSERT_EQ(canvas.CurrentColour(), "0 0 0 RG");
+  ASSERT_EQ(canvas.CurrentColour(), kBlackColour);
   PlotHoles(design, env);
   EXPECT_EQ(canvas.calls, Calls{kBlack});
 }
@@ -239,7 +239,7 @@ TEST(PlotHolesTest, ReportsProgressEvery1001Lines) {
   DesignFile file(lines);
   LineReader design(file.Path());
   RecordingCanvas canvas;
-  PlotSettings settings;
+  PlotOptions settings;
   const NetColourNumbers nets;
   PlotEnv env{canvas, settings, nets};
   std::vector<std::uint64_t> done;

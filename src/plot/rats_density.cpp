@@ -1,7 +1,6 @@
-#include "pads/rats_density.h"
+#include "plot/rats_density.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -10,7 +9,6 @@
 #include "design/design_record.h"
 #include "design/line_reader.h"
 #include "design/record_fields.h"
-#include "pdf/pdf_canvas.h"
 #include "util/number_text.h"
 
 namespace laytint {
@@ -119,39 +117,6 @@ void CountRatsLine(DensityGrid& grid, double x1, double y1, double x2, double y2
     if (!(c <= lastColumn)) continue;
     AddToCell(grid, c, r);
   }
-}
-
-// Like printf "%.2f", correctly rounded, never locale-dependent.
-std::string_view FixedTwo(double value, char (&buf)[64]) {
-  const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
-  return std::string_view(buf, static_cast<std::size_t>(result.ptr - buf));
-}
-
-// A vertex coordinate rounded to two decimals, then in the drawing's number format. Below
-// 10^12 the "%.2f" text has at most 15 significant digits, so the number format of the
-// rounded double is that text without its trailing zeros and point; beyond, it is read back.
-void AppendRoundedCoordinate(std::string& out, double value) {
-  constexpr double kPlainTextLimit = 1e12;
-  char buf[64];
-  std::string_view fixed = FixedTwo(value, buf);
-  if (!(std::fabs(value) < kPlainTextLimit)) {
-    double rounded = 0;
-    std::from_chars(fixed.data(), fixed.data() + fixed.size(), rounded);
-    AppendNumber(out, rounded);
-    return;
-  }
-  while (fixed.back() == '0') fixed.remove_suffix(1);
-  if (fixed.back() == '.') fixed.remove_suffix(1);
-  if (fixed == "-0") fixed.remove_prefix(1);
-  out += fixed;
-}
-
-// A colour component as "%.2f" writes it, but "0.00" for a slightly negative value.
-void AppendComponent(std::string& out, double value) {
-  char buf[64];
-  std::string_view fixed = FixedTwo(value, buf);
-  if (fixed == "-0.00") fixed.remove_prefix(1);
-  out += fixed;
 }
 
 struct StarOffset {
@@ -277,32 +242,14 @@ void FillDensityStar(const std::array<StarVertex, 10>& vertices, double count, d
     blue = 0;
   }
 
-  std::string line;
-  canvas.WriteLine("q");
-  AppendComponent(line, red);
-  line += ' ';
-  AppendComponent(line, green);
-  line += ' ';
-  AppendComponent(line, blue);
-  line += " rg";
-  canvas.WriteLine(line);
-  bool firstVertex = true;
-  for (const StarVertex& v : vertices) {
-    double px = ToPoints(v.x, scale) + page.PageOffsetX;
-    const double py = ToPoints(v.y, scale) + page.PageOffsetY;
+  std::array<PagePoint, 10> corners{};
+  for (std::size_t i = 0; i < vertices.size(); ++i) {
+    double px = ToPoints(vertices[i].x, scale) + page.PageOffsetX;
+    const double py = ToPoints(vertices[i].y, scale) + page.PageOffsetY;
     if (mirror) px = page.MirrorOffset - px;
-    line.clear();
-    AppendRoundedCoordinate(line, px);
-    line += ' ';
-    AppendRoundedCoordinate(line, py);
-    line += firstVertex ? " m" : " l";
-    firstVertex = false;
-    canvas.WriteLine(line);
+    corners[i] = PagePoint{px, py};
   }
-  canvas.WriteLine("f");
-  canvas.WriteLine("Q");
-  // The star is filled only; the stroke colour is written again as the page's current one.
-  canvas.WriteLine(canvas.CurrentColour());
+  canvas.FillPolygon(corners, Colour{red, green, blue});
 }
 
 }  // namespace laytint

@@ -1,16 +1,16 @@
-#include "pads/draw_pad.h"
+#include "plot/draw_pad.h"
 
 #include <array>
 #include <cmath>
 
 #include "plot/track_outlines.h"
 #include "util/number_text.h"
+#include "util/units.h"
 
 namespace laytint {
 
 namespace {
 
-constexpr double kHalfSizeUnit = 5;  // radius in design units of a diameter in size units
 constexpr double kThermalWidth = 1000;
 
 // Four 60° arcs with 30° gaps centred on 0°, 90°, 180° and 270°.
@@ -55,7 +55,7 @@ void DrawArc(Canvas& canvas, double dia, double cx, double cy, double startDeg, 
     const double angle = startDeg + (i + 1) * step;
     const double qx = cx + r * std::cos(DegToRad(angle));
     const double qy = cy + r * std::sin(DegToRad(angle));
-    canvas.DrawLine(kThermalWidth, px, py, qx, qy, kKeepColour);
+    canvas.DrawLine(kThermalWidth, px, py, qx, qy);
     px = qx;
     py = qy;
   }

@@ -1,8 +1,9 @@
-#include "pads/draw_pad.h"
+#include "plot/draw_pad.h"
 
 #include "layers/colour_palette.h"
 #include "layers/layer_table.h"
 #include "util/number_text.h"
+#include "util/units.h"
 
 namespace laytint {
 
@@ -20,21 +21,18 @@ constexpr double kWideLandInset = 200;
 constexpr double kRectLandInset = 20;
 // Lands and openings use 10·Int(s/2) design units per half side; the cross, the thermal arcs
 // and the clearance ring use 5·s, not rounded.
-constexpr double kDesignUnitsPerSizeUnit = 10;
-constexpr double kHalfSizeUnit = 5;
 
 constexpr double kCrossWidth = 100;
-constexpr double kCrossColour = 2;  // red, "1 0 0 RG"
-constexpr std::string_view kBlack = "0 0 0 RG";
+constexpr double kCrossColour = 2;  // red
 
 double HalfExtent(double size) { return kDesignUnitsPerSizeUnit * Int(size / 2); }
 
 void DrawRoundLand(Canvas& canvas, double x, double y, double size) {
   const double radius = HalfExtent(size);
   if (size < kThinLandLimit) {
-    canvas.DrawCircle(size, x, y, radius - kThinLandInset, kKeepColour);
+    canvas.DrawCircle(size, x, y, radius - kThinLandInset);
   } else {
-    canvas.DrawCircle(0, x, y, radius - kWideLandInset, kKeepColour);
+    canvas.DrawCircle(0, x, y, radius - kWideLandInset);
   }
 }
 
@@ -62,15 +60,17 @@ void DrawBottomLand(Canvas& canvas, const PadContext& pad) {
 void DrawCheckCross(Canvas& canvas, const PadContext& pad, double w, double h) {
   const double a = kHalfSizeUnit * w;
   const double b = kHalfSizeUnit * h;
-  canvas.DrawLine(kCrossWidth, pad.X - a, pad.Y - b, pad.X + a, pad.Y + b, kCrossColour);
-  canvas.DrawLine(kCrossWidth, pad.X - a, pad.Y + b, pad.X + a, pad.Y - b, kCrossColour);
-  canvas.WriteColour(kBlack);
+  UseColour(canvas, kCrossColour);
+  canvas.DrawLine(kCrossWidth, pad.X - a, pad.Y - b, pad.X + a, pad.Y + b);
+  UseColour(canvas, kCrossColour);
+  canvas.DrawLine(kCrossWidth, pad.X - a, pad.Y + b, pad.X + a, pad.Y - b);
+  canvas.SetColour(kBlackColour);
 }
 
 // A surface pad on one side only, without a hole, whose metal-mask opening is missing.
 bool NeedsCheckCross(const PadContext& pad, std::string_view ownSide, std::string_view otherSide,
-                     const PlotSettings& settings) {
-  return !settings.METAL_CHK_OFF && MaskBitSet(pad.layerWord, ownSide) &&
+                     const PlotOptions& options) {
+  return options.metalMaskCheck && MaskBitSet(pad.layerWord, ownSide) &&
          !MaskBitSet(pad.layerWord, otherSide) && pad.Hole <= 0;
 }
 
@@ -79,16 +79,16 @@ bool NeedsCheckCross(const PadContext& pad, std::string_view ownSide, std::strin
 void DrawRectOutline(Canvas& canvas, double x, double y, double w, double h) {
   const double a = HalfExtent(w);
   const double b = HalfExtent(h);
-  canvas.DrawLine(0, x - a, y + b, x + a, y + b, kKeepColour);
-  canvas.DrawLine(0, x - a, y - b, x + a, y - b, kKeepColour);
-  canvas.DrawLine(0, x - a, y + b, x - a, y - b, kKeepColour);
-  canvas.DrawLine(0, x + a, y + b, x + a, y - b, kKeepColour);
+  canvas.DrawLine(0, x - a, y + b, x + a, y + b);
+  canvas.DrawLine(0, x - a, y - b, x + a, y - b);
+  canvas.DrawLine(0, x - a, y + b, x - a, y - b);
+  canvas.DrawLine(0, x + a, y + b, x + a, y - b);
 }
 
 void DrawPad(const PadContext& pad, std::string_view layerMask, std::string_view padCode,
              double net, PlotEnv& env) {
   Canvas& canvas = env.canvas;
-  const auto applyNetColour = [&] { ApplyNetColour(canvas, env.settings, env.netColours, net); };
+  const auto applyNetColour = [&] { ApplyNetColour(canvas, env.options, env.netColours, net); };
   const auto onThisLayer = [&] { return MaskBitSet(pad.layerWord, layerMask); };
   if (padCode.size() != 1) return;
 
@@ -121,7 +121,7 @@ void DrawPad(const PadContext& pad, std::string_view layerMask, std::string_view
       if (pad.TopMetalFlag) {
         applyNetColour();
         DrawTopLand(canvas, pad);
-      } else if (NeedsCheckCross(pad, kTop1Mask, kBot1Mask, env.settings)) {
+      } else if (NeedsCheckCross(pad, kTop1Mask, kBot1Mask, env.options)) {
         DrawCheckCross(canvas, pad, pad.TopW, pad.TopH);
       }
       break;
@@ -129,7 +129,7 @@ void DrawPad(const PadContext& pad, std::string_view layerMask, std::string_view
       if (pad.BottomMetalFlag) {
         applyNetColour();
         DrawBottomLand(canvas, pad);
-      } else if (NeedsCheckCross(pad, kBot1Mask, kTop1Mask, env.settings)) {
+      } else if (NeedsCheckCross(pad, kBot1Mask, kTop1Mask, env.options)) {
         DrawCheckCross(canvas, pad, pad.BotW, pad.BotH);
       }
       break;
@@ -152,7 +152,7 @@ void DrawPad(const PadContext& pad, std::string_view layerMask, std::string_view
           DrawThermal(canvas, pad.X, pad.Y, pad.ThermalInner, pad.ThermalOuter);
         } else {
           const double radius = kHalfSizeUnit * (Int(pad.Hole) + Int(pad.PlaneClearance));
-          canvas.DrawCircle(0, pad.X, pad.Y, radius, kKeepColour);
+          canvas.DrawCircle(0, pad.X, pad.Y, radius);
         }
       }
       break;

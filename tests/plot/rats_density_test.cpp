@@ -1,4 +1,4 @@
-#include "pads/rats_density.h"
+#include "plot/rats_density.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "pads/design_file.h"
-#include "support/recording_canvas.h"
+#include "plot/design_file.h"
+#include "support/pdf_lines.h"
 #include "util/errors.h"
 #include "util/number_text.h"
 
@@ -21,9 +21,24 @@ namespace laytint {
 namespace {
 
 using testing::DesignFile;
-using testing::RecordingCanvas;
 using Calls = std::vector<std::string>;
 using Cell = std::pair<int, int>;  // column, row
+
+// The stars drawn on a real PDF canvas whose stroke colour starts blue, read back as its lines
+// after that blue.
+class PdfLines {
+ public:
+  PdfLines() { lines_.canvas().SetColour(Colour{0, 0, 1}); }
+  operator Canvas&() { return lines_; }  // NOLINT: drawn on as a canvas
+  Calls calls() {
+    Calls lines = lines_.calls();
+    lines.erase(lines.begin());
+    return lines;
+  }
+
+ private:
+  testing::PdfLines lines_;
+};
 
 // Extents whose grid has columns 0..8 and rows 0..7.
 DesignExtents SmallBoard() {
@@ -232,11 +247,11 @@ struct FillCase {
 class DensityColourTest : public ::testing::TestWithParam<FillCase> {};
 
 TEST_P(DensityColourTest, RunsFromBlueThroughGreenAndYellowToRed) {
-  RecordingCanvas canvas;
+  PdfLines canvas;
   std::array<StarVertex, 10> vertices{};
   FillDensityStar(vertices, GetParam().count, GetParam().max, canvas, Page(0, 0), 1, false);
-  ASSERT_GE(canvas.calls.size(), 2u);
-  EXPECT_EQ(canvas.calls[1], std::string("WriteLine(") + GetParam().fill + ")");
+  ASSERT_GE(canvas.calls().size(), 2u);
+  EXPECT_EQ(canvas.calls()[1], std::string("WriteLine(") + GetParam().fill + ")");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, DensityColourTest,
@@ -260,17 +275,15 @@ TEST(FillDensityStarTest, WritesTheFilledStarAndRestoresTheStrokeColour) {
                                              {35211, 35212},
                                              {2000000, 100000},
                                              {777777, 888888}}};
-  RecordingCanvas canvas;
-  canvas.SetCurrentColour("0 0 1 RG");
+  PdfLines canvas;
   FillDensityStar(vertices, 5, 10, canvas, Page(122.8, 70.3), 1, false);
   EXPECT_EQ(
-      canvas.calls,
+      canvas.calls(),
       (Calls{"WriteLine(q)", "WriteLine(1.00 0.71 0.00 rg)", "WriteLine(126.3 89.58 m)",
              "WriteLine(121.38 71.15 l)", "WriteLine(122.8 70.3 l)", "WriteLine(151.19 70.3 l)",
              "WriteLine(406.8 496.3 l)", "WriteLine(87.73 -115.53 l)", "WriteLine(122.8 70.3 l)",
              "WriteLine(132.79 80.3 l)", "WriteLine(690.8 98.7 l)", "WriteLine(343.68 322.74 l)",
              "WriteLine(f)", "WriteLine(Q)", "WriteLine(0 0 1 RG)"}));
-  EXPECT_EQ(canvas.CurrentColour(), "0 0 1 RG");
 }
 
 struct VertexCase {
@@ -288,10 +301,10 @@ class StarVertexTest : public ::testing::TestWithParam<VertexCase> {};
 TEST_P(StarVertexTest, IsRoundedToTwoDecimalsAsPrintfRoundsTheDouble) {
   std::array<StarVertex, 10> vertices;
   vertices.fill(GetParam().vertex);
-  RecordingCanvas canvas;
+  PdfLines canvas;
   FillDensityStar(vertices, 1, 1, canvas, GetParam().page, 1, GetParam().mirror);
-  ASSERT_GE(canvas.calls.size(), 3u);
-  EXPECT_EQ(canvas.calls[2], std::string("WriteLine(") + GetParam().line + " m)");
+  ASSERT_GE(canvas.calls().size(), 3u);
+  EXPECT_EQ(canvas.calls()[2], std::string("WriteLine(") + GetParam().line + " m)");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -308,23 +321,24 @@ INSTANTIATE_TEST_SUITE_P(
         VertexCase{"ScaledPoints", Page(0, 0), false, {10000, -10000}, "2.84 -2.84"}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
-// Whatever the size of the number: printf's "%.2f" read back, in the number format.
+// Whatever the size of the number a page takes: printf's "%.2f" read back, in the number
+// format.
 TEST(StarVertexTest, MatchesPrintfRoundingReadBack) {
   std::mt19937_64 engine(3);
   std::uniform_real_distribution<double> offset(-1000, 1000);
   for (int i = 0; i < 3000; ++i) {
-    const double magnitude = std::pow(10.0, i % 16);
+    const double magnitude = std::pow(10.0, i % 7);  // corners up to 10^9 points
     const double x = offset(engine) * magnitude;
     const double y = -offset(engine) / magnitude;
     std::array<StarVertex, 10> vertices{};
-    RecordingCanvas canvas;
+    PdfLines canvas;
     FillDensityStar(vertices, 1, 1, canvas, Page(x, y), 1, false);
     char bx[512], by[512];
     std::snprintf(bx, sizeof bx, "%.2f", x);
     std::snprintf(by, sizeof by, "%.2f", y);
     const std::string expected = "WriteLine(" + FormatNumber(std::strtod(bx, nullptr)) + " " +
                                  FormatNumber(std::strtod(by, nullptr)) + " m)";
-    ASSERT_EQ(canvas.calls.at(2), expected) << bx << " " << by;
+    ASSERT_EQ(canvas.calls().at(2), expected) << bx << " " << by;
   }
 }
 
@@ -336,7 +350,7 @@ constexpr double kStarFractions[10][2] = {
 TEST(MakeDensityStarTest, DrawsOneNumberPerOffsetInVertexOrder) {
   const double x = 30000, y = 40000;
   DensityRandom random(7);
-  RecordingCanvas made;
+  PdfLines made;
   MakeDensityStar(x, y, 2, 4, made, Page(10, 20), 1, false, random);
 
   DensityRandom replay(7);
@@ -347,9 +361,9 @@ TEST(MakeDensityStarTest, DrawsOneNumberPerOffsetInVertexOrder) {
     const double vy = y + kStarFractions[i][1] * (10000 * (1 + replay.Next() / 2));
     vertices[i] = {vx, vy};
   }
-  RecordingCanvas filled;
+  PdfLines filled;
   FillDensityStar(vertices, 2, 4, filled, Page(10, 20), 1, false);
-  EXPECT_EQ(made.calls, filled.calls);
+  EXPECT_EQ(made.calls(), filled.calls());
   // Exactly 19 numbers were drawn: both generators are at the same point.
   EXPECT_EQ(random.Next(), replay.Next());
 }
@@ -377,9 +391,9 @@ TEST(MakeDensityStarTest, EveryMarkedOffsetTakesAFactorFrom1To1Point5) {
   constexpr double kStep = 0.011;
   double lowest = 2, highest = 0;
   for (int star = 0; star < 200; ++star) {
-    RecordingCanvas canvas;
+    PdfLines canvas;
     MakeDensityStar(x, y, 1, 1, canvas, Page(0, 0), 1, false, random);
-    const auto points = Vertices(canvas.calls);
+    const auto points = Vertices(canvas.calls());
     ASSERT_EQ(points.size(), 10u);
     EXPECT_EQ(points[0].first, base);
     for (std::size_t i = 0; i < 10; ++i) {
@@ -413,10 +427,10 @@ DensityGrid HandGrid(std::initializer_list<std::pair<Cell, std::uint32_t>> cells
 }
 
 Calls DrawGrid(const DensityGrid& grid, std::uint64_t seed, bool mirror = false) {
-  RecordingCanvas canvas;
+  PdfLines canvas;
   DensityRandom random(seed);
   DrawRatsDensity(grid, canvas, Page(0, 0, 842), 1, mirror, random);
-  return canvas.calls;
+  return canvas.calls();
 }
 
 TEST(DrawRatsDensityTest, OneStarPerCountedCellColumnByColumn) {

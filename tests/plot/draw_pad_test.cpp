@@ -1,4 +1,4 @@
-#include "pads/draw_pad.h"
+#include "plot/draw_pad.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/plot_settings.h"
+#include "draw/plot_options.h"
 #include "support/recording_canvas.h"
 
 namespace laytint {
@@ -48,8 +48,8 @@ void PrintTo(const PadCase& c, std::ostream* os) { *os << c.name; }
 
 Calls Draw(const PadCase& c) {
   RecordingCanvas canvas;
-  PlotSettings settings;
-  settings.METAL_CHK_OFF = c.metalCheckOff;
+  PlotOptions settings;
+  settings.metalMaskCheck = !(c.metalCheckOff);
   const NetColourNumbers nets;
   PlotEnv env{canvas, settings, nets};
   DrawPad(c.pad, c.layerMask, c.padCode, 0, env);
@@ -63,10 +63,10 @@ TEST_P(DrawPadTest, DrawsWhatThePadLooksLikeOnTheLayer) {
 }
 
 const Calls kNothing{};
-const Calls kTopCross{"DrawLine(100, 98495, 49000, 101505, 51000, 2)",
-                      "DrawLine(100, 98495, 51000, 101505, 49000, 2)", "WriteLine(0 0 0 RG)"};
-const Calls kBottomCross{"DrawLine(100, 98000, 46000, 102000, 54000, 2)",
-                         "DrawLine(100, 98000, 54000, 102000, 46000, 2)", "WriteLine(0 0 0 RG)"};
+const Calls kTopCross{"Colour(1 0 0)", "DrawLine(100, 98495, 49000, 101505, 51000)",
+                      "Colour(1 0 0)", "DrawLine(100, 98495, 51000, 101505, 49000)", "Colour(0 0 0)"};
+const Calls kBottomCross{"Colour(1 0 0)", "DrawLine(100, 98000, 46000, 102000, 54000)",
+                         "Colour(1 0 0)", "DrawLine(100, 98000, 54000, 102000, 46000)", "Colour(0 0 0)"};
 
 // Top pad 301 × 200 and bottom pad 400 × 800, for the check crosses (5·s, not rounded).
 void CrossSizes(PadContext& p) {
@@ -84,19 +84,19 @@ INSTANTIATE_TEST_SUITE_P(
                 "80000000",
                 Pad("80000000", {kTopPresentBit}, [](PadContext& p) { p.TopW = 499; }),
                 false,
-                {"DrawCircle(499, 100000, 50000, 2440, -1)"}},
+                {"DrawCircle(499, 100000, 50000, 2440)"}},
         PadCase{"RoundLandOf500TakesTheDefaultWidth",
                 "1",
                 "80000000",
                 Pad("80000000", {kTopPresentBit}, [](PadContext& p) { p.TopW = 500; }),
                 false,
-                {"DrawCircle(0, 100000, 50000, 2300, -1)"}},
+                {"DrawCircle(0, 100000, 50000, 2300)"}},
         PadCase{"OddLandSizeIsTruncated",
                 "1",
                 "80000000",
                 Pad("80000000", {kTopPresentBit}, [](PadContext& p) { p.TopW = 301; }),
                 false,
-                {"DrawCircle(301, 100000, 50000, 1450, -1)"}},
+                {"DrawCircle(301, 100000, 50000, 1450)"}},
         PadCase{"RectangularTopLand",
                 "1",
                 "80000000",
@@ -106,10 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
                       p.TopH = 600;
                     }),
                 false,
-                {"DrawLine(0, 95100, 52900, 104900, 52900, -1)",
-                 "DrawLine(0, 95100, 47100, 104900, 47100, -1)",
-                 "DrawLine(0, 95100, 52900, 95100, 47100, -1)",
-                 "DrawLine(0, 104900, 52900, 104900, 47100, -1)"}},
+                {"DrawLine(0, 95100, 52900, 104900, 52900)",
+                 "DrawLine(0, 95100, 47100, 104900, 47100)",
+                 "DrawLine(0, 95100, 52900, 95100, 47100)",
+                 "DrawLine(0, 104900, 52900, 104900, 47100)"}},
         PadCase{"TopLandOfAPadNotOnTop1", "1", "80000000",
                 Pad("8000", {kTopPresentBit}, [](PadContext& p) { p.TopW = 600; }), false,
                 kNothing},
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "8000",
                 Pad("80008000", {kBotPresentBit}, [](PadContext& p) { p.BotW = 800; }),
                 false,
-                {"DrawCircle(0, 100000, 50000, 3800, -1)"}},
+                {"DrawCircle(0, 100000, 50000, 3800)"}},
         PadCase{"RectangularBottomLandWithOddSides",
                 "2",
                 "8000",
@@ -132,10 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
                     }),
                 false,
                 // 421 − 20 = 401 → 10·Int(200.5) = 2000; 1023 − 20 = 1003 → 5010
-                {"DrawLine(0, 98000, 55010, 102000, 55010, -1)",
-                 "DrawLine(0, 98000, 44990, 102000, 44990, -1)",
-                 "DrawLine(0, 98000, 55010, 98000, 44990, -1)",
-                 "DrawLine(0, 102000, 55010, 102000, 44990, -1)"}},
+                {"DrawLine(0, 98000, 55010, 102000, 55010)",
+                 "DrawLine(0, 98000, 44990, 102000, 44990)",
+                 "DrawLine(0, 98000, 55010, 98000, 44990)",
+                 "DrawLine(0, 102000, 55010, 102000, 44990)"}},
         PadCase{"BottomLandOfATopOnlyPad", "2", "8000",
                 Pad("80000000", {kBotPresentBit}, [](PadContext& p) { p.BotW = 800; }), false,
                 kNothing},
@@ -144,16 +144,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "40000000",
                 Pad("c0008000", {}, [](PadContext& p) { p.InnerSize = 600; }),
                 false,
-                {"DrawCircle(0, 100000, 50000, 2800, -1)"}},
+                {"DrawCircle(0, 100000, 50000, 2800)"}},
         PadCase{"SquareInnerLand",
                 "7",
                 "40000000",
                 Pad("40000000", {kInnerSquareBit}, [](PadContext& p) { p.InnerSize = 600; }),
                 false,
-                {"DrawLine(0, 97100, 52900, 102900, 52900, -1)",
-                 "DrawLine(0, 97100, 47100, 102900, 47100, -1)",
-                 "DrawLine(0, 97100, 52900, 97100, 47100, -1)",
-                 "DrawLine(0, 102900, 52900, 102900, 47100, -1)"}},
+                {"DrawLine(0, 97100, 52900, 102900, 52900)",
+                 "DrawLine(0, 97100, 47100, 102900, 47100)",
+                 "DrawLine(0, 97100, 52900, 97100, 47100)",
+                 "DrawLine(0, 102900, 52900, 102900, 47100)"}},
         PadCase{"InnerLandOfAPadNotOnTheLayer", "7", "40000000",
                 Pad("80008000", {}, [](PadContext& p) { p.InnerSize = 600; }), false, kNothing}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "20000000",
                 Pad("0", {kTopResistPresentBit}, [](PadContext& p) { p.TopResistW = 1200; }),
                 false,
-                {"DrawCircle(0, 100000, 50000, 5800, -1)"}},
+                {"DrawCircle(0, 100000, 50000, 5800)"}},
         PadCase{"RectangularTopOpening",
                 "3",
                 "20000000",
@@ -176,10 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
                       p.TopResistH = 700;
                     }),
                 false,
-                {"DrawLine(0, 94100, 53400, 105900, 53400, -1)",
-                 "DrawLine(0, 94100, 46600, 105900, 46600, -1)",
-                 "DrawLine(0, 94100, 53400, 94100, 46600, -1)",
-                 "DrawLine(0, 105900, 53400, 105900, 46600, -1)"}},
+                {"DrawLine(0, 94100, 53400, 105900, 53400)",
+                 "DrawLine(0, 94100, 46600, 105900, 46600)",
+                 "DrawLine(0, 94100, 53400, 94100, 46600)",
+                 "DrawLine(0, 105900, 53400, 105900, 46600)"}},
         PadCase{"TopOpeningNotPresent", "3", "20000000",
                 Pad("80000000", {kTopPresentBit, kBotResistPresentBit},
                     [](PadContext& p) { p.TopResistW = 1200; }),
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "2000",
                 Pad("0", {kBotResistPresentBit}, [](PadContext& p) { p.BotResistW = 450; }),
                 false,
-                {"DrawCircle(450, 100000, 50000, 2200, -1)"}},
+                {"DrawCircle(450, 100000, 50000, 2200)"}},
         PadCase{"RectangularBottomOpening",
                 "4",
                 "2000",
@@ -199,10 +199,10 @@ INSTANTIATE_TEST_SUITE_P(
                       p.BotResistH = 420;
                     }),
                 false,
-                {"DrawLine(0, 97000, 52000, 103000, 52000, -1)",
-                 "DrawLine(0, 97000, 48000, 103000, 48000, -1)",
-                 "DrawLine(0, 97000, 52000, 97000, 48000, -1)",
-                 "DrawLine(0, 103000, 52000, 103000, 48000, -1)"}}),
+                {"DrawLine(0, 97000, 52000, 103000, 52000)",
+                 "DrawLine(0, 97000, 48000, 103000, 48000)",
+                 "DrawLine(0, 97000, 52000, 97000, 48000)",
+                 "DrawLine(0, 103000, 52000, 103000, 48000)"}}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     p.PlaneClearance = 400.9;
                                   }),
                               false,
-                              {"DrawCircle(0, 100000, 50000, 3500, -1)"}}),
+                              {"DrawCircle(0, 100000, 50000, 3500)"}}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     p.TopW = 600;
                                   }),
                               false,
-                              {"DrawCircle(0, 100000, 50000, 2800, -1)"}},
+                              {"DrawCircle(0, 100000, 50000, 2800)"}},
                       PadCase{"TopOpeningWithoutTopLand", "5", "200000",
                               Pad("80000000", {kBotPresentBit},
                                   [](PadContext& p) {
@@ -284,10 +284,10 @@ INSTANTIATE_TEST_SUITE_P(
                                     p.BotH = 220;
                                   }),
                               false,
-                              {"DrawLine(0, 98000, 51000, 102000, 51000, -1)",
-                               "DrawLine(0, 98000, 49000, 102000, 49000, -1)",
-                               "DrawLine(0, 98000, 51000, 98000, 49000, -1)",
-                               "DrawLine(0, 102000, 51000, 102000, 49000, -1)"}},
+                              {"DrawLine(0, 98000, 51000, 102000, 51000)",
+                               "DrawLine(0, 98000, 49000, 102000, 49000)",
+                               "DrawLine(0, 98000, 51000, 98000, 49000)",
+                               "DrawLine(0, 102000, 51000, 102000, 49000)"}},
                       PadCase{"BottomOnlySurfacePadWithoutOpeningGetsTheCross", "6", "20",
                               Pad("8000", {kBotPresentBit}, CrossSizes), false, kBottomCross},
                       PadCase{"CrossOffRemovesTheBottomCross", "6", "20",
@@ -318,9 +318,9 @@ class PadNetColourTest : public ::testing::Test {
   }
 
   RecordingCanvas canvas;
-  PlotSettings settings = [] {
-    PlotSettings s;
-    s.OPT3 = true;
+  PlotOptions settings = [] {
+    PlotOptions s;
+    s.colouring = Colouring::NetColours;
     return s;
   }();
   NetColourNumbers nets{-1, 2};
@@ -329,13 +329,13 @@ class PadNetColourTest : public ::testing::Test {
 TEST_F(PadNetColourTest, ComesBeforeTheLand) {
   EXPECT_EQ(
       Draw(Pad("80000000", {kTopPresentBit}, [](PadContext& p) { p.TopW = 600; }), "1", "80000000"),
-      (Calls{"WriteLine(1 0 0 RG)", "DrawCircle(0, 100000, 50000, 2800, -1)"}));
+      (Calls{"Colour(1 0 0)", "DrawCircle(0, 100000, 50000, 2800)"}));
 }
 
 TEST_F(PadNetColourTest, IsAppliedEvenWhenNoLandFollows) {
   EXPECT_EQ(Draw(Pad("80000000", {}, [](PadContext& p) { p.TopMetalFlag = 1; }), "5", "200000"),
-            Calls{"WriteLine(1 0 0 RG)"});
-  EXPECT_EQ(Draw(Pad("80000000", {}), "1", "80000000"), Calls{"WriteLine(1 0 0 RG)"});
+            Calls{"Colour(1 0 0)"});
+  EXPECT_EQ(Draw(Pad("80000000", {}), "1", "80000000"), Calls{"Colour(1 0 0)"});
 }
 
 TEST_F(PadNetColourTest, IsNotAppliedOffTheLayer) {
@@ -345,25 +345,25 @@ TEST_F(PadNetColourTest, IsNotAppliedOffTheLayer) {
 
 TEST_F(PadNetColourTest, CheckCrossIsRedAndLeavesBlackCurrent) {
   EXPECT_EQ(Draw(Pad("80000000", {kTopPresentBit}, CrossSizes), "5", "200000"), kTopCross);
-  EXPECT_EQ(canvas.CurrentColour(), "0 0 0 RG");
+  EXPECT_EQ(canvas.CurrentColour(), kBlackColour);
 }
 
 TEST_F(PadNetColourTest, ComesBeforeTheClearanceRing) {
   EXPECT_EQ(Draw(Pad("80008000", {}, [](PadContext& p) { p.Hole = 300; }), "8", "2"),
-            (Calls{"WriteLine(1 0 0 RG)", "DrawCircle(0, 100000, 50000, 1500, -1)"}));
+            (Calls{"Colour(1 0 0)", "DrawCircle(0, 100000, 50000, 1500)"}));
 }
 
 // One recorded DrawLine: width, two end points, colour.
 struct Line {
-  double width, x1, y1, x2, y2, colour;
+  double width, x1, y1, x2, y2;
 };
 
 std::vector<Line> Lines(const Calls& calls) {
   std::vector<Line> lines;
   for (const std::string& call : calls) {
     Line l{};
-    if (std::sscanf(call.c_str(), "DrawLine(%lf, %lf, %lf, %lf, %lf, %lf)", &l.width, &l.x1, &l.y1,
-                    &l.x2, &l.y2, &l.colour) == 6) {
+    if (std::sscanf(call.c_str(), "DrawLine(%lf, %lf, %lf, %lf, %lf)", &l.width, &l.x1, &l.y1,
+                    &l.x2, &l.y2) == 5) {
       lines.push_back(l);
     } else {
       ADD_FAILURE() << "not a line: " << call;
@@ -394,7 +394,6 @@ TEST_P(ThermalArcTest, SegmentsByRadiusClassChainFromStartToEnd) {
   EXPECT_NEAR(lines.back().y2, kY + r * std::sin(Rad(75)), 1e-6);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(lines[i].width, 1000);
-    EXPECT_EQ(lines[i].colour, -1);
     EXPECT_NEAR(std::hypot(lines[i].x2 - kX, lines[i].y2 - kY), r, 1e-6);
     if (i > 0) {
       EXPECT_EQ(lines[i].x1, lines[i - 1].x2);
@@ -430,7 +429,7 @@ TEST(ThermalTest, InnerThenOuterCircleInFourArcsWithGapsOnTheAxes) {
 
 TEST(ThermalTest, ThroughPadOnItsPlaneGetsOnlyTheThermal) {
   RecordingCanvas canvas;
-  PlotSettings settings;
+  PlotOptions settings;
   const NetColourNumbers nets;
   PlotEnv env{canvas, settings, nets};
   const PadContext pad = Pad("80028000", {}, [](PadContext& p) {

@@ -1,15 +1,16 @@
-#include "pdf/page_setup.h"
+#include "draw/page_setup.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 
 #include "util/number_text.h"
+#include "util/units.h"
 
 namespace laytint {
 
 namespace {
 
-constexpr double kDesignUnitsPerMm = 10000;
 constexpr int kOversizeClass = 6;
 // Margin on each side of an oversize page, in points.
 constexpr double kOversizeMargin = 100;
@@ -88,6 +89,19 @@ PageSetup SetUpPage(const DesignExtents& extents, double scale) {
   page.widthPt = sheetWidth;
   page.heightPt = sheetHeight;
   return page;
+}
+
+double CutToHundredths(double value) { return std::floor(value * 100) / 100; }
+
+double ToPoints(double designLength, double scale) {
+  return scale * (std::floor((designLength / 100) * kPointsPerMm) / 100);
+}
+
+PagePoint MapPoint(double x, double y, const PageSetup& page, double scale, bool mirror) {
+  double X = page.PageOffsetX + ToPoints(x, scale);
+  const double Y = page.PageOffsetY + ToPoints(y, scale);
+  if (mirror) X = page.MirrorOffset - X;
+  return {CutToHundredths(X), CutToHundredths(Y)};
 }
 
 }  // namespace laytint

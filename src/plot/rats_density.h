@@ -8,8 +8,8 @@
 
 #include "design/design_in_use.h"
 #include "design/design_source.h"
-#include "pdf/canvas.h"
-#include "pdf/page_setup.h"
+#include "draw/canvas.h"
+#include "draw/page_setup.h"
 #include "util/progress.h"
 
 namespace laytint {

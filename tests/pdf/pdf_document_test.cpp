@@ -1,4 +1,4 @@
-#include "pdf/save_pdf.h"
+#include "pdf/pdf_document.h"
 
 #include <gtest/gtest.h>
 #include <grp.h>
@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "app/design_path.h"
-#include "app/plot_save.h"
+#include "app/plot_job.h"
+#include "plot/title_block.h"
 #include "pdf/pdf_test_support.h"
 #include "support/scratch_dir.h"
 #include "util/errors.h"
@@ -39,7 +40,11 @@ Lines Join(std::initializer_list<Lines> parts) {
   return all;
 }
 
-// A design folder with "board.ORV" in it and the save job for that design.
+// Drawing on the page of a save.
+using Body = std::function<void(Canvas&)>;
+
+// A design folder with "board.ORV" in it; saves of it either through the plot job (no body)
+// or through a PDF document drawn by a body of its own, as the job draws one.
 class SavePdfTest : public ::testing::Test {
  protected:
   SavePdfTest() {
@@ -49,20 +54,41 @@ class SavePdfTest : public ::testing::Test {
 
   std::string DesignPath() const { return folder_.Path("board.ORV"); }
   std::string OutputPath() const { return folder_.Path("board_FILE.PDF"); }
-  SaveJob Job() const {
-    SaveJob job{design_, ticks_, settings_, outputPath_, progress_};
+
+  PlotJob Job() const {
+    PlotJob job;
+    job.design = DesignPath();
+    job.loaded = &design_;
+    job.options = options_;
+    job.outputPath = outputPath_;
+    job.seed = 1;
+    job.progress = progress_;
     job.drawInOrder = drawInOrder_;
     return job;
   }
 
+  // The job's PDF with `body` in place of the passes: page, document, body, title, finish.
+  PlotOutcome Save(const Body& body) {
+    if (!body) return RunPlotJob(Job());
+    PlotOutcome outcome;
+    outcome.outputPath =
+        outputPath_.empty() ? laytint::OutputPath(design_.path, options_.nameSuffix) : outputPath_;
+    const PageSetup page = SetUpPage(design_.extents, options_.scale);
+    DiskSaveFiles files(design_.path.DesignFolder, outcome.outputPath);
+    PdfDocument document(files, page, CanvasStyle{options_.scale, options_.mirror, options_.Solid()});
+    body(document.Page());
+    if (options_.titleBlock) {
+      WriteTitleBlock(document.Page(), options_.nameSuffix, options_.mirror, options_.scale,
+                      page.paperLabel);
+    }
+    outcome.messages = document.Finish({});
+    outcome.written = true;
+    return outcome;
+  }
+
   TempFolder folder_;
   DesignInUse design_;
-  WindowTicks ticks_ = [] {
-    WindowTicks ticks;
-    ticks.layers = {"OUTLB"};
-    return ticks;
-  }();
-  PlotSettings settings_;
+  PlotOptions options_;
   std::string outputPath_;
   ProgressFn progress_;
   bool drawInOrder_ = false;
@@ -77,7 +103,7 @@ class SavePdfTest : public ::testing::Test {
 TEST_F(SavePdfTest, DefaultSaveOfADesignWithoutData) {
   // What a save right after start-up writes: OUTLB (nothing on it), the hole colour of the
   // solid hole pass, the title block. A4 landscape, offsets 122.8 and 70.3.
-  const SaveOutcome outcome = SavePdf(Job(), MakePlotBody(nullptr, 1));
+  const PlotOutcome outcome = Save({});
   EXPECT_TRUE(outcome.written);
   EXPECT_EQ(outcome.outputPath, OutputPath());
   EXPECT_EQ(outcome.messages, Lines{});
@@ -94,10 +120,11 @@ TEST_F(SavePdfTest, DefaultSaveOfADesignWithoutData) {
 }
 
 TEST_F(SavePdfTest, MirroredSave) {
-  ticks_.OPT2 = true;
-  const SaveOutcome outcome = SavePdf(Job(), [](SaveBodyContext& ctx) {
-    ctx.canvas.DrawLine(0, 100000, 100000, 400000, 200000, kKeepColour);
-    ctx.canvas.FillRectangle(1000000, 800000, 2000, 1000, 2);
+  options_.mirror = true;
+  const PlotOutcome outcome = Save([](Canvas& canvas) {
+    canvas.DrawLine(0, 100000, 100000, 400000, 200000);
+    canvas.SetColour(PaletteColour(2));
+    canvas.FillRectangle(1000000, 800000, 2000, 1000);
   });
   ASSERT_TRUE(outcome.written);
   // Page offset X is 122.79999999999998: 122.8 + 28.4 is cut to 151.19 and mirrored at 842
@@ -118,8 +145,8 @@ TEST_F(SavePdfTest, MirroredSave) {
 TEST_F(SavePdfTest, OversizePageOfClassSix) {
   // 900 mm × 100 mm: W = 2556, H = 284 points, a page of 2756 × 484 with offsets 100, 100.
   design_.extents = DesignExtents{0, 9000000, 0, 1000000};
-  const SaveOutcome outcome = SavePdf(Job(), [](SaveBodyContext& ctx) {
-    ctx.canvas.DrawCircle(0, 4500000, 500000, 100000, kKeepColour);
+  const PlotOutcome outcome = Save([](Canvas& canvas) {
+    canvas.DrawCircle(0, 4500000, 500000, 100000);
   });
   ASSERT_TRUE(outcome.written);
   const GoldenPdf golden{
@@ -162,8 +189,8 @@ void ExpectConsistentStructure(const std::string& pdf) {
 
 TEST_F(SavePdfTest, SuffixHoldingObjectMarkersOrParenthesesLeavesTheTableIntact) {
   for (const char* suffix : {"1 0 obj", "x)\r\n3 0 obj (", "表\\"}) {
-    settings_.FILEMEI = suffix;
-    const SaveOutcome outcome = SavePdf(Job(), {});
+    options_.nameSuffix = suffix;
+    const PlotOutcome outcome = Save({});
     ASSERT_TRUE(outcome.written) << suffix;
     EXPECT_EQ(outcome.messages, Lines{}) << suffix;
     const std::string pdf = ReadBytes(outcome.outputPath);
@@ -174,10 +201,11 @@ TEST_F(SavePdfTest, SuffixHoldingObjectMarkersOrParenthesesLeavesTheTableIntact)
 }
 
 TEST_F(SavePdfTest, LongContentKeepsLengthAndOffsetsExact) {
-  settings_.OBOE = 0;
-  const SaveOutcome outcome = SavePdf(Job(), [](SaveBodyContext& ctx) {
+  options_.titleBlock = false;
+  const PlotOutcome outcome = Save([](Canvas& canvas) {
     for (int i = 0; i < 30000; ++i) {
-      ctx.canvas.DrawLine(i % 7 * 1000, i * 10, 0, i * 10, 100000, i % 3 == 0 ? 4 : kKeepColour);
+      if (i % 3 == 0) canvas.SetColour(PaletteColour(4));
+      canvas.DrawLine(i % 7 * 1000, i * 10, 0, i * 10, 100000);
     }
   });
   const std::string pdf = ReadBytes(outcome.outputPath);
@@ -187,39 +215,39 @@ TEST_F(SavePdfTest, LongContentKeepsLengthAndOffsetsExact) {
 }
 
 TEST_F(SavePdfTest, NoLayerTickedWritesNothingAndSaysSo) {
-  ticks_.layers.clear();
-  bool drawn = false;
-  const SaveOutcome outcome = SavePdf(Job(), [&](SaveBodyContext&) { drawn = true; });
+  options_.layers.clear();
+  const PlotOutcome outcome = Save({});
   EXPECT_FALSE(outcome.written);
   EXPECT_EQ(outcome.messages, Lines{kMessageNoLayer});
-  EXPECT_FALSE(drawn);
   EXPECT_EQ(folder_.Names(), Lines{"board.ORV"});
 }
 
-TEST_F(SavePdfTest, BodySeesTheSavesOwnSettingsAndTheWorkFile) {
-  ticks_.layers = {"BOT1", "TOP3"};
-  ticks_.NCIVH = true;
-  settings_.FILEMEI = "REV2";
-  SavePdf(Job(), [&](SaveBodyContext& ctx) {
-    EXPECT_EQ(ctx.settings.LayerList, "TOP3 BOT1 ");
-    EXPECT_EQ(ctx.settings.HoleMode, '2');
-    EXPECT_EQ(ctx.page.paperLabel, "A4 横");
-    EXPECT_EQ(ctx.canvas.CurrentColour(), "0 0 0 RG");
+TEST_F(SavePdfTest, WorkFileLiesBesideTheDesignWhileTheSaveDraws) {
+  options_.layers = {"BOT1", "TOP3"};
+  options_.nameSuffix = "REV2";
+  int checked = 0;
+  progress_ = [&](std::uint64_t, std::uint64_t) {
+    if (checked++ > 0) return;
+    // Work file A and a segment file for each pass (two layers and the holes).
     const Lines names = folder_.Names();
-    ASSERT_EQ(names.size(), 2u);
-    EXPECT_TRUE(IsUniqueFileName(names[0], kWorkFileStem)) << names[0];
-    EXPECT_EQ(names[1], "board.ORV");
-  });
+    ASSERT_EQ(names.size(), 5u);
+    for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+      EXPECT_TRUE(IsUniqueFileName(names[i], kWorkFileStem)) << names[i];
+    }
+    EXPECT_EQ(names.back(), "board.ORV");
+  };
+  Save({});
+  EXPECT_GT(checked, 0);
   EXPECT_EQ(folder_.Names(), (Lines{"board.ORV", "board_REV2.PDF"}));
 }
 
 TEST_F(SavePdfTest, SavingAgainReplacesTheOutputAndANewSuffixWritesBesideIt) {
   WriteBytes(OutputPath(), "an older drawing");
-  SavePdf(Job(), {});
+  Save({});
   const std::string first = ReadBytes(OutputPath());
   EXPECT_TRUE(first.starts_with("%PDF-1.2\r\n"));
-  settings_.FILEMEI = "B";
-  SavePdf(Job(), {});
+  options_.nameSuffix = "B";
+  Save({});
   EXPECT_EQ(ReadBytes(OutputPath()), first);
   EXPECT_EQ(folder_.Names(), (Lines{"board.ORV", "board_B.PDF", "board_FILE.PDF"}));
 }
@@ -245,7 +273,7 @@ TEST_F(SavePdfTest, DeadWorkFilesGoLiveOnesAndOtherNamesStay) {
   ASSERT_TRUE(live) << error;
   live->Keep();
   age("WORKPDFABC_A-live01");
-  SavePdf(Job(), {});
+  Save({});
   EXPECT_EQ(folder_.Names(), (Lines{"WORKPDFABC_A-live01", "WORKPDFABC_A-new001",
                                     "WORKPDFABC_A-toolong1", "WORKPDFABC_A1", "board.ORV",
                                     "board_FILE.PDF"}));
@@ -259,9 +287,9 @@ class SavePdfFailureTest : public SavePdfTest {
   SavePdfFailureTest() { WriteBytes(OutputPath(), "the drawing of yesterday"); }
 
   // Runs the save, expecting it to fail with `message`, and checks what is left.
-  void ExpectFailure(const SaveBody& body, const std::string& message) {
+  void ExpectFailure(const Body& body, const std::string& message) {
     try {
-      SavePdf(Job(), body);
+      Save(body);
       ADD_FAILURE() << "the save did not fail";
     } catch (const LaytintError& error) {
       EXPECT_EQ(std::string(error.what()), message);
@@ -286,7 +314,7 @@ TEST_F(SavePdfFailureTest, OutputIsAFolder) {
   outputPath_ = folder_.Path("sub");
   std::filesystem::create_directory(outputPath_);
   try {
-    SavePdf(Job(), {});
+    Save({});
     ADD_FAILURE() << "wrote over a folder";
   } catch (const LaytintError& error) {
     EXPECT_EQ(std::string(error.what()), "cannot write '" + outputPath_ + "': Is a directory");
@@ -297,7 +325,7 @@ TEST_F(SavePdfFailureTest, OutputIsAFolder) {
 
 TEST_F(SavePdfFailureTest, DesignRemovedBeforeTheSave) {
   std::filesystem::remove(DesignPath());
-  ExpectFailure(MakePlotBody(nullptr, 1),
+  ExpectFailure({},
                 "cannot open '" + DesignPath() + "': No such file or directory");
 }
 
@@ -305,16 +333,15 @@ TEST_F(SavePdfFailureTest, DesignRemovedBetweenTwoPasses) {
   // Passes drawn in order read the design once each. The work file exists by then; the second
   // layer pass finds no design.
   drawInOrder_ = true;
-  ticks_.layers = {"TOP1", "BOT1"};
+  options_.layers = {"TOP1", "BOT1"};
   progress_ = [&](std::uint64_t, std::uint64_t) { std::filesystem::remove(DesignPath()); };
-  ExpectFailure(MakePlotBody(nullptr, 1),
+  ExpectFailure({},
                 "cannot open '" + DesignPath() + "': No such file or directory");
 }
 
 // Runs the save in a child process after `prepare` (which limits it); returns the child's error
 // message, or "written".
-std::string SaveInChild(const SaveJob& job, const SaveBody& body,
-                        const std::function<void()>& prepare) {
+std::string SaveInChild(const std::function<void()>& save, const std::function<void()>& prepare) {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return "no pipe";
   const pid_t child = ::fork();
@@ -323,7 +350,7 @@ std::string SaveInChild(const SaveJob& job, const SaveBody& body,
     prepare();
     std::string message = "written";
     try {
-      SavePdf(job, body);
+      save();
     } catch (const LaytintError& error) {
       message = error.what();
     }
@@ -361,13 +388,13 @@ TEST_F(SavePdfFailureTest, DesignFolderNotWritable) {
                                         fs::perms::group_read | fs::perms::group_exec |
                                         fs::perms::others_read | fs::perms::others_exec);
   bool bodyRan = false;
-  EXPECT_EQ(SaveInChild(Job(), [&](SaveBodyContext&) { bodyRan = true; }, BecomeUnprivileged),
+  EXPECT_EQ(SaveInChild([&] { Save([&](Canvas&) { bodyRan = true; }); }, BecomeUnprivileged),
             "cannot create a work file in '" + folder_.Folder() + "': Permission denied");
   EXPECT_FALSE(bodyRan);
   ExpectNothingLeftAndOutputIntact();
 
   outputPath_ = elsewhere.Path() + "/board.PDF";
-  EXPECT_EQ(SaveInChild(Job(), MakePlotBody(nullptr, 1), BecomeUnprivileged), "written");
+  EXPECT_EQ(SaveInChild([&] { Save({}); }, BecomeUnprivileged), "written");
   fs::permissions(folder_.Folder(), fs::perms::owner_write, fs::perm_options::add);
   outputPath_.clear();
   ExpectNothingLeftAndOutputIntact();
@@ -378,8 +405,8 @@ TEST_F(SavePdfFailureTest, DesignFolderNotWritable) {
 
 // A write that fails part way: the save runs in a child process whose files may not grow
 // beyond `limit` bytes (writes past it fail with EFBIG). Returns the child's error message.
-std::string SaveWithFileSizeLimit(const SaveJob& job, const SaveBody& body, rlim_t limit) {
-  return SaveInChild(job, body, [limit] {
+std::string SaveWithFileSizeLimit(const std::function<void()>& save, rlim_t limit) {
+  return SaveInChild(save, [limit] {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit rl{limit, limit};
     ::setrlimit(RLIMIT_FSIZE, &rl);
@@ -387,10 +414,10 @@ std::string SaveWithFileSizeLimit(const SaveJob& job, const SaveBody& body, rlim
 }
 
 TEST_F(SavePdfFailureTest, WorkFileCannotGrow) {
-  const SaveBody body = [](SaveBodyContext& ctx) {
-    for (int i = 0; i < 20000; ++i) ctx.canvas.DrawLine(0, i, i, i, i, kKeepColour);
+  const Body body = [](Canvas& canvas) {
+    for (int i = 0; i < 20000; ++i) canvas.DrawLine(0, i, i, i, i);
   };
-  const std::string message = SaveWithFileSizeLimit(Job(), body, 64 * 1024);
+  const std::string message = SaveWithFileSizeLimit([&] { Save(body); }, 64 * 1024);
   const std::string prefix = "cannot write '" + folder_.Folder();
   const std::string suffix = "': File too large";
   ASSERT_TRUE(message.starts_with(prefix) && message.ends_with(suffix)) << message;
@@ -402,18 +429,18 @@ TEST_F(SavePdfFailureTest, WorkFileCannotGrow) {
 
 TEST_F(SavePdfFailureTest, OutputCannotGrow) {
   // A limit that the content stays under and the whole document does not.
-  const SaveBody body = [](SaveBodyContext& ctx) {
-    for (int i = 0; i < 2000; ++i) ctx.canvas.DrawLine(0, i, i, i, i, kKeepColour);
+  const Body body = [](Canvas& canvas) {
+    for (int i = 0; i < 2000; ++i) canvas.DrawLine(0, i, i, i, i);
   };
   outputPath_ = folder_.Path("measure.PDF");
-  SavePdf(Job(), body);
+  Save(body);
   const std::string measured = ReadBytes(outputPath_);
   std::filesystem::remove(outputPath_);
   const rlim_t length = std::stoull(measured.substr(measured.find("/Length ") + 8));
   ASSERT_LT(length + 100, measured.size());
   outputPath_.clear();
 
-  const std::string message = SaveWithFileSizeLimit(Job(), body, length + 100);
+  const std::string message = SaveWithFileSizeLimit([&] { Save(body); }, length + 100);
   EXPECT_EQ(message, "cannot write '" + OutputPath() + "': File too large");
   ExpectNothingLeftAndOutputIntact();
 }

@@ -1,4 +1,4 @@
-#include "pdf/page_setup.h"
+#include "draw/page_setup.h"
 
 #include <gtest/gtest.h>
 

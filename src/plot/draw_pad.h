@@ -2,13 +2,13 @@
 // What a pad stack looks like on one layer.
 #include <string_view>
 
-#include "pads/pad_context.h"
+#include "plot/pad_context.h"
 #include "plot/plot_env.h"
 
 namespace laytint {
 
 // `layerMask` and `padCode` of the layer being plotted, `net` the record's field 4.
-// Reads METAL_CHK_OFF from env.settings.
+// Reads the metal-mask check from env.options.
 void DrawPad(const PadContext& pad, std::string_view layerMask, std::string_view padCode,
              double net, PlotEnv& env);
 

@@ -1,4 +1,4 @@
-#include "pdf/title_block.h"
+#include "plot/title_block.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pdf/pdf_test_support.h"
+#include "support/pdf_lines.h"
 #include "support/recording_canvas.h"
 
 namespace laytint {
@@ -21,19 +22,23 @@ std::vector<std::string> Recorded(const std::vector<std::string>& lines) {
 }
 
 TEST(TitleBlock, DefaultCaptionAtScaleOneOnA4Landscape) {
-  RecordingCanvas canvas;
+  RecordingCanvas recorded;
+  WriteTitleBlock(recorded, "FILE", false, 1, "A4 横");
+  EXPECT_EQ(recorded.calls,
+            std::vector<std::string>{"DrawText(80 10, 12, 層 :FILE 　 面視：TOP VIEW 　サイズ： 100%  A4 横)"});
+  EXPECT_EQ(recorded.CurrentColour(), kBlackColour);  // the text's black is no stroke colour
+  testing::PdfLines canvas;
   WriteTitleBlock(canvas, "FILE", false, 1, "A4 横");
-  EXPECT_EQ(canvas.calls,
+  EXPECT_EQ(canvas.calls(),
             Recorded(testing::TitleLines(Caption("FILE", "TOP VIEW", "100", "A4 \x89\xA1"))));
-  EXPECT_EQ(canvas.CurrentColour(), "0 0 0 RG");  // the fill colour is no stroke colour
 }
 
 TEST(TitleBlock, MirroringNamesTheBottomViewButLeavesThePositionAlone) {
-  RecordingCanvas canvas;
+  testing::PdfLines canvas;
   WriteTitleBlock(canvas, "FILE", true, 2.5, "A0以上 縦");
-  ASSERT_EQ(canvas.calls.size(), 6u);
-  EXPECT_EQ(canvas.calls[3], "WriteLine(1 0 0 1 80 10 Tm    % moveto)");
-  EXPECT_EQ(canvas.calls[4], "WriteLine((" +
+  ASSERT_EQ(canvas.calls().size(), 6u);
+  EXPECT_EQ(canvas.calls()[3], "WriteLine(1 0 0 1 80 10 Tm    % moveto)");
+  EXPECT_EQ(canvas.calls()[4], "WriteLine((" +
                                  Caption("FILE", "BOTTOM VIEW", "250",
                                          std::string("A0") + testing::kIjou + " \x8F\x63") +
                                  ") Tj     % show)");
@@ -47,10 +52,10 @@ struct EscapeCase {
 class TitleBlockEscaping : public ::testing::TestWithParam<EscapeCase> {};
 
 TEST_P(TitleBlockEscaping, SuffixCannotBreakTheString) {
-  RecordingCanvas canvas;
+  testing::PdfLines canvas;
   WriteTitleBlock(canvas, GetParam().suffix, false, 1, "A4 横");
-  ASSERT_EQ(canvas.calls.size(), 6u);
-  EXPECT_EQ(canvas.calls[4], "WriteLine((" +
+  ASSERT_EQ(canvas.calls().size(), 6u);
+  EXPECT_EQ(canvas.calls()[4], "WriteLine((" +
                                  Caption(GetParam().inPdf, "TOP VIEW", "100", "A4 \x89\xA1") +
                                  ") Tj     % show)");
 }

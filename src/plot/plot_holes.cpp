@@ -1,4 +1,4 @@
-#include "pads/plot_holes.h"
+#include "plot/plot_holes.h"
 
 #include <array>
 #include <cstdint>
@@ -8,15 +8,16 @@
 #include "plot/layer_hole.h"
 #include "plot/track_outlines.h"
 #include "util/number_text.h"
+#include "util/units.h"
 
 namespace laytint {
 
 namespace {
 
 // Solid display paints holes grey over the copper, outlines stay black.
-constexpr std::string_view kHoleColourSolid = "0.5 0.5 0.5 RG";
-constexpr std::string_view kHoleByLayerColourSolid = "0.75 0.5 0.5 RG";
-constexpr std::string_view kHoleColourOutline = "0 0 0 RG";
+constexpr Colour kHoleColourSolid{0.5, 0.5, 0.5};
+constexpr Colour kHoleByLayerColourSolid{0.75, 0.5, 0.5};
+constexpr Colour kHoleColourOutline = kBlackColour;
 
 // Fields a record must have for a pass to take it: a VIA/PAD hole needs field 18 (and field 27
 // when holes go by layer), an SSS hole field 14.
@@ -28,7 +29,6 @@ constexpr std::size_t kPadX = 5, kPadY = 6, kPadHole = 18, kPadLayerWord = 27;
 constexpr std::size_t kSssCode = 3, kSssX = 4, kSssY = 5, kSssDx = 8, kSssDy = 9, kSssDiameter = 10,
                       kSssShape = 14;
 
-constexpr double kDesignUnitsPerSizeUnit = 10;
 // The extra circles at the ends of an outlined slot.
 constexpr double kSlotEndWidth = 1000;
 
@@ -53,9 +53,9 @@ void DrawPadHole(std::string_view line, const HoleFilter& filter, Canvas& canvas
   const double r = kDesignUnitsPerSizeUnit * Int(hole / 2);
   if (solid) {
     // A zero-length stroke with round caps is a filled disc.
-    canvas.DrawLine(2 * r, x, y, x, y, kKeepColour);
+    canvas.DrawLine(2 * r, x, y, x, y);
   } else {
-    canvas.DrawCircle(0, x, y, r, kKeepColour);
+    canvas.DrawCircle(0, x, y, r);
   }
 }
 
@@ -73,16 +73,16 @@ void DrawSssHole(std::string_view line, Canvas& canvas, bool solid) {
   const bool round = (!shape.empty() && shape.back() == '0') || (dx == 0 && dy == 0);
   if (round) {
     if (solid) {
-      canvas.DrawLine(d, x, y, x, y, kKeepColour);
+      canvas.DrawLine(d, x, y, x, y);
     } else {
-      canvas.DrawCircle(0, x, y, d / 2, kKeepColour);
+      canvas.DrawCircle(0, x, y, d / 2);
     }
   } else if (solid) {
-    canvas.DrawLine(d, x - dx, y - dy, x + dx, y + dy, kKeepColour);
+    canvas.DrawLine(d, x - dx, y - dy, x + dx, y + dy);
   } else {
     DrawSegmentOutline(canvas, x - dx, y - dy, x + dx, y + dy, d);
-    canvas.DrawCircle(kSlotEndWidth, x + dx, y + dy, d / 2, kKeepColour);
-    canvas.DrawCircle(kSlotEndWidth, x - dx, y - dy, d / 2, kKeepColour);
+    canvas.DrawCircle(kSlotEndWidth, x + dx, y + dy, d / 2);
+    canvas.DrawCircle(kSlotEndWidth, x - dx, y - dy, d / 2);
   }
 }
 
@@ -105,7 +105,7 @@ void RunHolePass(HolePass& pass, LineReader& design, LeftOutTally& leftOut,
 }  // namespace
 
 HolePass::HolePass(PlotEnv& env) : env_(env) {
-  env_.canvas.WriteColour(env_.settings.OPT1 ? kHoleColourSolid : kHoleColourOutline);
+  env_.canvas.SetColour(env_.options.Solid() ? kHoleColourSolid : kHoleColourOutline);
 }
 
 HolePass::HolePass(PlotEnv& env, std::string_view firstLayerGroup,
@@ -114,12 +114,12 @@ HolePass::HolePass(PlotEnv& env, std::string_view firstLayerGroup,
       byLayer_(true),
       copperFirstLayer_(firstLayerGroup == "1"),
       firstLayerMask_(firstLayerMask) {
-  env_.canvas.WriteColour(env_.settings.OPT1 ? kHoleByLayerColourSolid : kHoleColourOutline);
+  env_.canvas.SetColour(env_.options.Solid() ? kHoleByLayerColourSolid : kHoleColourOutline);
 }
 
 void HolePass::Feed(std::string_view line) {
   if (line.empty()) return;
-  const bool solid = env_.settings.OPT1;
+  const bool solid = env_.options.Solid();
   switch (line[0]) {
     case '#':
       if (StartsWith(line, "#RATS")) done_ = true;

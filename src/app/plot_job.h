@@ -1,0 +1,80 @@
+#pragma once
+// One plot, from the design to the finished file: load → density map (when asked for) → page →
+// output document → layer and hole passes → density map → title block → finish. Both front
+// ends fill in a PlotJob and run it; neither wires these steps itself.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/design_in_use.h"
+#include "design/design_source.h"
+#include "draw/output_document.h"
+#include "draw/plot_options.h"
+#include "pdf/save_files.h"
+#include "plot/rats_density.h"
+#include "util/progress.h"
+
+namespace laytint {
+
+enum class OutputFormat { Pdf, Svg };
+
+// The steps of a job, in order, for progress shown step by step.
+enum class JobStep { Load, Density, Plot };
+
+struct PlotJob {
+  DesignSource design;                     // the design to plot
+  // The design as already loaded (the window's, at start-up or re-open); null: the job loads it.
+  const DesignInUse* loaded = nullptr;
+  PlotOptions options;
+  OutputFormat format = OutputFormat::Pdf;
+  // Empty: <design folder><base name>_<suffix>.PDF (".svg" for SVG).
+  std::string outputPath;
+  // The density map's grid when it was computed already (the window computes it when its box
+  // is ticked); null: the job computes it when the options ask for the map.
+  std::shared_ptr<const DensityGrid> density;
+  std::optional<std::uint64_t> seed;  // of the density stars' shapes; none: the clock
+  // Called through the whole job, the final copy included, with the bytes done of the current
+  // step. Whatever it throws cancels the job: nothing is written, no work file stays, and the
+  // exception reaches the caller.
+  ProgressFn progress;
+  // Called as each step starts (steps that are not needed are passed over).
+  std::function<void(JobStep)> stepStarted;
+  // Where the job's files go; null: on disk (work files beside the design, the output at
+  // outputPath).
+  SaveFiles* files = nullptr;
+  // Draw into this document instead of one of `format` (a recording one in tests); its
+  // Finish is called as a made one's would be. Null: made by the job.
+  OutputDocument* document = nullptr;
+  // Every pass in order, each reading the design afresh (the plain way, which the drawing of
+  // all passes from one read must equal byte for byte).
+  bool drawInOrder = false;
+};
+
+struct PlotOutcome {
+  bool written = false;               // false only when no layer was chosen
+  std::string outputPath;             // the file written
+  std::vector<std::string> messages;  // kMessageNoLayer, kMessageBadPdf, records left out
+  // Records left out because a number they would write lies beyond what readers take (one
+  // message says so); drawn in order, a record counts once for each pass that leaves it out.
+  std::uint64_t recordsLeftOut = 0;
+  std::uint64_t firstLeftOutLine = 0;
+};
+
+// Runs the job. Throws LaytintError when the design cannot be read or a file cannot be
+// written (work files removed, an existing output kept); refuses (ErrorKind::Refused) a suffix
+// that is no file name part and an output that is the design itself; fails a page larger than
+// readers draw before any file is made.
+PlotOutcome RunPlotJob(const PlotJob& job);
+
+// Whether `suffix` can name an output beside the design: not "." or "..", no "/" and no NUL.
+// (A backslash is an ordinary character here.)
+bool IsValidSuffix(std::string_view suffix);
+
+// Seed from the clock, for plots without an explicit seed.
+std::uint64_t ClockSeed();
+
+}  // namespace laytint

@@ -1,0 +1,38 @@
+#pragma once
+// An output file being made: the page's canvas, drawing ahead of its place when the format
+// offers it, and the finish that makes the complete file appear under its name.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "draw/canvas.h"
+
+namespace laytint {
+
+// Drawing ahead of its place, so that one read of the design serves many passes. Each segment
+// is a canvas of its own; the segments are placed in order after what the page's canvas has
+// drawn, and the result is byte for byte what drawing the passes one after the other on the
+// page's canvas makes.
+class ContentSegments {
+ public:
+  virtual ~ContentSegments() = default;
+  // A new segment, placed after those added before it.
+  virtual Canvas& Add() = 0;
+  // Places the segments added since the last call after what the page's canvas has drawn so
+  // far; the page's canvas goes on from the state the last of them leaves.
+  virtual void Place() = 0;
+};
+
+class OutputDocument {
+ public:
+  virtual ~OutputDocument() = default;
+  virtual Canvas& Page() = 0;
+  // Null when the format draws every pass in order on Page().
+  virtual ContentSegments* Segments() = 0;
+  // Completes the file and gives it its name. `checkCancel` is called as the bytes are copied
+  // and once more just before the file takes its name: what it throws cancels, and nothing is
+  // written. Returns what the front end should be told (a structure check that failed, say).
+  virtual std::vector<std::string> Finish(const std::function<void()>& checkCancel) = 0;
+};
+
+}  // namespace laytint

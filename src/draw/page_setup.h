@@ -1,0 +1,55 @@
+#pragma once
+// The sheet (A4..A0 or an oversize page), the offsets that centre the design on it, and the
+// mapping of design units to page points.
+#include <string>
+
+#include "design/design_in_use.h"
+#include "util/units.h"
+
+namespace laytint {
+
+// The largest page side PDF readers draw (the PDF reference's limit; pdftoppm fails beyond).
+inline constexpr double kMaxPageSidePt = 14400;
+
+struct PageSetup {
+  std::string MediaBoxSize = " 842  595";  // as written into the MediaBox line
+  std::string paperLabel = "A4 横";         // UTF-8, e.g. "A4 横", "A0以上 縦"
+  double PageOffsetX = 0;
+  double PageOffsetY = 0;
+  double MirrorOffset = 842;  // the sheet width
+  double widthPt = 842;       // the MediaBox as numbers
+  double heightPt = 595;
+
+  // Whether readers draw the page: each side at most kMaxPageSidePt (false for sides that are
+  // not finite numbers).
+  bool FitsReaders() const { return widthPt <= kMaxPageSidePt && heightPt <= kMaxPageSidePt; }
+};
+
+PageSetup SetUpPage(const DesignExtents& extents, double scale);
+
+// A point of the page, in points.
+struct PagePoint {
+  double X;
+  double Y;
+};
+
+// How a canvas maps and strokes: the scale, whether the page is a bottom view, and whether
+// strokes take their widths (solid display) or all keep the page's first thin width (outline
+// display).
+struct CanvasStyle {
+  double scale = 1;
+  bool mirror = false;
+  bool widths = true;
+};
+
+// Design units to points: scale × (floor((v / 100) × 2.84) / 100), in exactly this order.
+double ToPoints(double designLength, double scale);
+
+// X = PageOffsetX + ToPoints(x), Y likewise; mirrored X = MirrorOffset − X; both rounded down
+// to 0.01.
+PagePoint MapPoint(double x, double y, const PageSetup& page, double scale, bool mirror);
+
+// Page coordinates are cut, not rounded, to 0.01 point.
+double CutToHundredths(double value);
+
+}  // namespace laytint

@@ -1,0 +1,45 @@
+#pragma once
+// What a plot is to show: the operator's choices in the core's own terms. The window and the
+// command line each fill it in from their own controls; everything below them reads only
+// this. All lengths are named with their unit.
+#include <string>
+#include <vector>
+
+namespace laytint {
+
+enum class Display {
+  Solid,    // tracks in their width
+  Outline,  // wide tracks as outlines, the rest as single lines
+};
+
+enum class Colouring {
+  Black,         // layers in their pass colour, records black
+  NetColours,    // each record in the colour of its net
+  LayerColours,  // each layer in its own colour
+};
+
+enum class HoleMarks {
+  None,
+  All,           // every pad, via and SSS hole, after all layers
+  ByFirstLayer,  // pad and via holes of the first plotted layer only; all SSS holes
+};
+
+struct PlotOptions {
+  // Layer identifiers in drawing order (later ones paint over earlier ones); see
+  // InDrawingOrder for making one from any selection.
+  std::vector<std::string> layers{"OUTLB"};
+  Display display = Display::Solid;
+  bool mirror = false;  // a bottom view
+  Colouring colouring = Colouring::Black;
+  HoleMarks holes = HoleMarks::All;
+  bool densityMap = false;      // the rats density map over the layers
+  bool metalMaskCheck = true;   // check crosses where a metal-mask opening has no pad
+  bool titleBlock = true;
+  double singleLineWidthMm = 0.0001;  // outline display: narrower tracks are single lines
+  double scale = 1;                   // above 0 and at most 10
+  std::string nameSuffix = "FILE";    // the output is named <design base>_<suffix>.PDF (UTF-8)
+
+  bool Solid() const { return display == Display::Solid; }
+};
+
+}  // namespace laytint

@@ -1,0 +1,248 @@
+#include "svg/svg_canvas.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "util/number_text.h"
+#include "util/units.h"
+
+namespace laytint {
+
+namespace {
+
+constexpr double kCircleControl = 0.55;   // control points at 0.55 of the radius, as in a PDF
+constexpr double kThinnestWidth = 0.01;   // below this a PDF strokes 0.1 point
+constexpr double kThinWidthPt = 0.1;
+constexpr double kFirstWidthPt = 0.2;     // the width a page starts with ("0.20 w")
+constexpr double kRectangleUnit = 10;     // rectangle sides come in tens of design units
+constexpr std::size_t kFlushBytes = std::size_t{256} * 1024;
+
+void AppendPair(std::string& out, double x, double y) {
+  AppendNumber(out, x);
+  out += ' ';
+  AppendNumber(out, y);
+}
+
+// A polygon corner rounded to two decimals, as the PDF writes it.
+void AppendRounded(std::string& out, double value) {
+  AppendNumber(out, std::round(value * 100) / 100);
+}
+
+// Text as XML character data: the five characters XML reserves become entities.
+void AppendXmlText(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        // Control characters other than tab are not allowed in XML 1.0.
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
+          out += ' ';
+        } else {
+          out += c;
+        }
+    }
+  }
+}
+
+int Component(double value) {
+  const double clamped = value < 0 ? 0 : value > 1 ? 1 : value;
+  return static_cast<int>(std::lround(clamped * 255));
+}
+
+}  // namespace
+
+std::string SvgColour(const Colour& colour) {
+  return "rgb(" + std::to_string(Component(colour.red)) + "," +
+         std::to_string(Component(colour.green)) + "," + std::to_string(Component(colour.blue)) +
+         ")";
+}
+
+SvgCanvas::SvgCanvas(ByteSink& sink, const PageSetup& page, const CanvasStyle& style)
+    : sink_(sink), page_(page), style_(style), strokeWidthPt_(kFirstWidthPt) {
+  buffer_.reserve(kFlushBytes + 4096);
+}
+
+SvgCanvas::~SvgCanvas() = default;
+
+void SvgCanvas::Flush() {
+  if (buffer_.empty()) return;
+  try {
+    sink_.Write(buffer_);
+  } catch (...) {
+    buffer_.clear();
+    throw;
+  }
+  buffer_.clear();
+}
+
+void SvgCanvas::Emit(const std::string& element) {
+  buffer_ += element;
+  buffer_ += '\n';
+  if (buffer_.size() >= kFlushBytes) Flush();
+}
+
+void SvgCanvas::SetColour(const Colour& colour) { colour_ = colour; }
+
+void SvgCanvas::ChangeColour(const Colour& colour) { colour_ = colour; }
+
+// The stroke attributes of an element drawn `width` design units wide.
+void SvgCanvas::Stroke(std::string& element, double width) {
+  if (style_.widths) {
+    const double widthPt = style_.scale * (kPointsPerMm * (width / kDesignUnitsPerMm));
+    strokeWidthPt_ = widthPt < kThinnestWidth ? kThinWidthPt : widthPt;
+  }
+  element += "\" stroke=\"";
+  element += SvgColour(colour_);
+  element += "\" stroke-width=\"";
+  AppendNumber(element, strokeWidthPt_);
+  element += "\"/>";
+}
+
+void SvgCanvas::DrawLine(double width, double x1, double y1, double x2, double y2) {
+  if (width == 0) width = kDefaultWidth;
+  const PagePoint from = MapPoint(x1, y1, page_, style_.scale, style_.mirror);
+  const PagePoint to = MapPoint(x2, y2, page_, style_.scale, style_.mirror);
+  const double widthPt = style_.scale * (kPointsPerMm * (width / kDesignUnitsPerMm));
+  if (!Writable(from.X) || !Writable(from.Y) || !Writable(to.X) || !Writable(to.Y) ||
+      (style_.widths && widthPt >= kThinnestWidth && !Writable(widthPt))) {
+    NoteLeftOut();
+    return;
+  }
+  element_ = "<path d=\"M ";
+  AppendPair(element_, from.X, from.Y);
+  element_ += " L ";
+  AppendPair(element_, to.X, to.Y);
+  Stroke(element_, width);
+  Emit(element_);
+}
+
+void SvgCanvas::DrawCircle(double width, double cx, double cy, double radius) {
+  if (width == 0) width = kDefaultWidth;
+  const double scale = style_.scale;
+  const double c = ToPoints(cx, scale);
+  const double d = ToPoints(cy, scale);
+  const double r = ToPoints(radius, scale);
+  const double k = kCircleControl * r;
+  const double ox = page_.PageOffsetX;
+  const double oy = page_.PageOffsetY;
+  double x[5] = {ox + c, ox + (c + k), ox + (c + r), ox + (c - k), ox + (c - r)};
+  double y[5] = {oy + d, oy + (d + k), oy + (d + r), oy + (d - k), oy + (d - r)};
+  for (int i = 0; i < 5; ++i) {
+    if (style_.mirror) x[i] = page_.MirrorOffset - x[i];
+    x[i] = CutToHundredths(x[i]);
+    y[i] = CutToHundredths(y[i]);
+    if (!Writable(x[i]) || !Writable(y[i])) {
+      NoteLeftOut();
+      return;
+    }
+  }
+  const double widthPt = scale * (kPointsPerMm * (width / kDesignUnitsPerMm));
+  if (style_.widths && widthPt >= kThinnestWidth && !Writable(widthPt)) {
+    NoteLeftOut();
+    return;
+  }
+  // The four quarters a PDF strokes, from angle 0 through the top, the left and the bottom.
+  static constexpr int kQuarters[4][8] = {
+      {2, 0, 2, 1, 1, 2, 0, 2},
+      {0, 2, 3, 2, 4, 1, 4, 0},
+      {4, 0, 4, 3, 3, 4, 0, 4},
+      {0, 4, 1, 4, 2, 3, 2, 0},
+  };
+  element_ = "<path d=\"";
+  for (const auto& q : kQuarters) {
+    element_ += "M ";
+    AppendPair(element_, x[q[0]], y[q[1]]);
+    element_ += " C ";
+    AppendPair(element_, x[q[2]], y[q[3]]);
+    element_ += ' ';
+    AppendPair(element_, x[q[4]], y[q[5]]);
+    element_ += ' ';
+    AppendPair(element_, x[q[6]], y[q[7]]);
+    element_ += ' ';
+  }
+  element_.pop_back();
+  Stroke(element_, width);
+  Emit(element_);
+}
+
+void SvgCanvas::FillRectangle(double cx, double cy, double width, double height) {
+  const double scale = style_.scale;
+  const double hx = std::floor(width / 2) * kRectangleUnit;
+  const double hy = std::floor(height / 2) * kRectangleUnit;
+  double left = page_.PageOffsetX + ToPoints(cx - hx, scale);
+  double right = page_.PageOffsetX + ToPoints(cx + hx, scale);
+  const double top = CutToHundredths(page_.PageOffsetY + ToPoints(cy + hy, scale));
+  const double bottom = CutToHundredths(page_.PageOffsetY + ToPoints(cy - hy, scale));
+  if (style_.mirror) {
+    left = page_.MirrorOffset - left;
+    right = page_.MirrorOffset - right;
+  }
+  left = CutToHundredths(left);
+  right = CutToHundredths(right);
+  if (!Writable(left) || !Writable(right) || !Writable(top) || !Writable(bottom)) {
+    NoteLeftOut();
+    return;
+  }
+  element_ = "<path d=\"M ";
+  AppendPair(element_, left, bottom);
+  element_ += " L ";
+  AppendPair(element_, right, bottom);
+  element_ += " L ";
+  AppendPair(element_, right, top);
+  element_ += " L ";
+  AppendPair(element_, left, top);
+  element_ += " Z\" fill=\"";
+  element_ += SvgColour(colour_);
+  element_ += "\" stroke=\"none\"/>";
+  Emit(element_);
+}
+
+void SvgCanvas::FillPolygon(std::span<const PagePoint> cornersPt, const Colour& fill) {
+  for (const PagePoint& p : cornersPt) {
+    if (!Writable(p.X) || !Writable(p.Y)) {
+      NoteLeftOut();
+      return;
+    }
+  }
+  element_ = "<polygon points=\"";
+  for (const PagePoint& p : cornersPt) {
+    AppendRounded(element_, p.X);
+    element_ += ',';
+    AppendRounded(element_, p.Y);
+    element_ += ' ';
+  }
+  if (!cornersPt.empty()) element_.pop_back();
+  element_ += "\" fill=\"";
+  element_ += SvgColour(fill);
+  element_ += "\" stroke=\"none\"/>";
+  Emit(element_);
+}
+
+void SvgCanvas::DrawText(PagePoint atPt, double sizePt, std::string_view text) {
+  // The page's y axis points up: the text is flipped back upright where it stands.
+  element_ = "<text transform=\"matrix(1 0 0 -1 ";
+  AppendPair(element_, atPt.X, atPt.Y);
+  element_ += ")\" font-size=\"";
+  AppendNumber(element_, sizePt);
+  element_ += "\" font-family=\"'Noto Serif CJK JP', 'Noto Sans CJK JP', 'MS Mincho', serif\" "
+              "fill=\"rgb(0,0,0)\" stroke=\"none\" xml:space=\"preserve\">";
+  AppendXmlText(element_, text);
+  element_ += "</text>";
+  Emit(element_);
+}
+
+}  // namespace laytint
