@@ -3,7 +3,8 @@
 # Skips the package manager entirely when everything is already present.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libcli11-dev qt6-base-dev
-          qpdf poppler-utils poppler-data fonts-noto-cjk xvfb xauth libasound2-dev)
+          qpdf poppler-utils poppler-data fonts-noto-cjk xvfb xauth libasound2-dev
+          zlib1g-dev librsvg2-bin libxml2-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

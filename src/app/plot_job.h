@@ -14,7 +14,7 @@
 #include "design/design_source.h"
 #include "draw/output_document.h"
 #include "draw/plot_options.h"
-#include "pdf/save_files.h"
+#include "draw/save_files.h"
 #include "plot/rats_density.h"
 #include "util/progress.h"
 

@@ -26,7 +26,7 @@ constexpr std::size_t kReadPastLimit = std::size_t{1} << 14;
 // Zeros after the data: a whole block can be examined where the data ends, and a line can be
 // read in whole words.
 static constexpr std::size_t kPadding = 128;
-static_assert(kPadding >= 64 + LineReader::kReadableBytes - 1);
+static_assert(kPadding >= kScanBlockBytes + LineReader::kReadableBytes - 1);
 
 LineReader::LineReader(const DesignSource& source) : LineReader(source, 0) {}
 
@@ -41,16 +41,16 @@ LineReader::LineReader(const DesignSource& source, std::uint64_t begin, std::uin
     do {
       fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) ThrowFileError("cannot open", path_, errno);
+    if (fd_ < 0) throw CannotOpenError(path_, errno);
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
       const int error = errno;
       const bool folder = S_ISDIR(st.st_mode);
       ::close(fd_);
       fd_ = -1;
-      if (folder) ThrowFileError("cannot open", path_, EISDIR);
+      if (folder) throw CannotOpenError(path_, EISDIR);
       if (error != 0 && !S_ISREG(st.st_mode) && st.st_mode == 0) {
-        ThrowFileError("cannot open", path_, error);
+        throw CannotOpenError(path_, error);
       }
       throw NotARegularFileError(path_);
     }
@@ -73,7 +73,7 @@ LineReader::LineReader(const DesignSource& source, std::uint64_t begin, std::uin
       const int error = errno;
       ::close(fd_);
       fd_ = -1;
-      ThrowFileError("cannot read", path_, error);
+      throw CannotReadError(path_, error);
     }
   }
   firstLineOffset_ = bufferOffset_;
@@ -96,7 +96,7 @@ void LineReader::SetLimit() {
 
 void LineReader::ExamineFrom(std::size_t position) {
   blockBegin_ = position;
-  terminators_ = TerminatorBits(buffer_.data() + position);
+  terminators_ = LineEndBits64(buffer_.data() + position);
 }
 
 void LineReader::ThrowLineTooLong() const { throw LineTooLongError(path_, lineNumber_ + 1, kMaxLineBytes); }
@@ -112,7 +112,7 @@ std::size_t LineReader::ReadSome(char* data, std::size_t size) {
   for (;;) {
     const ssize_t n = ::read(fd_, data, size);
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) ThrowFileError("cannot read", path_, errno);
+    if (errno != EINTR) throw CannotReadError(path_, errno);
   }
 }
 
@@ -178,7 +178,7 @@ bool LineReader::NextSlow(std::string_view& line) {
     std::uint64_t bits = terminators_;
     while (bits == 0 && blockBegin_ + kBlockBytes < end_) {
       blockBegin_ += kBlockBytes;
-      bits = TerminatorBits(bytes + blockBegin_);
+      bits = LineEndBits64(bytes + blockBegin_);
       if (begin_ > blockBegin_) bits &= ~std::uint64_t{0} << (begin_ - blockBegin_);
     }
     terminators_ = bits;

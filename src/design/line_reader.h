@@ -13,10 +13,7 @@
 #include <vector>
 
 #include "design/design_source.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "util/byte_scan.h"
 
 namespace laytint {
 
@@ -56,7 +53,8 @@ class LineReader {
   std::uint64_t LineOffset() const { return bufferOffset_ + lineBegin_; }
 
  private:
-  static constexpr std::size_t kBlockBytes = 64;  // bytes examined at once, one bit each
+  // Bytes examined at once for line ends, one bit each (LineEndBits64).
+  static constexpr std::size_t kBlockBytes = kScanBlockBytes;
 
   bool NextSlow(std::string_view& line);
   bool Refill();
@@ -64,7 +62,6 @@ class LineReader {
   [[noreturn]] void ThrowLineTooLong() const;
   void ExamineFrom(std::size_t position);
   void SetLimit();
-  static std::uint64_t TerminatorBits(const char* bytes);
 
   std::string path_;
   int fd_ = -1;
@@ -92,28 +89,6 @@ class LineReader {
   std::uint64_t terminators_ = 0;
 };
 
-inline std::uint64_t LineReader::TerminatorBits(const char* bytes) {
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  std::uint64_t bits = 0;
-  for (std::size_t part = 0; part < kBlockBytes / 16; ++part) {
-    __m128i v;
-    std::memcpy(&v, bytes + 16 * part, sizeof v);
-    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr));
-    bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit)))
-            << (16 * part);
-  }
-  return bits;
-#else
-  std::uint64_t bits = 0;
-  for (std::size_t i = 0; i < kBlockBytes; ++i) {
-    if (bytes[i] == '\n' || bytes[i] == '\r') bits |= std::uint64_t{1} << i;
-  }
-  return bits;
-#endif
-}
-
 // The common case inline: the line ends in the examined data and is not the range's end.
 inline bool LineReader::Next(std::string_view& line) {
   const char* const bytes = buffer_.data();
@@ -121,7 +96,7 @@ inline bool LineReader::Next(std::string_view& line) {
   while (bits == 0) {
     if (blockBegin_ + kBlockBytes >= end_) return NextSlow(line);
     blockBegin_ += kBlockBytes;
-    bits = TerminatorBits(bytes + blockBegin_);
+    bits = LineEndBits64(bytes + blockBegin_);
     // Only the LF of a CR LF that ended the block before can lie before begin_.
     if (begin_ > blockBegin_) bits &= ~std::uint64_t{0} << (begin_ - blockBegin_);
   }

@@ -8,10 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "util/byte_scan.h"
 #include "util/number_text.h"
 
 namespace laytint {
@@ -36,20 +33,15 @@ inline std::size_t SplitFields(std::string_view line, std::string_view* fields,
     start = space + 1;
     return count == needed;
   };
-#if defined(__SSE2__)
   constexpr std::size_t kBlock = 16;
-  const __m128i space = _mm_set1_epi8(' ');
   for (; pos + kBlock <= size; pos += kBlock) {
-    __m128i block;
-    std::memcpy(&block, bytes + pos, kBlock);
-    unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, space)));
+    unsigned hits = SpaceBits16(bytes + pos);
     while (hits != 0) {
-      const std::size_t at = pos + static_cast<std::size_t>(__builtin_ctz(hits));
+      const std::size_t at = pos + static_cast<std::size_t>(std::countr_zero(hits));
       hits &= hits - 1;
       if (fieldEndsAt(at)) return count;
     }
   }
-#endif
   for (; pos < size; ++pos) {
     if (bytes[pos] == ' ' && fieldEndsAt(pos)) return count;
   }
@@ -83,19 +75,6 @@ class RecordFields {
   std::size_t count_ = 0;
 };
 
-namespace record_fields_detail {
-
-// 0x80 in each byte of the result whose byte in `word` is a space, nothing elsewhere (exact:
-// no borrow runs from one byte into the next).
-inline std::uint64_t SpaceBits(std::uint64_t word) {
-  constexpr std::uint64_t kSpaces = 0x2020202020202020;
-  constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7f;
-  const std::uint64_t v = word ^ kSpaces;
-  return ~(((v & kLow7) + kLow7) | v | kLow7);
-}
-
-}  // namespace record_fields_detail
-
 // Field `index` of a line, "" when missing: for testing one field before splitting the rest.
 // Eight bytes at a time, as it runs for nearly every record of a pass.
 inline std::string_view LeadingField(std::string_view line, std::size_t index) {
@@ -107,7 +86,7 @@ inline std::string_view LeadingField(std::string_view line, std::size_t index) {
     while (skipped < index && i + 8 <= size) {
       std::uint64_t word;
       std::memcpy(&word, data + i, sizeof word);
-      std::uint64_t spaces = record_fields_detail::SpaceBits(word);
+      std::uint64_t spaces = SpaceBytes(word);
       const auto count = static_cast<std::size_t>(std::popcount(spaces));
       if (skipped + count < index) {
         skipped += count;
@@ -128,28 +107,8 @@ inline std::string_view LeadingField(std::string_view line, std::size_t index) {
   return std::string_view(data + i, end - i);
 }
 
-// A decimal field as ReadDecimal reads it, with a quick path for the plain whole numbers that
-// make up nearly every field (up to 15 digits, so the value is exact either way).
-inline double FieldNumber(std::string_view field) {
-  constexpr std::size_t kExactDigits = 15;
-  std::size_t i = 0;
-  const bool negative = !field.empty() && field[0] == '-';
-  if (negative || (!field.empty() && field[0] == '+')) i = 1;
-  if (field.size() > i && field.size() - i <= kExactDigits) {
-    std::uint64_t value = 0;
-    std::size_t j = i;
-    for (; j < field.size(); ++j) {
-      const unsigned digit = static_cast<unsigned char>(field[j]) - unsigned{'0'};
-      if (digit > 9) break;
-      value = value * 10 + digit;
-    }
-    if (j == field.size()) {
-      const double v = static_cast<double>(value);
-      return negative ? -v : v;
-    }
-  }
-  return ReadDecimal(field);
-}
+// A field read as ReadDecimal reads it, inline.
+inline double FieldNumber(std::string_view field) { return ReadDecimal(field); }
 
 inline double RecordFields::Number(std::size_t index) const { return FieldNumber(fields_[index]); }
 

@@ -15,12 +15,10 @@
 #include <string_view>
 #include <thread>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "design/line_reader.h"
+#include "design/record_fields.h"
 #include "layers/layer_table.h"
+#include "util/byte_scan.h"
 #include "util/errors.h"
 #include "util/number_text.h"
 
@@ -68,94 +66,14 @@ bool BeginsWith(std::string_view line, const char (&prefix)[N]) {
   return line.size() >= N - 1 && std::memcmp(line.data(), prefix, N - 1) == 0;
 }
 
-// Bit 7 of each byte of the result is set where the corresponding byte of `word` is a space,
-// and nothing else is set (exact, unlike the usual zero-byte test).
-std::uint64_t SpaceBits(std::uint64_t word) {
-  constexpr std::uint64_t kSpaces = 0x2020202020202020;
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-  const std::uint64_t x = word ^ kSpaces;  // a space becomes a zero byte
-  return ~(((x & kLow7) + kLow7) | x | kLow7);
-}
-
-// Bit i set when bytes[i] is a space, for 64 bytes.
-std::uint64_t SpacesIn64(const char* bytes) {
-#if defined(__SSE2__)
-  const __m128i space = _mm_set1_epi8(' ');
-  std::uint64_t bits = 0;
-#pragma GCC unroll 4
-  for (std::size_t part = 0; part < 4; ++part) {
-    __m128i v;
-    std::memcpy(&v, bytes + 16 * part, sizeof v);
-    bits |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space)))}
-            << (16 * part);
-  }
-  return bits;
-#else
-  std::uint64_t bits = 0;
-  for (std::size_t i = 0; i < 64; ++i) {
-    if (bytes[i] == ' ') bits |= std::uint64_t{1} << i;
-  }
-  return bits;
-#endif
-}
-
-// The first `kScanFields` fields of a line, split at single spaces without allocating, eight
-// bytes at a time. Returns false when the line has fewer.
-bool SplitScanFields(std::string_view line, std::array<std::string_view, kScanFields>& fields) {
-  const char* const bytes = line.data();
-  const std::size_t size = line.size();
-  std::size_t field = 0;
-  std::size_t start = 0;
-  for (std::size_t word = 0; word < size; word += 8) {
-    std::uint64_t spaces = 0;
-    if (word + 8 <= size) {
-      std::uint64_t value = Load8(bytes + word);
-      if constexpr (!kLittleEndian) value = __builtin_bswap64(value);
-      spaces = SpaceBits(value);
-    } else {
-      for (std::size_t i = word; i < size; ++i) {
-        if (bytes[i] == ' ') spaces |= std::uint64_t{0x80} << (8 * (i - word));
-      }
-    }
-    while (spaces != 0) {
-      const std::size_t at = word + static_cast<std::size_t>(std::countr_zero(spaces)) / 8;
-      spaces &= spaces - 1;
-      fields[field] = std::string_view(bytes + start, at - start);
-      start = at + 1;
-      if (++field == kScanFields) return true;
-    }
-  }
-  if (field + 1 < kScanFields) return false;
-  fields[field] = std::string_view(bytes + start, size - start);
-  return true;
-}
-
 // A coordinate field [begin, end) of `line`, read as ReadDecimal reads it. Coordinates are
-// integers of a few digits in practice: an optional "-" and one to eight digits are read here
-// in one word; anything else goes to ReadDecimal. The eight bytes before `end` must lie in the
-// line, as they do for field 8 on.
+// integers of a few digits in practice, read in one word; the eight bytes before `end` must lie
+// in the line, as they do for field 8 on.
 [[gnu::always_inline]] inline double ReadCoordinate(const char* line, std::size_t begin,
                                                     std::size_t end) {
-  if constexpr (kLittleEndian) {
-    constexpr std::uint64_t kZeros = 0x3030303030303030;
-    constexpr std::uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0;
-    const bool negative = end > begin && line[begin] == '-';
-    const std::size_t digits = end - begin - (negative ? 1 : 0);
-    if (digits - 1 < 8) {  // 1 to 8
-      // The field's digits end the word; the bytes before them become leading zeros.
-      const std::uint64_t keep = ~std::uint64_t{0} << (8 * (8 - digits));
-      std::uint64_t word = (Load8(line + end - 8) & keep) | (kZeros & ~keep);
-      if ((word & kHighNibbles) == kZeros &&
-          ((word + 0x0606060606060606) & kHighNibbles) == kZeros) {
-        word = (word & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;
-        word = (word & 0x00FF00FF00FF00FF) * 6553601 >> 16;
-        word = (word & 0x0000FFFF0000FFFF) * 42949672960001 >> 32;
-        const double magnitude = static_cast<double>(word);
-        return negative ? -magnitude : magnitude;  // "-0" reads -0 like ReadDecimal
-      }
-    }
-  }
-  return ReadDecimal(std::string_view(line + begin, end - begin));
+  double value;
+  if (ReadPlainIntegerBefore(line + end, end - begin, value)) return value;
+  return ReadDecimalGeneral(std::string_view(line + begin, end - begin));
 }
 
 // Extents and layer marks of a run of records.
@@ -232,7 +150,7 @@ std::string_view GroupOf(std::string_view line) {
 // A record split the general way: a line longer than one examined word.
 void TakeLongRecord(std::string_view line, Marks& marks) {
   std::array<std::string_view, kScanFields> fields;
-  if (!SplitScanFields(line, fields)) return;
+  if (SplitLeadingFields(line, fields) < kScanFields) return;
   marks.Take(LayerNumberOf(GroupOf(line), fields[kMaskField]),
              ReadDecimal(fields[kFirstPointField]), ReadDecimal(fields[kFirstPointField + 1]),
              ReadDecimal(fields[kFirstPointField + 2]), ReadDecimal(fields[kFirstPointField + 3]));
@@ -259,9 +177,9 @@ void TakeRecord(std::string_view line, Marks& marks, LayerNumbers& layers) {
     return;
   }
   constexpr std::size_t kWordBytes = LineReader::kReadableBytes;
-  static_assert(kWordBytes == 64);
+  static_assert(kWordBytes == kScanBlockBytes);
   const std::size_t size = line.size();
-  std::uint64_t spaces = SpacesIn64(bytes);
+  std::uint64_t spaces = SpaceBits64(bytes);
   if (size < kWordBytes) spaces &= (std::uint64_t{1} << size) - 1;
   // Field k lies between space k and space k + 1 (counted from 1); the last field the scan
   // reads may end at the line's end. A space not in the word reads as 64.

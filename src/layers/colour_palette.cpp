@@ -68,7 +68,7 @@ Colour PaletteColour(double index) {
   return key == std::floor(key) ? ColourOfWholeIndex(key) : kBlack;
 }
 
-Colour NetColour(const NetColourNumbers& list, double net) {
+Colour NetColour(const std::vector<double>& list, double net) {
   if (net <= 0) return PaletteColour(0);
   // A net without an entry (beyond the list, no list read, or not a whole number) is black.
   if (!(net == std::floor(net)) || net >= static_cast<double>(list.size())) return kBlack;

@@ -1,8 +1,7 @@
 #pragma once
 // The colour palette: colour index -> colour, and the colour of a net.
 #include <compare>
-
-#include "design/design_in_use.h"
+#include <vector>
 
 namespace laytint {
 
@@ -19,8 +18,9 @@ inline constexpr Colour kBlackColour{0, 0, 0};
 // Black for every index not in the palette (non-integers included).
 Colour PaletteColour(double index);
 
-// The colour of a net: index 0 for a net number <= 0; black for a net number that has no
+// The colour of a net, from the colour number of each net by net number (the net
+// configuration's list): index 0 for a net number <= 0; black for a net number that has no
 // entry (beyond the list, not a whole number, or no list read).
-Colour NetColour(const NetColourNumbers& list, double net);
+Colour NetColour(const std::vector<double>& colourNumbers, double net);
 
 }  // namespace laytint

@@ -1,5 +1,7 @@
 #include "pdf/content_stream.h"
 
+#include <stdexcept>
+
 #include "util/errors.h"
 
 namespace laytint {
@@ -43,7 +45,7 @@ void ContentStream::WriteRaw(std::string_view bytes) {
   if (buffer_.size() + bytes.size() > kBufferSize) {
     Flush();
     if (bytes.size() > kBufferSize) {
-      if (sink_ == nullptr) throw LaytintError("content stream written after it was closed");
+      if (sink_ == nullptr) throw std::logic_error("content stream written after it was closed");
       sink_->Write(bytes);
       written_ += bytes.size();
       return;
@@ -55,7 +57,7 @@ void ContentStream::WriteRaw(std::string_view bytes) {
 
 void ContentStream::Flush() {
   if (buffer_.empty()) return;
-  if (sink_ == nullptr) throw LaytintError("content stream written after it was closed");
+  if (sink_ == nullptr) throw std::logic_error("content stream written after it was closed");
   // The buffer is dropped either way: after a failure the stream is abandoned.
   try {
     sink_->Write(buffer_);

@@ -14,7 +14,7 @@
 
 #include "pdf/content_stream.h"
 #include "pdf/pdf_canvas.h"
-#include "pdf/save_files.h"
+#include "draw/save_files.h"
 #include "util/errors.h"
 #include "util/messages.h"
 
@@ -222,7 +222,7 @@ class WorkFileSource {
       checkCancel_(out.BytesWritten());
       const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count, chunk_));
       const std::size_t n = file_.ReadAt(at_, buffer_.get(), want);
-      if (n == 0) ThrowFileError("cannot read work file", file_.ShownName(), EIO);
+      if (n == 0) throw WorkFileShortError(file_.ShownName());
       out.WriteRaw(std::string_view(buffer_.get(), n));
       at_ += n;
       count -= n;
@@ -231,7 +231,7 @@ class WorkFileSource {
   // Nothing may follow the bytes copied.
   void ExpectEnd() {
     char byte;
-    if (file_.ReadAt(at_, &byte, 1) != 0) ThrowFileError("cannot read work file", file_.ShownName(), EIO);
+    if (file_.ReadAt(at_, &byte, 1) != 0) throw WorkFileShortError(file_.ShownName());
   }
 
  private:

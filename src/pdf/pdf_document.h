@@ -11,7 +11,7 @@
 
 #include "draw/output_document.h"
 #include "draw/page_setup.h"
-#include "pdf/save_files.h"
+#include "draw/save_files.h"
 
 namespace laytint {
 

@@ -23,7 +23,7 @@ void PlotArcRecord(SharedLine& shared, LayerPassState& state) {
   const double xe = f.Number(12), ye = f.Number(13);
   if (xs == xc && ys == yc) {
     // No radius to run on: a circle of the track's width, in solid display too.
-    canvas.DrawCircle(0, xc, yc, Int(w / 2));
+    canvas.DrawCircle(0, xc, yc, RoundDown(w / 2));
   } else if (state.env.options.Solid() || w <= state.singleLineWidth) {
     DrawArcTrack(canvas, w, xs, ys, xc, yc, xe, ye, kKeepColour);
   } else if (w > kThinArcLimit) {

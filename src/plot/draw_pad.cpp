@@ -19,13 +19,13 @@ constexpr double kThinLandInset = 50;
 constexpr double kWideLandInset = 200;
 // A rectangular land is outlined 20 size units (0.02 mm) smaller than the pad.
 constexpr double kRectLandInset = 20;
-// Lands and openings use 10·Int(s/2) design units per half side; the cross, the thermal arcs
+// Lands and openings use 10·RoundDown(s/2) design units per half side; the cross, the thermal arcs
 // and the clearance ring use 5·s, not rounded.
 
 constexpr double kCrossWidth = 100;
 constexpr double kCrossColour = 2;  // red
 
-double HalfExtent(double size) { return kDesignUnitsPerSizeUnit * Int(size / 2); }
+double HalfExtent(double size) { return kDesignUnitsPerSizeUnit * RoundDown(size / 2); }
 
 void DrawRoundLand(Canvas& canvas, double x, double y, double size) {
   const double radius = HalfExtent(size);
@@ -151,7 +151,7 @@ void DrawPad(const PadContext& pad, std::string_view layerMask, std::string_view
         if (onThisLayer()) {
           DrawThermal(canvas, pad.X, pad.Y, pad.ThermalInner, pad.ThermalOuter);
         } else {
-          const double radius = kHalfSizeUnit * (Int(pad.Hole) + Int(pad.PlaneClearance));
+          const double radius = kHalfSizeUnit * (RoundDown(pad.Hole) + RoundDown(pad.PlaneClearance));
           canvas.DrawCircle(0, pad.X, pad.Y, radius);
         }
       }

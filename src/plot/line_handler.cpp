@@ -38,7 +38,7 @@ void PlotLineRecord(SharedLine& shared, LayerPassState& state) {
     std::swap(y1, y2);
   }
   if (x1 == x2 && y1 == y2) {
-    canvas.DrawCircle(0, x2, y2, Int(w / 2));
+    canvas.DrawCircle(0, x2, y2, RoundDown(w / 2));
   } else if (w <= kThinLineLimit || (f[2] == kThinStyle && f[3] == kThinStyle)) {
     canvas.DrawLine(0, x1, y1, x2, y2);
   } else {

@@ -47,11 +47,11 @@ void SetMetalFlags(std::string_view previousField2, PadContext& pad) {
   }
 }
 
-// The binary digits of Int(field 21) cut to the last 14; a negative number sets none. Bit 11
+// The binary digits of RoundDown(field 21) cut to the last 14; a negative number sets none. Bit 11
 // (inner land present) is set whatever field 21 holds.
 std::bitset<kPadFlagDigits> PadFlags(double field21) {
   std::bitset<kPadFlagDigits> flags;
-  const double whole = Int(field21);
+  const double whole = RoundDown(field21);
   if (whole >= 0) {
     // fmod is exact, so the low bits of numbers beyond 2^53 come out right too.
     flags = std::bitset<kPadFlagDigits>(

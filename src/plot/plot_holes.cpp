@@ -50,7 +50,7 @@ void DrawPadHole(std::string_view line, const HoleFilter& filter, Canvas& canvas
   if (!(hole > 0)) return;
   const double x = ReadDecimal(fields[kPadX]);
   const double y = ReadDecimal(fields[kPadY]);
-  const double r = kDesignUnitsPerSizeUnit * Int(hole / 2);
+  const double r = kDesignUnitsPerSizeUnit * RoundDown(hole / 2);
   if (solid) {
     // A zero-length stroke with round caps is a filled disc.
     canvas.DrawLine(2 * r, x, y, x, y);

@@ -30,7 +30,7 @@ constexpr std::size_t kMaskField = 5, kX1 = 8, kY1 = 9, kX2 = 10, kY2 = 11;
 
 // Last index of a grid side for the extents' largest coordinate; -1 when the side is empty.
 std::int64_t LastIndexFor(double maxCoordinate) {
-  const double last = Int(maxCoordinate / kDensityCell) + kSpareCells;
+  const double last = RoundDown(maxCoordinate / kDensityCell) + kSpareCells;
   if (!(last >= 0)) return -1;
   return static_cast<std::int64_t>(std::min(last, static_cast<double>(kMaxDensityCells - 1)));
 }
@@ -70,12 +70,12 @@ void CountRatsLine(DensityGrid& grid, double x1, double y1, double x2, double y2
     std::swap(x1, x2);
     std::swap(y1, y2);
   }
-  const double c1 = Int(x1 / kDensityCell);
-  const double r1 = Int(y1 / kDensityCell);
+  const double c1 = RoundDown(x1 / kDensityCell);
+  const double r1 = RoundDown(y1 / kDensityCell);
   const double dx = std::fabs(x2 - x1);
   const double dy = std::fabs(y2 - y1);
-  const double nc = Int(dx / kDensityCell);
-  const double nr = Int(dy / kDensityCell);
+  const double nc = RoundDown(dx / kDensityCell);
+  const double nr = RoundDown(dy / kDensityCell);
   const double s = y2 - y1 < 0 ? -1 : 1;
   const double lastColumn = grid.lastColumn;
   const double lastRow = grid.lastRow;
@@ -89,7 +89,7 @@ void CountRatsLine(DensityGrid& grid, double x1, double y1, double x2, double y2
     double acc = (first - c1) * slope;
     for (double c = first; c <= last; ++c) {
       acc = acc + slope;
-      double r = Int(acc) + r1;
+      double r = RoundDown(acc) + r1;
       if (r <= 0) r = 0;
       if (!(r <= lastRow)) continue;
       AddToCell(grid, c, r);
@@ -112,7 +112,7 @@ void CountRatsLine(DensityGrid& grid, double x1, double y1, double x2, double y2
   double acc = std::fabs(first - r1) * slope;
   for (double r = first; s > 0 ? r <= last : r >= last; r += s) {
     acc = acc + slope;
-    double c = Int(acc) + c1;
+    double c = RoundDown(acc) + c1;
     if (c <= 0) c = 0;
     if (!(c <= lastColumn)) continue;
     AddToCell(grid, c, r);
@@ -226,7 +226,7 @@ void MakeDensityStar(double x, double y, double count, double max, Canvas& canva
 void FillDensityStar(const std::array<StarVertex, 10>& vertices, double count, double max,
                      Canvas& canvas, const PageSetup& page, double scale, bool mirror) {
   // The ratio cut to two decimals: 29 of 100 gives 0.28, as 100 × 0.29 is just below 29.
-  const double t = Int(100 * (count / max)) / 100;
+  const double t = RoundDown(100 * (count / max)) / 100;
   double red, green, blue;
   if (t < kGreenAt) {
     red = 0;

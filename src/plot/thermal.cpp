@@ -47,8 +47,8 @@ void DrawArc(Canvas& canvas, double dia, double cx, double cy, double startDeg, 
   double px = cx + r * std::cos(DegToRad(startDeg));
   double py = cy + r * std::sin(DegToRad(startDeg));
   const double sweep = endDeg - startDeg;
-  const double base = 2 * Int(SegmentsPerCircle(r) / 2);
-  double n = Int(sweep / 360 * base);
+  const double base = 2 * RoundDown(SegmentsPerCircle(r) / 2);
+  double n = RoundDown(sweep / 360 * base);
   if (n <= kFewSegments) n = kSegmentsForFew;
   const double step = sweep / n;
   for (double i = 0; i < n; ++i) {

@@ -33,8 +33,8 @@ constexpr double kPiecesForShortArc = 10;
 void DrawEdge(Canvas& canvas, double x1, double y1, double x2, double y2, double h,
               double degrees) {
   const double theta = kPiForOffsets * degrees / kHalfTurn;
-  const double ox = Fix(h * std::cos(theta));
-  const double oy = Fix(h * std::sin(theta));
+  const double ox = TowardZero(h * std::cos(theta));
+  const double oy = TowardZero(h * std::sin(theta));
   canvas.DrawLine(0, x1 + ox, y1 + oy, x2 + ox, y2 + oy);
 }
 
@@ -59,12 +59,12 @@ void DrawArcTrack(Canvas& canvas, double width, double xs, double ys, double xc,
   if (ux == 0 && uy == 0) return;
 
   // The start point's distance, rounded half up; the end point gives only the end angle.
-  const double r = Fix(std::sqrt(ux * ux + uy * uy) + 0.5);
+  const double r = TowardZero(std::sqrt(ux * ux + uy * uy) + 0.5);
   const double s = SegmentAngle(ux, uy);
   const double e = SegmentAngle(xe - xc, ye - yc);
   // Counter-clockwise; equal angles make a full circle.
   const double sweep = s >= e ? kFullTurn - s + e : e - s;
-  double pieces = Int(sweep / kFullTurn * PiecesPerCircle(r));
+  double pieces = RoundDown(sweep / kFullTurn * PiecesPerCircle(r));
   if (pieces <= kFewestPieces) pieces = kPiecesForShortArc;
   const double step = sweep / pieces;
 
@@ -93,7 +93,7 @@ void DrawSegmentOutline(Canvas& canvas, double x1, double y1, double x2, double 
 void DrawSegmentOutlineEdges(Canvas& canvas, double x1, double y1, double x2, double y2,
                              double width) {
   const double a = SegmentAngle(x2 - x1, y2 - y1);
-  const double h = Int(width / 2);
+  const double h = RoundDown(width / 2);
   DrawEdge(canvas, x1, y1, x2, y2, h, a + 270);
   DrawEdge(canvas, x1, y1, x2, y2, h, a + 90);
   canvas.DrawCircle(0, x1, y1, h);
@@ -104,15 +104,15 @@ void DrawArcOutline(Canvas& canvas, double xs, double ys, double xc, double yc, 
                     double ye, double width) {
   const double s = SegmentAngle(xs - xc, ys - yc);
   const double e = SegmentAngle(xe - xc, ye - yc);
-  const double h = Int(width / 2);
+  const double h = RoundDown(width / 2);
   // Radial offsets; here Fix is taken of the sum, not of the offset alone.
   const double px = h * std::cos(kPiForOffsets * s / kHalfTurn);
   const double py = h * std::sin(kPiForOffsets * s / kHalfTurn);
   const double qx = h * std::cos(kPiForOffsets * e / kHalfTurn);
   const double qy = h * std::sin(kPiForOffsets * e / kHalfTurn);
-  DrawArcTrack(canvas, 0, Fix(xs + px), Fix(ys + py), xc, yc, Fix(xe + qx), Fix(ye + qy),
+  DrawArcTrack(canvas, 0, TowardZero(xs + px), TowardZero(ys + py), xc, yc, TowardZero(xe + qx), TowardZero(ye + qy),
                kKeepColour);
-  DrawArcTrack(canvas, 0, Fix(xs - px), Fix(ys - py), xc, yc, Fix(xe - qx), Fix(ye - qy),
+  DrawArcTrack(canvas, 0, TowardZero(xs - px), TowardZero(ys - py), xc, yc, TowardZero(xe - qx), TowardZero(ye - qy),
                kKeepColour);
   canvas.DrawCircle(0, xe, ye, h);
   canvas.DrawCircle(0, xs, ys, h);

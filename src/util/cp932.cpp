@@ -16,8 +16,7 @@ class IconvHandle {
  public:
   IconvHandle(const char* to, const char* from) : handle_(iconv_open(to, from)) {
     if (handle_ == reinterpret_cast<iconv_t>(-1)) {
-      throw LaytintError(std::string("text conversion ") + from + " -> " + to +
-                         " is not available: " + std::strerror(errno));
+      throw TextConversionError(from, to, errno);
     }
   }
   ~IconvHandle() { iconv_close(handle_); }

@@ -1,5 +1,6 @@
 #include "util/errors.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "util/number_text.h"
@@ -15,20 +16,54 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
-}  // namespace
-
-std::string FileErrorMessage(std::string_view action, std::string_view path, int errorNumber) {
+// "<action> '<path>': <system error>", the error carrying the path and the error number.
+LaytintError FileError(std::string_view action, std::string_view path, int errorNumber) {
   std::string message(action);
   message += " ";
   message += Quoted(path);
   message += ": ";
   message += std::strerror(errorNumber);
-  return message;
+  return LaytintError(message, ErrorKind::Failed, std::string(path), errorNumber);
 }
 
-void ThrowFileError(std::string_view action, std::string_view path, int errorNumber) {
-  throw LaytintError(FileErrorMessage(action, path, errorNumber), ErrorKind::Failed,
-                     std::string(path), errorNumber);
+}  // namespace
+
+LaytintError CannotOpenError(std::string_view path, int errorNumber) {
+  return FileError("cannot open", path, errorNumber);
+}
+
+LaytintError CannotReadError(std::string_view path, int errorNumber) {
+  return FileError("cannot read", path, errorNumber);
+}
+
+LaytintError CannotCreateError(std::string_view path, int errorNumber) {
+  return FileError("cannot create", path, errorNumber);
+}
+
+LaytintError CannotWriteError(std::string_view path, int errorNumber) {
+  return FileError("cannot write", path, errorNumber);
+}
+
+LaytintError CannotCreateWorkFileInError(std::string_view folder, int errorNumber) {
+  return FileError("cannot create a work file in", folder, errorNumber);
+}
+
+LaytintError CannotCreateWorkFileError(std::string_view path, int errorNumber) {
+  return FileError("cannot create work file", path, errorNumber);
+}
+
+LaytintError WorkFileShortError(std::string_view path) {
+  return FileError("cannot read work file", path, EIO);
+}
+
+LaytintError InterruptedError() {
+  return LaytintError("interrupted: nothing written", ErrorKind::Interrupted);
+}
+
+LaytintError TextConversionError(std::string_view from, std::string_view to, int errorNumber) {
+  return LaytintError("text conversion " + std::string(from) + " -> " + std::string(to) +
+                          " is not available: " + std::strerror(errorNumber),
+                      ErrorKind::Failed, {}, errorNumber);
 }
 
 LaytintError LineTooLongError(std::string_view path, std::uint64_t line, std::size_t limit) {

@@ -14,6 +14,7 @@ enum class ErrorKind {
   Failed,   // the work could not be done (a file unreadable, a disk full, ...)
   Refused,  // the request itself is refused before anything is written (bad suffix, an
             // output that is the design itself); the CLI exits 2 for these
+  Interrupted,  // stopped on request (Ctrl-C, the window closed): nothing written
 };
 
 class LaytintError : public std::runtime_error {
@@ -38,12 +39,29 @@ class LaytintError : public std::runtime_error {
   std::uint64_t line_;
 };
 
+// The catalogue: every message of the core is made here, from its fields, by a named
+// constructor; no message is built or edited anywhere else. (The window's own Japanese texts
+// are in util/messages.h.)
+
 // "cannot open 'board.ORV': No such file or directory"
-std::string FileErrorMessage(std::string_view action, std::string_view path, int errorNumber);
+LaytintError CannotOpenError(std::string_view path, int errorNumber);
+// "cannot read 'board.ORV': Input/output error"
+LaytintError CannotReadError(std::string_view path, int errorNumber);
+// "cannot create 'out.PDF': Permission denied"
+LaytintError CannotCreateError(std::string_view path, int errorNumber);
+// "cannot write 'out.PDF': No space left on device"
+LaytintError CannotWriteError(std::string_view path, int errorNumber);
+// "cannot create a work file in '/media/': Read-only file system"
+LaytintError CannotCreateWorkFileInError(std::string_view folder, int errorNumber);
+// "cannot create work file 'WORKPDFABC_A-x1y2z3_4': ..."
+LaytintError CannotCreateWorkFileError(std::string_view path, int errorNumber);
+// A work file that holds fewer (or more) bytes than were written to it.
+LaytintError WorkFileShortError(std::string_view path);
+// "interrupted: nothing written"
+LaytintError InterruptedError();
+// Text that could not be converted between code pages at all.
+LaytintError TextConversionError(std::string_view from, std::string_view to, int errorNumber);
 
-[[noreturn]] void ThrowFileError(std::string_view action, std::string_view path, int errorNumber);
-
-// The error catalogue of reading and saving: every message is made here from its fields.
 
 // "'board.ORV' line 7: longer than 1048576 bytes; no design record is near that long"
 LaytintError LineTooLongError(std::string_view path, std::uint64_t line, std::size_t limit);

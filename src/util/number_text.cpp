@@ -89,29 +89,6 @@ std::string FormatNumber(double value) {
   return out;
 }
 
-double ReadDecimal(std::string_view field) {
-  // Plain integers, the usual field, without the general conversion: an integer below 10^18
-  // is below 2^63, and converting it to double rounds to the nearest as from_chars does.
-  constexpr std::size_t kPlainDigits = 18;
-  const bool negative = !field.empty() && field.front() == '-';
-  const std::size_t digits = field.size() - (negative ? 1 : 0);
-  if (digits - 1 < kPlainDigits) {  // 1 to 18
-    std::uint64_t value = 0;
-    std::size_t i = negative ? 1 : 0;
-    for (; i < field.size(); ++i) {
-      const unsigned digit =
-          static_cast<unsigned>(static_cast<unsigned char>(field[i])) - unsigned{'0'};
-      if (digit > 9) break;
-      value = value * 10 + digit;
-    }
-    if (i == field.size()) {
-      const double magnitude = static_cast<double>(static_cast<std::int64_t>(value));
-      return negative ? -magnitude : magnitude;  // "-0" reads -0, as from_chars gives it
-    }
-  }
-  return ReadDecimalGeneral(field);
-}
-
 double ReadDecimalGeneral(std::string_view field) {
   const char* const begin = field.data();
   const char* const end = begin + field.size();

@@ -114,7 +114,7 @@ OwnedFile::~OwnedFile() {
 
 void OwnedFile::Write(std::string_view bytes) {
   const int error = WriteAll(fd_, bytes.data(), bytes.size());
-  if (error != 0) ThrowFileError("cannot write", shownName_, error);
+  if (error != 0) throw CannotWriteError(shownName_, error);
   size_ += bytes.size();
 }
 
@@ -124,7 +124,7 @@ std::size_t OwnedFile::ReadAt(std::uint64_t offset, char* data, std::size_t size
     const ssize_t n = ::pread(fd_, data + done, size - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      ThrowFileError("cannot read", shownName_, errno);
+      throw CannotReadError(shownName_, errno);
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
@@ -139,7 +139,7 @@ bool OwnedFile::StillNamed() const {
 
 void OwnedFile::Sync() {
   if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
-    ThrowFileError("cannot write", shownName_, errno);
+    throw CannotWriteError(shownName_, errno);
   }
 }
 

@@ -48,7 +48,7 @@ class FullSink final : public ByteSink {
  public:
   explicit FullSink(std::size_t room) : room_(room) {}
   void Write(std::string_view bytes) override {
-    if (bytes.size() > room_) ThrowFileError("cannot write", "/full/disk", ENOSPC);
+    if (bytes.size() > room_) throw CannotWriteError("/full/disk", ENOSPC);
     room_ -= bytes.size();
   }
 

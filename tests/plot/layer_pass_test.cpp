@@ -188,8 +188,8 @@ TEST_F(LayerPass, RectanglesAreFourEdgesOrFilled) {
             (Calls{"DrawLine(0, 0, 0, 1000, 0)", "DrawLine(0, 1000, 0, 1000, 505)",
                    "DrawLine(0, 1000, 505, 0, 505)", "DrawLine(0, 0, 505, 0, 0)"}));
   settings.display = Display::Solid;
-  // Sizes in tens of units: the fill's half sides become 10 × Int(100 / 2) = 500 and
-  // 10 × Int(50.5 / 2) = 250.
+  // Sizes in tens of units: the fill's half sides become 10 × RoundDown(100 / 2) = 500 and
+  // 10 × RoundDown(50.5 / 2) = 250.
   EXPECT_EQ(Plot("TOP1", {"SOP 1 0 0 0 80000000 0 0 0 0 1000 505"}),
             Calls{"FillRectangle(500, 252.5, 100, 50.5)"});
   EXPECT_EQ(Plot("TOP1", {"SOP 1 0 0 0 80000000 0 0 1000 505 0 0"}),

@@ -139,13 +139,13 @@ TEST_P(ArcPieces, RunCounterClockwiseInEqualStepsOnTheStartRadius) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArcPieces,
     ::testing::Values(
-        // r 3000, 90°: Int(1.5) = 1 piece becomes 10
+        // r 3000, 90°: RoundDown(1.5) = 1 piece becomes 10
         ArcCase{"quarter", 13000, 10000, 10000, 10000, 10000, 13000, 10, 90},
         // r 3000, 180°: 3 pieces of 60°
         ArcCase{"half", 13000, 10000, 10000, 10000, 7000, 10000, 3, 180},
         // equal angles: a full circle; r 20000 gives 50 pieces of 7.2°
         ArcCase{"full circle", 30000, 10000, 10000, 10000, 20000, 10000, 50, 360},
-        // end angle just below the start angle: 355°, r 3000 gives Int(5.92) = 5 pieces
+        // end angle just below the start angle: 355°, r 3000 gives RoundDown(5.92) = 5 pieces
         ArcCase{"355 degrees", 2954.423259, 520.944533, 0, 0, 2988.584910, 261.467228, 5, 355},
         // the end point's distance does not count, only its angle
         ArcCase{"end off the radius", 13000, 10000, 10000, 10000, 10000, 99999, 10, 90}),

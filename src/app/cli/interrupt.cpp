@@ -27,7 +27,7 @@ bool Interrupted() { return interrupted != 0; }
 
 ProgressFn Interruptible(ProgressFn progress) {
   return [progress = std::move(progress)](std::uint64_t done, std::uint64_t total) {
-    if (interrupted) throw LaytintError("interrupted: nothing written");
+    if (interrupted) throw InterruptedError();
     if (progress) progress(done, total);
   };
 }

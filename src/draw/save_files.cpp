@@ -1,4 +1,4 @@
-#include "pdf/save_files.h"
+#include "draw/save_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -65,7 +65,7 @@ DiskSaveFiles::DiskSaveFiles(std::string designFolder, std::string outputPath)
       target_(FollowLinks(outputPath_)),
       outputFolder_(FolderOf(target_)) {
   if (static_cast<long>(NameOf(target_).size()) > LongestName(outputFolder_)) {
-    ThrowFileError("cannot create", outputPath_, ENAMETOOLONG);
+    throw CannotCreateError(outputPath_, ENAMETOOLONG);
   }
   RemoveDeadFiles(designFolder_, kWorkFileStem);
   if (outputFolder_ != designFolder_) RemoveDeadFiles(outputFolder_, kWorkFileStem);
@@ -83,7 +83,7 @@ std::unique_ptr<SaveFile> DiskSaveFiles::CreateWorkFile() {
       file = CreateUniqueFile(folder, kWorkFileStem, {}, error);
     }
     if (!file) {
-      ThrowFileError("cannot create a work file in", folder.empty() ? "." : folder, error);
+      throw CannotCreateWorkFileInError(folder.empty() ? "." : folder, error);
     }
     workFileA_ = file->Path();
     return file;
@@ -92,7 +92,7 @@ std::unique_ptr<SaveFile> DiskSaveFiles::CreateWorkFile() {
     const std::string path = workFileA_ + "_" + std::to_string(nextSegment_++);
     std::unique_ptr<OwnedFile> file = OwnedFile::Create(path, path, error);
     if (file) return file;
-    if (error != EEXIST) ThrowFileError("cannot create work file", path, error);
+    if (error != EEXIST) throw CannotCreateWorkFileError(path, error);
   }
 }
 
@@ -100,7 +100,7 @@ std::unique_ptr<SaveFile> DiskSaveFiles::CreateOutput() {
   int error = 0;
   std::unique_ptr<OwnedFile> file =
       CreateUniqueFile(outputFolder_, kOutputTemporaryStem, outputPath_, error);
-  if (!file) ThrowFileError("cannot create", outputPath_, error);
+  if (!file) throw CannotCreateError(outputPath_, error);
   struct stat old {};
   if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     // The replaced file's permissions stay, from before the first byte is written: a private
@@ -116,7 +116,7 @@ void DiskSaveFiles::Commit(SaveFile& output, const std::function<void()>& before
   if (beforeRename) beforeRename();
   if (!file.StillNamed()) throw OutputReplacedError(outputPath_);
   if (::rename(file.Path().c_str(), target_.c_str()) != 0) {
-    ThrowFileError("cannot write", outputPath_, errno);
+    throw CannotWriteError(outputPath_, errno);
   }
   // The name may have been swapped for something else between the check and the rename: then
   // that is what now stands at the output's place. A symlink there is removed (it is never to
