@@ -37,8 +37,8 @@ namespace byte_scan_detail {
 inline unsigned EqualBits16(const char* bytes, char a, char b) {
   __m128i v;
   std::memcpy(&v, bytes, sizeof v);
-  const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(a)),
-                                   _mm_cmpeq_epi8(v, _mm_set1_epi8(b)));
+  const __m128i hit =
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(a)), _mm_cmpeq_epi8(v, _mm_set1_epi8(b)));
   return static_cast<unsigned>(_mm_movemask_epi8(hit));
 }
 #endif

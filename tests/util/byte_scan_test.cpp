@@ -20,8 +20,9 @@ namespace {
 
 // Bytes that the block kernels must tell apart: the ones they look for, the same with the top
 // bit set (0xa0, 0x8d, 0x8a), neighbours, NUL, and lead and trail bytes of CP932 characters.
-const std::string kBlockAlphabet = std::string(" \r\n") + "\xa0\x8d\x8a\x21\x1f\x0c\x0b\x0e" +
-                                   std::string(1, '\0') + "\xff\x80\x82\x9f\x40" "A0-";
+const std::string kBlockAlphabet = {' ',    '\r',   '\n',   '\xa0', '\x8d', '\x8a', '\x21',
+                                    '\x1f', '\x0c', '\x0b', '\x0e', '\0',   '\xff', '\x80',
+                                    '\x82', '\x9f', '\x40', 'A',    '0',    '-'};
 
 std::uint64_t ReferenceBits(const char* bytes, std::size_t count, std::string_view wanted) {
   std::uint64_t bits = 0;
@@ -71,11 +72,12 @@ TEST(ByteScanBlocks, OneOddByteAtEveryPosition) {
   }
 }
 
-// Random blocks, dense or sparse in what is looked for, at every alignment.
+// Random blocks, dense or sparse in what is looked for, at random alignments.
 TEST(ByteScanBlocks, RandomBlocksMatchTheByteByByteReference) {
   std::mt19937_64 random(20250611);
   for (int round = 0; round < 4000; ++round) {
-    const unsigned density = 1 + static_cast<unsigned>(random() % 8);  // 1 in `density` looked for
+    // One byte in `density` is one looked for.
+    const unsigned density = 1 + static_cast<unsigned>(random() % 8);
     std::string buffer(kScanBlockBytes + 32, '\0');
     for (char& c : buffer) {
       c = random() % density == 0 ? " \r\n"[random() % 3]
@@ -93,12 +95,11 @@ TEST(ByteScanBlocks, LineEndsAcrossBlocksCountOnceEach) {
     text[pair] = '\r';
     text[pair + 1] = '\n';
     text[(pair * 7 + 3) % text.size()] = '\n';  // a lone LF elsewhere (or over the LF)
-    for (std::size_t start = 0; start < kScanBlockBytes; start += 13) {
+    for (std::size_t start = 0; start < kScanBlockBytes; ++start) {
       std::vector<std::size_t> found;
       for (std::size_t block = start; block + kScanBlockBytes <= text.size();
            block += kScanBlockBytes) {
-        for (std::uint64_t bits = LineEndBits64(text.data() + block); bits != 0;
-             bits &= bits - 1) {
+        for (std::uint64_t bits = LineEndBits64(text.data() + block); bits != 0; bits &= bits - 1) {
           found.push_back(block + static_cast<std::size_t>(std::countr_zero(bits)));
         }
       }
@@ -222,12 +223,8 @@ TEST(ReadPlainInteger, RandomFieldsReadLikeTheGeneralReading) {
   const std::string odd = std::string("+-.eE x/:") + '\0' + "\xb0\xb9\x80\xff";
   const std::string before = "00000000000000000000";
   for (int round = 0; round < 60000; ++round) {
-    std::string field;
-    switch (random() % 4) {
-      case 0: field += '-'; break;
-      case 1: field += '+'; break;
-      default: break;
-    }
+    const char* const signs[] = {"", "", "-", "+"};
+    std::string field = signs[random() % 4];
     const std::size_t length = static_cast<std::size_t>(random() % 22);
     const std::size_t zeros = random() % 3 == 0 ? static_cast<std::size_t>(random() % 6) : 0;
     for (std::size_t d = 0; d < length; ++d) {

@@ -1,0 +1,251 @@
+#!/usr/bin/env bash
+# Runs the libFuzzer targets of fuzz/ against the corpus of tests/data/corpus.
+#
+#   scripts/fuzz.sh [TARGET|all] [SECONDS]   fuzz one target (save, scan, number) or all three in
+#                                            turn, SECONDS each (default 60)
+#   scripts/fuzz.sh merge                    minimise what the runs found and write it back into
+#                                            tests/data/corpus/fuzz (designs only, see README there)
+#   scripts/fuzz.sh replay FILE...           run the targets once over the given inputs
+#
+# Installs clang (scripts/install-deps.sh --fuzz), configures and builds build-fuzz/ (CMake
+# preset "fuzz"). Working corpora, crashes and logs live under $FUZZ_DIR (default
+# ${TMPDIR:-/tmp}/laytint-fuzz) and persist between runs; every run first seeds them afresh from
+# tests/data/corpus and examples/. A crash is saved as $FUZZ_DIR/crashes/<target>/crash-*; the
+# script then exits 1. $FUZZ_FLAGS goes to libFuzzer as well (e.g. FUZZ_FLAGS=-len_control=0 to
+# try inputs of the full 4 KiB at once).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+work=${FUZZ_DIR:-${TMPDIR:-/tmp}/laytint-fuzz}
+corpus_src=$root/tests/data/corpus
+max_len=4096
+targets_all=(save scan number)
+# A short quarantine keeps freed memory warm: each input frees what it allocated long before
+# 16 MiB more come by, and the fuzzer runs about twice as fast as with the default 256 MiB.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
+
+binary() { echo "$root/build-fuzz/fuzz/${1}_fuzz"; }
+
+build() {
+  bash scripts/install-deps.sh --fuzz
+  if [ ! -f build-fuzz/build.ninja ]; then cmake --preset fuzz >/dev/null; fi
+  cmake --build build-fuzz -j 2 --target save_fuzz scan_pieces_fuzz number_fuzz laytint-plot
+}
+
+# The fuzz target of a short name.
+target_of() {
+  case "$1" in
+    save) echo save ;;
+    scan) echo scan_pieces ;;
+    number) echo number ;;
+    *) echo "fuzz.sh: unknown target '$1' (save, scan, number)" >&2; exit 2 ;;
+  esac
+}
+
+# Design files of the corpus and the examples that fit the inputs' size.
+designs() {
+  find "$corpus_src" "$root/examples" -type f -name '*.ORV' -size -$((max_len + 1))c | sort
+}
+
+# Writes the bytes given as octal escapes ("\010\001") and then the file `$2` to `$3`.
+prefixed() { { printf "$1"; cat "$2"; } >"$3"; }
+
+# Seeds for each target from the corpus designs: the save with a few sets of choices in front
+# (see the byte layout at the top of fuzz/save_fuzz.cpp), the scan with no cut and with cuts, the
+# number readers with the designs' distinct fields.
+seed() {
+  local t=$1 dir=$work/seed/$1
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  local n=0 f
+  case "$t" in
+    save)
+      while IFS= read -r f; do
+        n=$((n + 1))
+        prefixed '\377\377\020\000\000\007' "$f" "$dir/$n-all-holes"
+        prefixed '\001\010\151\040\002\001' "$f" "$dir/$n-outline-mirror-density"
+        prefixed '\000\020\254\003\011\003' "$f" "$dir/$n-layer-colours-by-layer"
+        prefixed '\377\377\061\015\000\000' "$f" "$dir/$n-smallest-scale"
+      done < <(designs)
+      ;;
+    scan_pieces)
+      while IFS= read -r f; do
+        n=$((n + 1))
+        prefixed '\010' "$f" "$dir/$n-single"
+        prefixed '\012\100\000\200\000' "$f" "$dir/$n-two-cuts"
+      done < <(designs)
+      ;;
+    number)
+      designs | xargs cat | tr ' \r\n' '\n\n\n' | LC_ALL=C sort -u | awk 'NR <= 400' |
+        while IFS= read -r f; do
+          n=$((n + 1))
+          printf '%s' "$f" >"$dir/$n"
+        done
+      for f in 0 -0 1e308 1e309 -1e-400 4.9e-324 2.5e-324 .5 5. 1e 1e+ +.5e-3 0x1f inf nan \
+               123456789012345678 1234567890123456789 9007199254740993 ffffffffffffffffffffffff \
+               $'80000000\n80000000' $'8000\n8000' $'1\n16'; do
+        n=$((n + 1))
+        printf '%s' "$f" >"$dir/extra-$n"
+      done
+      ;;
+  esac
+}
+
+# One run: prints the final statistics and where new inputs and crashes went.
+run() {
+  local t=$1 seconds=$2
+  local bin
+  bin=$(binary "$t")
+  seed "$t"
+  mkdir -p "$work/corpus/$t" "$work/crashes/$t" "$work/logs"
+  local log=$work/logs/$t-$(date +%Y%m%d-%H%M%S).log
+  echo "== $t: ${seconds}s, corpus $work/corpus/$t, log $log"
+  local status=0
+  "$bin" -max_len=$max_len -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -dict="$root/fuzz/orv.dict" -print_final_stats=1 ${FUZZ_FLAGS:-} \
+    -artifact_prefix="$work/crashes/$t/" "$work/corpus/$t" "$work/seed/$t" >"$log" 2>&1 ||
+    status=$?
+  # The last status line: executions, coverage (edges "cov", features "ft"), corpus, exec/s.
+  grep -E '^#[0-9]+' "$log" | tail -n 1
+  grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb|new_units_added)' "$log"
+  # Coverage of the core by the inputs kept: edges covered of the instrumented ones, by file.
+  "$bin" -runs=0 -print_coverage=1 -artifact_prefix="$work/crashes/$t/" "$work/corpus/$t" \
+    "$work/seed/$t" 2>&1 |
+    awk -v root="$root/" '
+      /^(UN)?COVERED_FUNC: / {
+        file = $NF; sub(/:[0-9]+$/, "", file)
+        if (index(file, root "src/") != 1) next
+        file = substr(file, length(root) + 1)
+        split($5, e, "/"); covered[file] += e[1]; total[file] += e[2]
+        allCovered += e[1]; allTotal += e[2]
+      }
+      END {
+        for (f in total) printf "   %-34s %5d/%-5d edges %3d%%\n", f, covered[f], total[f], 100 * covered[f] / total[f]
+        if (allTotal > 0) printf "   %-34s %5d/%-5d edges %3d%%\n", "src/ (all)", allCovered, allTotal, 100 * allCovered / allTotal
+      }' | sort
+  if [ $status -ne 0 ]; then
+    echo "!! $t found a fault (exit $status); see $log and $work/crashes/$t/" >&2
+    grep -E 'ERROR|runtime error|_fuzz:|SUMMARY' "$log" | head -n 20 >&2
+    return 1
+  fi
+}
+
+# Strips the choices in front of a save input or the cuts in front of a scan input.
+design_of() {
+  local t=$1 f=$2 skip
+  local first
+  case "$t" in
+    save)
+      [ "$(stat -c %s "$f")" -ge 6 ] || return 1
+      first=$(od -An -tu1 -j4 -N1 "$f" | tr -d ' ')
+      skip=$((6 + (first >> 2 & 15)))
+      ;;
+    scan_pieces)
+      first=$(od -An -tu1 -N1 "$f" | tr -d ' ')
+      [ -n "$first" ] || return 1
+      skip=$((1 + 2 * (first & 7)))
+      ;;
+  esac
+  [ "$(stat -c %s "$f")" -ge "$skip" ] || return 1
+  tail -c +$((skip + 1)) "$f"
+}
+
+# The replay test's four option sets, by the command line (tests/app/corpus_replay_test.cpp).
+all_layers="TOP1,TOP2,TOP3,TOP4,TOP5,TOP6,TOP7,TOP8,TOP9,TOP10,TOP11,TOP12,TOP13,TOP14,VDD1,VDD2"
+all_layers+=",BOT1,BOT2,BOT3,BOT4,BOT5,BOT6,BOT7,BOT8,BOT9,BOT10,BOT11,BOT12,BOT13,BOT14,GND1"
+all_layers+=",GND2,SILK1A,SILK2A,REGISTA,SIZEUA,JP1A,STOPUA,DATAA,WORK1A,WORK2A,P角度A,METALUA"
+all_layers+=",HOLEA,SILK1B,SILK2B,REGISTB,SIZELB,JP1B,STOPLB,OUTLB,WORK1B,WORK2B,WORK3B,METALLB"
+all_layers+=",HCMTB,RATSB"
+smallest_scale=$(printf '0.%0323d5' 0)  # 5e-324 as a plain decimal: 4.9e-324
+# One run of laytint-plot; a sanitizer report is a fault of the program, kept and shown.
+plot_ok() {
+  local f=$1 err=$work/merge/plot.err
+  shift
+  if "$root/build-fuzz/laytint-plot" -q -o "$work/merge/check.pdf" "$@" "$f" 2>"$err"; then
+    return 0
+  fi
+  if grep -qE 'Sanitizer|runtime error' "$err"; then
+    mkdir -p "$work/crashes/plot"
+    cp "$f" "$work/crashes/plot/"
+    echo "!! laytint-plot $* fails on $f:" >&2
+    grep -E 'Sanitizer|runtime error' "$err" | head -n 3 >&2
+  fi
+  return 1
+}
+saves_cleanly() {
+  local f=$1
+  plot_ok "$f" &&
+    plot_ok "$f" --layers "$all_layers" --outline --mirror --net-colours --holes by-layer \
+      --density --seed 7 --scale 0.5 --width 0.5 &&
+    plot_ok "$f" --layers TOP1,BOT1,SILK1A,REGISTA,METALUA,OUTLB,RATSB --layer-colours \
+      --no-title --scale 2 --no-metal-check &&
+    plot_ok "$f" --layers "$all_layers" --outline --density --seed 7 --width 0.5 \
+      --scale "$smallest_scale"
+}
+
+merge() {
+  seed save
+  seed scan_pieces
+  rm -rf "$work/merge"
+  mkdir -p "$work/merge/designs" "$work/merge/fuzz"
+  local t f
+  for t in save scan_pieces; do
+    mkdir -p "$work/merge/$t"
+    echo "== merging $t"
+    # Edges only, not their hit counts: a few hundred inputs rather than thousands.
+    "$(binary "$t")" -merge=1 -use_counters=0 -max_len=$max_len \
+      -artifact_prefix="$work/crashes/$t/" \
+      "$work/merge/$t" "$work/corpus/$t" \
+      "$work/seed/$t" 2>&1 | grep -E '^MERGE-OUTER: [0-9]+ new' || true
+    for f in "$work/merge/$t"/*; do
+      design_of "$t" "$f" >"$work/merge/design" || continue
+      cp "$work/merge/design" "$work/merge/designs/$(sha1sum "$work/merge/design" | cut -c1-12).ORV"
+    done
+  done
+  # Hand-made files and the examples stay where they are; the rest must save with every option
+  # set of the replay test (a design that fails goes in by hand, with its error in the manifest).
+  local kept=0 dropped=0 sum
+  declare -A known=()
+  while IFS= read -r f; do known[$(sha1sum "$f" | cut -c1-12)]=1; done < <(
+    find "$corpus_src/hand" "$root/examples" -type f -name '*.ORV')
+  for f in "$work/merge/designs"/*.ORV; do
+    sum=$(basename "$f" .ORV)
+    [ -z "${known[$sum]:-}" ] || continue
+    if [ "$(stat -c %s "$f")" -le $max_len ] && saves_cleanly "$f"; then
+      cp "$f" "$work/merge/fuzz/"
+      kept=$((kept + 1))
+    else
+      dropped=$((dropped + 1))
+    fi
+  done
+  rm -rf "$corpus_src/fuzz"
+  mkdir -p "$corpus_src/fuzz"
+  cp "$work/merge/fuzz/"*.ORV "$corpus_src/fuzz/" 2>/dev/null || true
+  echo "tests/data/corpus/fuzz: $kept designs ($dropped that do not save cleanly left out)"
+}
+
+replay() {
+  local f t
+  for f in "$@"; do
+    for t in save scan_pieces number; do
+      "$(binary "$t")" -artifact_prefix="$work/crashes/$t/" "$f" || echo "!! $t fails on $f" >&2
+    done
+  done
+}
+
+mode=${1:-all}
+case "$mode" in
+  merge) build; merge ;;
+  replay) shift; build; replay "$@" ;;
+  *)
+    seconds=${2:-60}
+    build
+    failed=0
+    if [ "$mode" = all ]; then
+      for t in "${targets_all[@]}"; do run "$(target_of "$t")" "$seconds" || failed=1; done
+    else
+      run "$(target_of "$mode")" "$seconds" || failed=1
+    fi
+    exit $failed
+    ;;
+esac
