@@ -65,7 +65,9 @@ void DrawArcTrack(Canvas& canvas, double width, double xs, double ys, double xc,
   // Counter-clockwise; equal angles make a full circle.
   const double sweep = s >= e ? kFullTurn - s + e : e - s;
   double pieces = RoundDown(sweep / kFullTurn * PiecesPerCircle(r));
-  if (pieces <= kFewestPieces) pieces = kPiecesForShortArc;
+  // Not "pieces <= kFewestPieces": an arc whose offsets overflow has no angle (NaN); it is then
+  // drawn in the short arc's pieces, whose points no output takes, and is counted as left out.
+  if (!(pieces > kFewestPieces)) pieces = kPiecesForShortArc;
   const double step = sweep / pieces;
 
   double px = xc + r * std::cos(DegToRad(s));

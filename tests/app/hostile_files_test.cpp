@@ -458,8 +458,15 @@ TEST(NoRegularFile, FailsAtOnceNamingThePath) {
   for (const auto& design : cases) {
     for (const std::string& options :
          {std::string("--info"), "-o " + Quote(folder.Path("out.PDF"))}) {
-      const CommandResult run = RunCommand("prlimit --as=2147483648 -- timeout -k 1 10 " + Exe() +
-                                           " " + options + " " + Quote(design.path));
+      // A cap on memory makes an endless read fail instead of exhausting the machine; a
+      // sanitized build reserves far more address space for its shadow, so it runs without.
+#if defined(__SANITIZE_ADDRESS__)
+      const std::string cap;
+#else
+      const std::string cap = "prlimit --as=2147483648 -- ";
+#endif
+      const CommandResult run = RunCommand(cap + "timeout -k 1 10 " + Exe() + " " + options +
+                                           " " + Quote(design.path));
       EXPECT_EQ(run.exitCode, 1) << design.path << " " << options;
       EXPECT_EQ(run.err,
                 "laytint-plot: cannot open '" + design.path + "': " + design.reason + "\n");

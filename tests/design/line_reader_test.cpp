@@ -212,7 +212,9 @@ TEST(LineReaderTest, BytesInMemoryReadAsTheFile) {
     while (more) {
       more = file.Next(a);
       ASSERT_EQ(held.Next(b), more) << begin;
-      if (more) EXPECT_EQ(a, b) << begin;
+      if (more) {
+        EXPECT_EQ(a, b) << begin;
+      }
     }
   }
 }
