@@ -104,4 +104,45 @@ PagePoint MapPoint(double x, double y, const PageSetup& page, double scale, bool
   return {CutToHundredths(X), CutToHundredths(Y)};
 }
 
+CirclePoints MapCircle(double cx, double cy, double radius, const PageSetup& page,
+                       const CanvasStyle& style) {
+  constexpr double kCircleControl = 0.55;  // control points at 0.55 of the radius
+  const double c = ToPoints(cx, style.scale);
+  const double d = ToPoints(cy, style.scale);
+  const double r = ToPoints(radius, style.scale);
+  const double k = kCircleControl * r;
+  const double ox = page.PageOffsetX;
+  const double oy = page.PageOffsetY;
+  CirclePoints points{{ox + c, ox + (c + k), ox + (c + r), ox + (c - k), ox + (c - r)},
+                      {oy + d, oy + (d + k), oy + (d + r), oy + (d - k), oy + (d - r)}};
+  for (int i = 0; i < 5; ++i) {
+    if (style.mirror) points.x[i] = page.MirrorOffset - points.x[i];
+    points.x[i] = CutToHundredths(points.x[i]);
+    points.y[i] = CutToHundredths(points.y[i]);
+  }
+  return points;
+}
+
+PageRectangle MapRectangle(double cx, double cy, double width, double height,
+                           const PageSetup& page, const CanvasStyle& style) {
+  constexpr double kRectangleUnit = 10;  // rectangle sides come in tens of design units
+  const double scale = style.scale;
+  const double hx = std::floor(width / 2) * kRectangleUnit;
+  const double hy = std::floor(height / 2) * kRectangleUnit;
+  double left = page.PageOffsetX + ToPoints(cx - hx, scale);
+  double right = page.PageOffsetX + ToPoints(cx + hx, scale);
+  const double top = CutToHundredths(page.PageOffsetY + ToPoints(cy + hy, scale));
+  const double bottom = CutToHundredths(page.PageOffsetY + ToPoints(cy - hy, scale));
+  if (style.mirror) {
+    left = page.MirrorOffset - left;
+    right = page.MirrorOffset - right;
+  }
+  return {CutToHundredths(left), CutToHundredths(right), top, bottom};
+}
+
+double StrokeWidthPt(double width, double scale) {
+  if (width == 0) width = kDefaultWidth;
+  return scale * (kPointsPerMm * (width / kDesignUnitsPerMm));
+}
+
 }  // namespace laytint

@@ -52,4 +52,24 @@ PagePoint MapPoint(double x, double y, const PageSetup& page, double scale, bool
 // Page coordinates are cut, not rounded, to 0.01 point.
 double CutToHundredths(double value);
 
+// A circle on the page, as every output draws it: x and y of the centre, centre + k, centre + r,
+// centre − k, centre − r (k = 0.55 r, the Bézier control distance), mirrored, then cut.
+struct CirclePoints {
+  double x[5];
+  double y[5];
+};
+CirclePoints MapCircle(double cx, double cy, double radius, const PageSetup& page,
+                       const CanvasStyle& style);
+
+// A filled rectangle's sides on the page: sides in tens of design units, halves cut down;
+// mirrored sides keep their roles (left may lie right of right).
+struct PageRectangle {
+  double left, right, top, bottom;
+};
+PageRectangle MapRectangle(double cx, double cy, double width, double height,
+                           const PageSetup& page, const CanvasStyle& style);
+
+// A stroke of `width` design units in points at `scale` (0 asks for kDefaultWidth).
+double StrokeWidthPt(double width, double scale);
+
 }  // namespace laytint

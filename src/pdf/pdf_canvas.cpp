@@ -11,9 +11,7 @@ namespace laytint {
 
 namespace {
 
-constexpr double kCircleControl = 0.55;  // control points at 0.55 of the radius
 constexpr double kThinnestWidth = 0.01;  // below this the width line writes "0.1"
-constexpr double kRectangleUnit = 10;    // rectangle sides come in tens of design units
 
 template <std::size_t N>
 bool AllWritable(const double (&values)[N]) {
@@ -236,11 +234,9 @@ void PdfCanvas::SetLineWidth(double widthPoints) {
 }
 
 void PdfCanvas::DrawLine(double width, double x1, double y1, double x2, double y2) {
-  if (width == 0) width = kDefaultWidth;
-  const double scale = style_.scale;
-  const PagePoint from = MapPoint(x1, y1, page_, scale, style_.mirror);
-  const PagePoint to = MapPoint(x2, y2, page_, scale, style_.mirror);
-  const double widthPoints = scale * (kPointsPerMm * (width / kDesignUnitsPerMm));
+  const PagePoint from = MapPoint(x1, y1, page_, style_.scale, style_.mirror);
+  const PagePoint to = MapPoint(x2, y2, page_, style_.scale, style_.mirror);
+  const double widthPoints = StrokeWidthPt(width, style_.scale);
   if (!AllWritable({from.X, from.Y, to.X, to.Y}) || !WidthWritable(widthPoints)) {
     NoteLeftOut();
     return;
@@ -257,22 +253,10 @@ void PdfCanvas::DrawLine(double width, double x1, double y1, double x2, double y
 }
 
 void PdfCanvas::DrawCircle(double width, double cx, double cy, double radius) {
-  if (width == 0) width = kDefaultWidth;
-  const double scale = style_.scale;
-  const double c = ToPoints(cx, scale);
-  const double d = ToPoints(cy, scale);
-  const double r = ToPoints(radius, scale);
-  const double k = kCircleControl * r;
-  const double ox = page_.PageOffsetX;
-  const double oy = page_.PageOffsetY;
-  double x[5] = {ox + c, ox + (c + k), ox + (c + r), ox + (c - k), ox + (c - r)};
-  double y[5] = {oy + d, oy + (d + k), oy + (d + r), oy + (d - k), oy + (d - r)};
-  for (int i = 0; i < 5; ++i) {
-    if (style_.mirror) x[i] = page_.MirrorOffset - x[i];
-    x[i] = CutToHundredths(x[i]);
-    y[i] = CutToHundredths(y[i]);
-  }
-  const double widthPoints = scale * (kPointsPerMm * (width / kDesignUnitsPerMm));
+  const CirclePoints circle = MapCircle(cx, cy, radius, page_, style_);
+  const double(&x)[5] = circle.x;
+  const double(&y)[5] = circle.y;
+  const double widthPoints = StrokeWidthPt(width, style_.scale);
   if (!AllWritable(x) || !AllWritable(y) || !WidthWritable(widthPoints)) {
     NoteLeftOut();
     return;
@@ -308,19 +292,8 @@ void PdfCanvas::DrawCircle(double width, double cx, double cy, double radius) {
 }
 
 void PdfCanvas::FillRectangle(double cx, double cy, double width, double height) {
-  const double scale = style_.scale;
-  const double hx = std::floor(width / 2) * kRectangleUnit;
-  const double hy = std::floor(height / 2) * kRectangleUnit;
-  double left = page_.PageOffsetX + ToPoints(cx - hx, scale);
-  double right = page_.PageOffsetX + ToPoints(cx + hx, scale);
-  const double top = CutToHundredths(page_.PageOffsetY + ToPoints(cy + hy, scale));
-  const double bottom = CutToHundredths(page_.PageOffsetY + ToPoints(cy - hy, scale));
-  if (style_.mirror) {
-    left = page_.MirrorOffset - left;
-    right = page_.MirrorOffset - right;
-  }
-  left = CutToHundredths(left);
-  right = CutToHundredths(right);
+  const PageRectangle rect = MapRectangle(cx, cy, width, height, page_, style_);
+  const double left = rect.left, right = rect.right, top = rect.top, bottom = rect.bottom;
   if (!AllWritable({left, right, top, bottom})) {
     NoteLeftOut();
     return;

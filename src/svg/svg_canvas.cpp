@@ -10,11 +10,9 @@ namespace laytint {
 
 namespace {
 
-constexpr double kCircleControl = 0.55;   // control points at 0.55 of the radius, as in a PDF
 constexpr double kThinnestWidth = 0.01;   // below this a PDF strokes 0.1 point
 constexpr double kThinWidthPt = 0.1;
 constexpr double kFirstWidthPt = 0.2;     // the width a page starts with ("0.20 w")
-constexpr double kRectangleUnit = 10;     // rectangle sides come in tens of design units
 constexpr std::size_t kFlushBytes = std::size_t{256} * 1024;
 
 void AppendPair(std::string& out, double x, double y) {
@@ -102,7 +100,7 @@ void SvgCanvas::ChangeColour(const Colour& colour) { colour_ = colour; }
 // The stroke attributes of an element drawn `width` design units wide.
 void SvgCanvas::Stroke(std::string& element, double width) {
   if (style_.widths) {
-    const double widthPt = style_.scale * (kPointsPerMm * (width / kDesignUnitsPerMm));
+    const double widthPt = StrokeWidthPt(width, style_.scale);
     strokeWidthPt_ = widthPt < kThinnestWidth ? kThinWidthPt : widthPt;
   }
   element += "\" stroke=\"";
@@ -113,10 +111,9 @@ void SvgCanvas::Stroke(std::string& element, double width) {
 }
 
 void SvgCanvas::DrawLine(double width, double x1, double y1, double x2, double y2) {
-  if (width == 0) width = kDefaultWidth;
   const PagePoint from = MapPoint(x1, y1, page_, style_.scale, style_.mirror);
   const PagePoint to = MapPoint(x2, y2, page_, style_.scale, style_.mirror);
-  const double widthPt = style_.scale * (kPointsPerMm * (width / kDesignUnitsPerMm));
+  const double widthPt = StrokeWidthPt(width, style_.scale);
   if (!Writable(from.X) || !Writable(from.Y) || !Writable(to.X) || !Writable(to.Y) ||
       (style_.widths && widthPt >= kThinnestWidth && !Writable(widthPt))) {
     NoteLeftOut();
@@ -131,26 +128,16 @@ void SvgCanvas::DrawLine(double width, double x1, double y1, double x2, double y
 }
 
 void SvgCanvas::DrawCircle(double width, double cx, double cy, double radius) {
-  if (width == 0) width = kDefaultWidth;
-  const double scale = style_.scale;
-  const double c = ToPoints(cx, scale);
-  const double d = ToPoints(cy, scale);
-  const double r = ToPoints(radius, scale);
-  const double k = kCircleControl * r;
-  const double ox = page_.PageOffsetX;
-  const double oy = page_.PageOffsetY;
-  double x[5] = {ox + c, ox + (c + k), ox + (c + r), ox + (c - k), ox + (c - r)};
-  double y[5] = {oy + d, oy + (d + k), oy + (d + r), oy + (d - k), oy + (d - r)};
+  const CirclePoints circle = MapCircle(cx, cy, radius, page_, style_);
+  const double(&x)[5] = circle.x;
+  const double(&y)[5] = circle.y;
   for (int i = 0; i < 5; ++i) {
-    if (style_.mirror) x[i] = page_.MirrorOffset - x[i];
-    x[i] = CutToHundredths(x[i]);
-    y[i] = CutToHundredths(y[i]);
     if (!Writable(x[i]) || !Writable(y[i])) {
       NoteLeftOut();
       return;
     }
   }
-  const double widthPt = scale * (kPointsPerMm * (width / kDesignUnitsPerMm));
+  const double widthPt = StrokeWidthPt(width, style_.scale);
   if (style_.widths && widthPt >= kThinnestWidth && !Writable(widthPt)) {
     NoteLeftOut();
     return;
@@ -180,19 +167,8 @@ void SvgCanvas::DrawCircle(double width, double cx, double cy, double radius) {
 }
 
 void SvgCanvas::FillRectangle(double cx, double cy, double width, double height) {
-  const double scale = style_.scale;
-  const double hx = std::floor(width / 2) * kRectangleUnit;
-  const double hy = std::floor(height / 2) * kRectangleUnit;
-  double left = page_.PageOffsetX + ToPoints(cx - hx, scale);
-  double right = page_.PageOffsetX + ToPoints(cx + hx, scale);
-  const double top = CutToHundredths(page_.PageOffsetY + ToPoints(cy + hy, scale));
-  const double bottom = CutToHundredths(page_.PageOffsetY + ToPoints(cy - hy, scale));
-  if (style_.mirror) {
-    left = page_.MirrorOffset - left;
-    right = page_.MirrorOffset - right;
-  }
-  left = CutToHundredths(left);
-  right = CutToHundredths(right);
+  const PageRectangle rect = MapRectangle(cx, cy, width, height, page_, style_);
+  const double left = rect.left, right = rect.right, top = rect.top, bottom = rect.bottom;
   if (!Writable(left) || !Writable(right) || !Writable(top) || !Writable(bottom)) {
     NoteLeftOut();
     return;
