@@ -17,7 +17,7 @@
 #include "layers/layer_table.h"
 #include "design/line_reader.h"
 #include "plot/rats_density.h"
-#include "pdf/pdf_test_support.h"
+#include "support/pdf_golden.h"
 #include "util/errors.h"
 
 namespace laytint {

@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "pdf/pdf_test_support.h"
+#include "support/pdf_golden.h"
 
 extern char** environ;
 
@@ -39,7 +39,7 @@ using testing::CommandResult;
 using testing::Quote;
 using testing::ReadBytes;
 using testing::RunCommand;
-using testing::TempFolder;
+using testing::ScratchDir;
 using testing::WriteBytes;
 
 constexpr const char* kBlankDesign = "HEADER\r\n#DATA\r\n#RATS\r\n";
@@ -175,7 +175,7 @@ class RunningPlot {
   std::string Err() const { return ReadBytes(errPath_); }
 
  private:
-  TempFolder capture_;
+  ScratchDir capture_;
   std::string errPath_ = capture_.Path("err");
   pid_t pid_ = 0;
 };
@@ -263,7 +263,7 @@ class SuffixRefusal : public ::testing::TestWithParam<RefusalCase> {
   }
   std::string Design() const { return folder_.Path("deep/board.ORV"); }
 
-  TempFolder folder_;
+  ScratchDir folder_;
 };
 
 TEST_P(SuffixRefusal, ExitsTwoNamingTheOptionAndWritesNothing) {
@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(Suffixes, SuffixRefusal,
                          CaseName<RefusalCase>);
 
 TEST(SuffixWithBackslash, IsAnOrdinaryCharacterOfTheName) {
-  TempFolder folder;
+  ScratchDir folder;
   WriteBytes(folder.Path("board.ORV"), kBlankDesign);
   const CommandResult run = Plot("--suffix 'a\\b' " + Quote(folder.Path("board.ORV")));
   EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -310,7 +310,7 @@ class OutputIsTheDesign : public ::testing::TestWithParam<RefusalCase> {
     fs::create_directory_symlink(".", folder_.Path("here"));
   }
 
-  TempFolder folder_;
+  ScratchDir folder_;
 };
 
 TEST_P(OutputIsTheDesign, ExitsTwoBeforeAnythingIsWritten) {
@@ -356,7 +356,7 @@ class LongSuffix : public ::testing::TestWithParam<NameLengthCase> {};
 // The save's own files have short names of their own: the output's name may take all 255
 // bytes. One byte more fails naming the output, before any file is made.
 TEST_P(LongSuffix, FinalNameUpTo255BytesIsWritten) {
-  TempFolder folder;
+  ScratchDir folder;
   WriteBytes(folder.Path("b.ORV"), kBlankDesign);
   const std::string name = "b_" + std::string(GetParam().suffixBytes, 's') + ".PDF";
   const CommandResult run = Plot("--suffix " + std::string(GetParam().suffixBytes, 's') + " " +
@@ -366,7 +366,7 @@ TEST_P(LongSuffix, FinalNameUpTo255BytesIsWritten) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(folder.Names(), (Lines{"b.ORV", name}));
     // The readers' own files beside it would not fit: they read a copy.
-    TempFolder readers;
+    ScratchDir readers;
     fs::copy_file(folder.Path(name), readers.Path("b.PDF"));
     testing::ExpectReadersAccept(readers.Path("b.PDF"));
   } else {
@@ -426,7 +426,7 @@ std::vector<LongLineCase> LongLineCases() {
 class LongLine : public ::testing::TestWithParam<LongLineCase> {};
 
 TEST_P(LongLine, InfoFailsNamingTheLine) {
-  TempFolder folder;
+  ScratchDir folder;
   const std::string design = folder.Path("long.ORV");
   WriteBytes(design, GetParam().bytes());
   const CommandResult run = Plot("--info " + Quote(design));
@@ -444,7 +444,7 @@ INSTANTIATE_TEST_SUITE_P(Designs, LongLine, ::testing::ValuesIn(LongLineCases())
 // once naming the path, with --info as with a plot. (A hang fails by the timeout instead of
 // blocking, and a run that reads the device for ever by the memory limit.)
 TEST(NoRegularFile, FailsAtOnceNamingThePath) {
-  TempFolder folder;
+  ScratchDir folder;
   const std::string fifo = folder.Path("fifo.ORV");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   fs::create_directory(folder.Path("folder.ORV"));
@@ -478,7 +478,7 @@ TEST(NoRegularFile, FailsAtOnceNamingThePath) {
 
 // Standard output that takes nothing: the run fails with a message instead of exit 0.
 TEST(FullStandardOutput, FailsWithAMessage) {
-  TempFolder folder;
+  ScratchDir folder;
   WriteBytes(folder.Path("d.ORV"), SampleDesign());
   for (const std::string& arguments :
        {"--info " + Quote(folder.Path("d.ORV")), std::string("--help"), std::string("--version")}) {
@@ -540,7 +540,7 @@ Lines DrawingWithoutColourSteps(const std::string& pdf) {
 // A record that would write a number beyond 32 bits is left out and counted: one warning, and
 // the PDF draws what the board without it draws.
 TEST_P(RecordsLeftOut, OneWarningAndThePdfOfTheBoardWithoutThem) {
-  TempFolder folder;
+  ScratchDir folder;
   const std::string options = "--layers TOP1,BOT1,OUTLB -o ";
   WriteBytes(folder.Path("plain.ORV"), SampleDesign());
   ASSERT_EQ(Plot(options + Quote(folder.Path("plain.PDF")) + " " + Quote(folder.Path("plain.ORV")))
@@ -575,7 +575,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A line that sets the page beyond 14400 pt fails before any file is made.
 TEST(PageBeyondReaders, FailsBeforeAnyFileIsMade) {
   for (const char* x : {"1e12", "1e308"}) {
-    TempFolder folder;
+    ScratchDir folder;
     const std::string design = folder.Path("far.ORV");
     WriteBytes(design, SampleWith({"LINE 1 0 0 2 80000000 3000 0 115000 115000 " + std::string(x) +
                                    " 115000"}));
@@ -593,7 +593,7 @@ TEST(PageBeyondReaders, FailsBeforeAnyFileIsMade) {
 // --- Outputs that are links ---------------------------------------------------------------
 
 // The PDF of the blank design with the default choices.
-std::string BlankPdf(const TempFolder& folder) {
+std::string BlankPdf(const ScratchDir& folder) {
   WriteBytes(folder.Path("blank.ORV"), kBlankDesign);
   EXPECT_EQ(Plot("-o " + Quote(folder.Path("blank.PDF")) + " " + Quote(folder.Path("blank.ORV")))
                 .exitCode,
@@ -615,7 +615,7 @@ class SymlinkedOutput : public ::testing::TestWithParam<LinkCase> {};
 
 // The link stays a link; the file it leads to takes the PDF by a rename in its own folder.
 TEST_P(SymlinkedOutput, LinkStaysAndItsTargetTakesThePdf) {
-  TempFolder folder;
+  ScratchDir folder;
   const std::string expected = BlankPdf(folder);
   fs::create_directory(folder.Path("links"));
   fs::create_directory(folder.Path("targets"));
@@ -658,7 +658,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The replaced output's permissions stay: a private output stays private.
 TEST(ReplacedOutput, KeepsItsPermissions) {
-  TempFolder folder;
+  ScratchDir folder;
   const std::string expected = BlankPdf(folder);
   for (const fs::perms mode :
        {fs::perms::owner_read | fs::perms::owner_write,
@@ -677,7 +677,7 @@ TEST(ReplacedOutput, KeepsItsPermissions) {
 // How it is: the output is replaced by a new file, so another hard link to the old one keeps
 // the old bytes.
 TEST(ReplacedOutput, HardLinkKeepsTheOldBytes) {
-  TempFolder folder;
+  ScratchDir folder;
   const std::string expected = BlankPdf(folder);
   WriteBytes(folder.Path("out.PDF"), kEarlierDrawing);
   fs::create_hard_link(folder.Path("out.PDF"), folder.Path("other.PDF"));
@@ -720,7 +720,7 @@ class SymlinkPlanter {
 };
 
 TEST(PlantedSymlinks, NothingIsWrittenThroughThemAndNoneIsLeft) {
-  TempFolder folder;
+  ScratchDir folder;
   for (const char* sub : {"board", "out"}) fs::create_directory(folder.Path(sub));
   const std::string design = folder.Path("board/sample.ORV");
   WriteBytes(design, SampleDesign());
@@ -732,46 +732,51 @@ TEST(PlantedSymlinks, NothingIsWrittenThroughThemAndNoneIsLeft) {
   const std::string output = folder.Path("out/sample.PDF");
   WriteBytes(output, kEarlierDrawing);
 
-  SymlinkPlanter planter(victim);
-  CommandResult run;
-  {
-    const FolderWatch watch(
-        {folder.Path("board"), folder.Path("out")}, "WORKPDFABC_", IN_CREATE,
-        [&](const std::string& where, const std::string& name) { planter.Plant(where, name); });
-    run = Plot(options + Quote(output) + " " + Quote(design));
-  }
+  // The race is the attacker's to lose: a save on a loaded machine may finish its work file
+  // before the planter sees it. Saves are repeated until a work file was attacked; each one
+  // must hold the line.
+  bool attacked = false;
+  for (int attempt = 0; attempt < 20 && !attacked; ++attempt) {
+    const std::string before = ReadBytes(output);
+    SymlinkPlanter planter(victim);
+    CommandResult run;
+    {
+      const FolderWatch watch(
+          {folder.Path("board"), folder.Path("out")}, "WORKPDFABC_", IN_CREATE,
+          [&](const std::string& where, const std::string& name) { planter.Plant(where, name); });
+      run = Plot(options + Quote(output) + " " + Quote(design));
+    }
 
-  EXPECT_EQ(ReadBytes(victim), "the victim's own bytes\n");
-  EXPECT_TRUE(std::any_of(planter.Planted().begin(), planter.Planted().end(),
-                          [&](const std::string& path) {
-                            return path.starts_with(folder.Path("board/WORKPDFABC_A-"));
-                          }))
-      << "no work file was attacked";
-  if (run.exitCode == 0) {
-    ::testing::Test::RecordProperty("outcome", "written");
-    EXPECT_EQ(run.err, "");
-    EXPECT_FALSE(fs::is_symlink(output));
-    EXPECT_TRUE(ReadBytes(output) == ReadBytes(folder.Path("plain.PDF")));
-  } else {
-    ::testing::Test::RecordProperty("outcome", "refused");
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "laytint-plot: cannot write '" + output +
-                           "': its temporary file was replaced by another program; nothing "
-                           "written\n");
-    EXPECT_EQ(ReadBytes(output), kEarlierDrawing);
+    EXPECT_EQ(ReadBytes(victim), "the victim's own bytes\n");
+    attacked = std::any_of(planter.Planted().begin(), planter.Planted().end(),
+                           [&](const std::string& path) {
+                             return path.starts_with(folder.Path("board/WORKPDFABC_A-"));
+                           });
+    if (run.exitCode == 0) {
+      EXPECT_EQ(run.err, "");
+      EXPECT_FALSE(fs::is_symlink(output));
+      EXPECT_TRUE(ReadBytes(output) == ReadBytes(folder.Path("plain.PDF")));
+    } else {
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_EQ(run.err, "laytint-plot: cannot write '" + output +
+                             "': its temporary file was replaced by another program; nothing "
+                             "written\n");
+      EXPECT_TRUE(ReadBytes(output) == before);
+    }
+    for (const std::string& path : planter.Planted()) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << "left behind: " << path;
+    }
+    EXPECT_EQ(NamesIn(folder.Path("board")), Lines{"sample.ORV"});
+    EXPECT_EQ(NamesIn(folder.Path("out")), Lines{"sample.PDF"});
   }
-  for (const std::string& path : planter.Planted()) {
-    EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << "left behind: " << path;
-  }
-  EXPECT_EQ(NamesIn(folder.Path("board")), Lines{"sample.ORV"});
-  EXPECT_EQ(NamesIn(folder.Path("out")), Lines{"sample.PDF"});
+  EXPECT_TRUE(attacked) << "no work file was attacked in 20 saves";
 }
 
 // Work files of a save killed with SIGKILL stay behind; the next save in the folder removes
 // them once they are a second old. Dead files never block a save, nor do names of the same
 // stem that are not this program's.
 TEST(KilledSave, NextSaveRemovesItsWorkFiles) {
-  TempFolder folder;
+  ScratchDir folder;
   const std::string big = folder.Path("big.ORV");
   ASSERT_NO_FATAL_FAILURE(GenerateDesign("20M", big));
   const std::string small = folder.Path("small.ORV");
@@ -826,7 +831,7 @@ TEST(KilledSave, NextSaveRemovesItsWorkFiles) {
 class InterruptedSave : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    design_ = new TempFolder;
+    design_ = new ScratchDir;
     GenerateDesign("10M", design_->Path("big.ORV"));
   }
   static void TearDownTestSuite() {
@@ -834,10 +839,10 @@ class InterruptedSave : public ::testing::Test {
     design_ = nullptr;
   }
 
-  static TempFolder* design_;
+  static ScratchDir* design_;
 };
 
-TempFolder* InterruptedSave::design_ = nullptr;
+ScratchDir* InterruptedSave::design_ = nullptr;
 
 // SIGINT or SIGTERM while the output's temporary file is written: exit 1, nothing written,
 // nothing left, the earlier output as it was. During the last of several designs too, where no
@@ -850,8 +855,8 @@ TEST_F(InterruptedSave, DuringTheFinalCopyNothingIsWritten) {
   for (const auto& interrupt : cases) {
     SCOPED_TRACE(std::string(strsignal(interrupt.signal)) +
                  (interrupt.afterAnotherDesign ? " after another design" : ""));
-    TempFolder first;
-    TempFolder folder;
+    ScratchDir first;
+    ScratchDir folder;
     const std::string big = folder.Path("big.ORV");
     fs::copy_file(design_->Path("big.ORV"), big);
     WriteBytes(folder.Path("big_FILE.PDF"), kEarlierDrawing);
@@ -889,7 +894,7 @@ TEST_F(InterruptedSave, DuringTheFinalCopyNothingIsWritten) {
 // The design cut to half its size while the save reads it: the drawing would be of no one
 // version of it. The earlier output stays, nothing is left.
 TEST(DesignCutShort, WhileTheSaveReadsItNothingIsWritten) {
-  TempFolder folder;
+  ScratchDir folder;
   const std::string design = folder.Path("big.ORV");
   ASSERT_NO_FATAL_FAILURE(GenerateDesign("20M", design));
   const std::uintmax_t size = fs::file_size(design);

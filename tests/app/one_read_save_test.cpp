@@ -10,7 +10,7 @@
 #include "app/plot_job.h"
 #include "layers/layer_table.h"
 #include "plot/rats_density.h"
-#include "pdf/pdf_test_support.h"
+#include "support/pdf_golden.h"
 
 namespace laytint {
 namespace {
@@ -18,7 +18,7 @@ namespace {
 using testing::Quote;
 using testing::ReadBytes;
 using testing::RunCommand;
-using testing::TempFolder;
+using testing::ScratchDir;
 
 const std::vector<std::string> kMixedLayers = {"TOP1",    "BOT1",    "GND1",  "REGISTA",
                                                "METALUA", "SILK1A",  "OUTLB", "RATSB"};
@@ -146,7 +146,7 @@ class OneReadSaveTest : public ::testing::Test {
 
   std::vector<std::string> Names() const { return folder_.Names(); }
 
-  TempFolder folder_;
+  ScratchDir folder_;
 };
 
 TEST_F(OneReadSaveTest, SampleBoardEveryOptionSameBytes) {

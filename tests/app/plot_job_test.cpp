@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/design_path.h"
-#include "pdf/pdf_test_support.h"
+#include "support/pdf_golden.h"
 #include "support/recording_document.h"
 
 namespace laytint {
@@ -58,7 +58,7 @@ class PlotJobTest : public ::testing::Test {
     return std::find(calls.begin(), calls.end(), call) != calls.end();
   }
 
-  testing::TempFolder folder_;
+  testing::ScratchDir folder_;
   DesignInUse design_;
   PlotOptions options_;
   ProgressFn progress_;

@@ -19,6 +19,7 @@
 #include "design/net_config.h"
 #include "design/scan_design.h"
 #include "layers/layer_table.h"
+#include "support/files.h"
 #include "support/scratch_dir.h"
 #include "util/number_text.h"
 
@@ -213,9 +214,7 @@ TEST(ScanPiecesTest, RandomDesignsCutAnywhere) {
 
 TEST(ScanPiecesTest, SampleBoardCutAtManyPlaces) {
   const std::string path = std::string(LAYTINT_EXAMPLES_DIR) + "/sample.ORV";
-  std::string bytes(static_cast<std::size_t>(std::filesystem::file_size(path)), '\0');
-  std::ifstream(path, std::ios::binary)
-      .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  const std::string bytes = testing::ReadBytes(path);
   ASSERT_FALSE(bytes.empty());
   const DesignScan plain = PlainScan(bytes);
   ASSERT_TRUE(plain.netSectionOffset);

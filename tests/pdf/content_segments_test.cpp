@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "pdf/pdf_test_support.h"
+#include "support/pdf_golden.h"
 #include "pdf/pdf_document.h"
 
 namespace laytint {
 namespace {
 
 using testing::ReadBytes;
-using testing::TempFolder;
+using testing::ScratchDir;
 using testing::WriteBytes;
 
 // Sets `colour` unless it is current, as the net and layer colour steps do.
@@ -48,7 +48,7 @@ class ContentSegmentsTest : public ::testing::Test {
     return expected;
   }
 
-  TempFolder folder_;
+  ScratchDir folder_;
   PageSetup page_ = SetUpPage(DesignExtents{}, 1);
   bool solid_ = true;
 };

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/pdf_test_support.h"
+#include "support/pdf_golden.h"
 
 namespace laytint {
 namespace {

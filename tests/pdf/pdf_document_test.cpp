@@ -16,7 +16,7 @@
 #include "app/design_path.h"
 #include "app/plot_job.h"
 #include "plot/title_block.h"
-#include "pdf/pdf_test_support.h"
+#include "support/pdf_golden.h"
 #include "support/scratch_dir.h"
 #include "util/errors.h"
 #include "util/messages.h"
@@ -28,7 +28,7 @@ using Lines = std::vector<std::string>;
 using testing::Caption;
 using testing::GoldenPdf;
 using testing::ReadBytes;
-using testing::TempFolder;
+using testing::ScratchDir;
 using testing::TitleLines;
 using testing::WriteBytes;
 
@@ -86,7 +86,7 @@ class SavePdfTest : public ::testing::Test {
     return outcome;
   }
 
-  TempFolder folder_;
+  ScratchDir folder_;
   DesignInUse design_;
   PlotOptions options_;
   std::string outputPath_;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "draw/plot_options.h"
-#include "plot/design_file.h"
+#include "support/design_file.h"
 #include "support/recording_canvas.h"
 
 namespace laytint {

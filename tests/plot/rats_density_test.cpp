@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "plot/design_file.h"
+#include "support/design_file.h"
 #include "support/pdf_lines.h"
 #include "util/errors.h"
 #include "util/number_text.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/pdf_test_support.h"
+#include "support/pdf_golden.h"
 #include "support/pdf_lines.h"
 #include "support/recording_canvas.h"
 

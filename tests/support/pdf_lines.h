@@ -8,7 +8,7 @@
 #include "draw/page_setup.h"
 #include "pdf/content_stream.h"
 #include "pdf/pdf_canvas.h"
-#include "pdf/pdf_test_support.h"
+#include "support/pdf_golden.h"
 
 namespace laytint::testing {
 

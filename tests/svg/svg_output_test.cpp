@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "pdf/pdf_test_support.h"
-#include "svg/ink_compare.h"
+#include "support/pdf_golden.h"
+#include "support/ink_compare.h"
 
 namespace laytint {
 namespace {
@@ -23,7 +23,7 @@ using testing::CommandResult;
 using testing::Quote;
 using testing::ReadBytes;
 using testing::RunCommand;
-using testing::TempFolder;
+using testing::ScratchDir;
 using testing::WriteBytes;
 
 CommandResult Plot(const std::string& arguments) {
@@ -107,7 +107,7 @@ class SvgOutputTest : public ::testing::Test {
     return output;
   }
 
-  TempFolder folder_;
+  ScratchDir folder_;
 };
 
 // ---------------------------------------------------------------------------------------------

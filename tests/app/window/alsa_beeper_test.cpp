@@ -7,7 +7,7 @@
 
 #include "app/window/alsa_beeper.h"
 #include "support/scratch_dir.h"
-#include "window/window_fixture.h"
+#include "app/window/window_fixture.h"
 
 namespace laytint {
 namespace {

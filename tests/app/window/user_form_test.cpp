@@ -11,7 +11,7 @@
 
 #include "app/window/window_layout.h"
 #include "util/messages.h"
-#include "window/window_fixture.h"
+#include "app/window/window_fixture.h"
 
 namespace laytint::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "window/window_fixture.h"
+#include "app/window/window_fixture.h"
 
 namespace laytint::testing {
 namespace {

@@ -20,8 +20,9 @@
 
 #include "app/window/start_up.h"
 #include "app/window/user_form.h"
+#include "support/files.h"
 #include "support/scratch_dir.h"
-#include "window/fake_platform.h"
+#include "app/window/fake_platform.h"
 
 namespace laytint::testing {
 
@@ -51,17 +52,6 @@ inline bool WaitFor(const std::function<bool()>& done) {
     QTest::qWait(5);
   }
   return done();
-}
-
-// The whole file; empty when it cannot be read.
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes;
-  char chunk[65536];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-  }
-  return bytes;
 }
 
 // Drags `urls` onto `target` and drops them there, as a file manager would.

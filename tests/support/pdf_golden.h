@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers for the tests that write real files: a temporary folder, whole-file reads,
-// running a command with its output captured, and the checks of a PDF by real readers.
+// The checks of a PDF by real readers, and the expected one-page document written out from
+// its fixed template.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,92 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "support/scratch_dir.h"
+#include "support/files.h"
 
 namespace laytint::testing {
-
-// A fresh folder under the test temp folder, removed with everything in it.
-class TempFolder {
- public:
-  // The folder with its trailing "/", as a design folder is held.
-  std::string Folder() const { return scratch_.Path() + "/"; }
-  std::string Path(const std::string& name) const { return scratch_.Path() + "/" + name; }
-  // Names of the files in the folder, sorted.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(scratch_.Path())) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  ScratchDir scratch_;
-};
-
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-// Lines joined with CR LF, each one terminated.
-inline std::string CrLfLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-// Splits at CR LF; a trailing CR LF gives no empty last element.
-inline std::vector<std::string> SplitCrLf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find("\r\n", at);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
-
-inline std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
-struct CommandResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs `command` through /bin/sh with stdin empty and stdout and stderr captured.
-inline CommandResult RunCommand(const std::string& command) {
-  TempFolder capture;
-  const std::string outPath = capture.Path("out");
-  const std::string errPath = capture.Path("err");
-  const std::string full =
-      "(" + command + ") </dev/null >" + Quote(outPath) + " 2>" + Quote(errPath);
-  const int status = std::system(full.c_str());
-  CommandResult result;
-  if (status != -1 && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  result.out = ReadBytes(outPath);
-  result.err = ReadBytes(errPath);
-  return result;
-}
 
 // The file passes `qpdf --check` without warnings (exit 3) and renders with pdftoppm without
 // a word on stderr (pdftoppm exits 0 even on syntax errors).

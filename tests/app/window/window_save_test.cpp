@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "util/messages.h"
-#include "window/window_fixture.h"
+#include "app/window/window_fixture.h"
 
 namespace laytint::testing {
 namespace {

@@ -1,0 +1,80 @@
+#pragma once
+// Files and commands for the tests that work on real files: whole-file reads and writes,
+// CR LF lines, and running a command through the shell with its output captured.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/scratch_dir.h"
+
+namespace laytint::testing {
+
+// The whole file; empty when it cannot be read.
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// Lines joined with CR LF, each one terminated.
+inline std::string CrLfLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// Splits at CR LF; a trailing CR LF gives no empty last element.
+inline std::vector<std::string> SplitCrLf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+inline std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+struct CommandResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs `command` through /bin/sh with stdin empty and stdout and stderr captured.
+inline CommandResult RunCommand(const std::string& command) {
+  ScratchDir capture;
+  const std::string outPath = capture.Path("out");
+  const std::string errPath = capture.Path("err");
+  const std::string full =
+      "(" + command + ") </dev/null >" + Quote(outPath) + " 2>" + Quote(errPath);
+  const int status = std::system(full.c_str());
+  CommandResult result;
+  if (status != -1 && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  result.out = ReadBytes(outPath);
+  result.err = ReadBytes(errPath);
+  return result;
+}
+
+}  // namespace laytint::testing
