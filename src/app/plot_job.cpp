@@ -46,65 +46,88 @@ class PassProgress {
   std::size_t passes_;
 };
 
+// One page as the passes draw it.
+struct PageDraw {
+  const PagePlan& plan;
+  Canvas& canvas;             // the page's
+  ContentSegments* segments;  // null: every pass in order on `canvas`
+};
+
 // What the passes of one plot draw with.
 struct PassContext {
   const DesignInUse& design;
   const PlotOptions& options;
-  Canvas& canvas;               // the page's
-  ContentSegments* segments;    // null: every pass in order on `canvas`
   const ProgressFn& progress;
+  bool holes;
 };
 
-// Every pass in order on the save's canvas, each reading the design afresh: the plain way,
-// for canvases that offer no segments. The first layer's group and mask are kept for the
-// holes-by-layer pass.
-void DrawPassesInOrder(PassContext& ctx, const std::vector<std::string>& layers, bool holes) {
+// The pass whose group and mask the holes-by-layer pass of a page takes: the page's own layer,
+// else its first.
+std::size_t HoleLayerIndex(const PagePlan& plan) {
+  for (std::size_t i = 0; i < plan.layers.size(); ++i) {
+    if (plan.layers[i] == plan.ownLayer) return i;
+  }
+  return 0;
+}
+
+// Every pass of every page in order on the page's canvas, each reading the design afresh: the
+// plain way, for canvases that offer no segments.
+void DrawPassesInOrder(PassContext& ctx, const std::vector<PageDraw>& pages) {
   const PlotOptions& options = ctx.options;
   const DesignSource designSource = ctx.design.Source();
-  PlotEnv env{ctx.canvas, options, ctx.design.netColours};
-  const PassProgress progress(ctx.progress, layers.size() + (holes ? 1 : 0));
+  std::size_t passCount = 0;
+  for (const PageDraw& page : pages) passCount += page.plan.layers.size() + (ctx.holes ? 1 : 0);
+  const PassProgress progress(ctx.progress, passCount);
   std::size_t pass = 0;
 
-  LayerPassResult firstLayer;
-  for (const std::string& layer : layers) {
-    LineReader design(designSource);
-    LayerPassResult result = PlotLayerPass(layer, design, env, progress.ForPass(pass));
-    if (pass == 0) firstLayer = std::move(result);
-    progress.PassDone(pass++, design.FileSize());
-  }
-
-  if (holes) {
-    LineReader design(designSource);
-    if (options.holes == HoleMarks::All) {
-      PlotHoles(design, env, progress.ForPass(pass));
-    } else {
-      PlotHolesByLayer(design, env, firstLayer.LayerGroup, firstLayer.LayerMask,
-                       progress.ForPass(pass));
+  for (const PageDraw& page : pages) {
+    PlotEnv env{page.canvas, options, ctx.design.netColours};
+    const std::size_t holeLayer = HoleLayerIndex(page.plan);
+    LayerPassResult holeGroup;
+    for (std::size_t i = 0; i < page.plan.layers.size(); ++i) {
+      LineReader design(designSource);
+      LayerPassResult result =
+          PlotLayerPass(page.plan.layers[i], design, env, progress.ForPass(pass));
+      if (i == holeLayer) holeGroup = std::move(result);
+      progress.PassDone(pass++, design.FileSize());
     }
-    progress.PassDone(pass++, design.FileSize());
+    if (ctx.holes) {
+      LineReader design(designSource);
+      if (options.holes == HoleMarks::All) {
+        PlotHoles(design, env, progress.ForPass(pass));
+      } else {
+        PlotHolesByLayer(design, env, holeGroup.LayerGroup, holeGroup.LayerMask,
+                         progress.ForPass(pass));
+      }
+      progress.PassDone(pass++, design.FileSize());
+    }
   }
 }
 
-// Every pass on a segment of its own, all fed from one read of the design, then placed.
-void DrawPassesInOneRead(PassContext& ctx, const std::vector<std::string>& layers,
-                         bool holes) {
+// Every pass of every page on a segment of its own, all fed from one read of the design, then
+// placed, page by page.
+void DrawPassesInOneRead(PassContext& ctx, const std::vector<PageDraw>& pages) {
   const PlotOptions& options = ctx.options;
-  ContentSegments& segments = *ctx.segments;
   std::deque<PlotEnv> envs;
   std::deque<LayerPass> layerPasses;
-  for (const std::string& layer : layers) {
-    envs.push_back(PlotEnv{segments.Add(), options, ctx.design.netColours});
-    layerPasses.emplace_back(layer, envs.back());
-  }
-  std::optional<HolePass> holePass;
-  if (holes) {
-    envs.push_back(PlotEnv{segments.Add(), options, ctx.design.netColours});
-    if (options.holes == HoleMarks::All) {
-      holePass.emplace(envs.back());
-    } else {
-      const LayerPassResult firstLayer =
-          layerPasses.empty() ? LayerPassResult{} : layerPasses.front().Result();
-      holePass.emplace(envs.back(), firstLayer.LayerGroup, firstLayer.LayerMask);
+  std::deque<HolePass> holePasses;
+  for (const PageDraw& page : pages) {
+    const std::size_t firstOfPage = layerPasses.size();
+    for (const std::string& layer : page.plan.layers) {
+      envs.push_back(PlotEnv{page.segments->Add(), options, ctx.design.netColours});
+      layerPasses.emplace_back(layer, envs.back());
+    }
+    if (ctx.holes) {
+      envs.push_back(PlotEnv{page.segments->Add(), options, ctx.design.netColours});
+      if (options.holes == HoleMarks::All) {
+        holePasses.emplace_back(envs.back());
+      } else {
+        const LayerPassResult group =
+            layerPasses.size() == firstOfPage
+                ? LayerPassResult{}
+                : layerPasses[firstOfPage + HoleLayerIndex(page.plan)].Result();
+        holePasses.emplace_back(envs.back(), group.LayerGroup, group.LayerMask);
+      }
     }
   }
 
@@ -114,25 +137,34 @@ void DrawPassesInOneRead(PassContext& ctx, const std::vector<std::string>& layer
     active.push_back(&pass);
     padsShown = padsShown || pass.ShowsPads();
   }
+  std::vector<HolePass*> activeHoles;
+  for (HolePass& pass : holePasses) activeHoles.push_back(&pass);
   LineReader design(ctx.design.Source());
-  LeftOutTally& leftOut = ctx.canvas.LeftOut();
+  LeftOutTally& leftOut = pages.front().canvas.LeftOut();
   std::string_view line;
   // What several passes read of a line is worked out once for all of them.
   SharedLine shared;
   PreviousField2 previous;
   int sinceYield = 0;
-  while ((!active.empty() || (holePass && !holePass->Done())) && design.Next(line)) {
+  const auto dropDone = [](auto& passes) {
+    std::erase_if(passes, [](const auto* pass) { return pass->Done(); });
+  };
+  while ((!active.empty() || !activeHoles.empty()) && design.Next(line)) {
     shared.Set(line, previous.View());
     const std::uint64_t leftOutBefore = leftOut.drawingCalls;
-    for (std::size_t i = 0; i < active.size();) {
-      active[i]->Feed(shared);
-      if (active[i]->Done()) {
-        active.erase(active.begin() + static_cast<std::ptrdiff_t>(i));
-      } else {
-        ++i;
-      }
+    bool someDone = false;
+    for (LayerPass* pass : active) {
+      pass->Feed(shared);
+      someDone = someDone || pass->Done();
     }
-    if (holePass && !holePass->Done()) holePass->Feed(line);
+    for (HolePass* pass : activeHoles) {
+      pass->Feed(line);
+      someDone = someDone || pass->Done();
+    }
+    if (someDone) {
+      dropDone(active);
+      dropDone(activeHoles);
+    }
     // A record counts once, however many passes leave it out.
     if (leftOut.drawingCalls != leftOutBefore) leftOut.NoteRecord(design.LineNumber());
     if (padsShown) previous.Take(line);
@@ -142,7 +174,7 @@ void DrawPassesInOneRead(PassContext& ctx, const std::vector<std::string>& layer
     }
   }
   if (ctx.progress) ctx.progress(design.FileSize(), design.FileSize());
-  segments.Place();
+  for (const PageDraw& page : pages) page.segments->Place();
 }
 
 }  // namespace
@@ -163,10 +195,14 @@ std::string LeftOutMessage(const LeftOutTally& tally, const std::string& designP
          std::to_string(tally.firstLine) + " of '" + designPath + "')";
 }
 
-std::unique_ptr<OutputDocument> MakeDocument(OutputFormat format, SaveFiles& files,
-                                             const PageSetup& page, const CanvasStyle& style) {
-  if (format == OutputFormat::Svg) return std::make_unique<SvgDocument>(files, page, style);
-  return std::make_unique<PdfDocument>(files, page, style);
+// The file of one page of several: "_<page name>" before the extension of `outputPath`.
+std::string PageOutputPath(const std::string& outputPath, const std::string& pageName) {
+  const std::size_t slash = outputPath.rfind('/');
+  std::size_t dot = outputPath.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    dot = outputPath.size();
+  }
+  return outputPath.substr(0, dot) + "_" + pageName + outputPath.substr(dot);
 }
 
 }  // namespace
@@ -197,7 +233,7 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
   const DesignInUse& design = job.loaded != nullptr ? *job.loaded : *loadedHere;
   const DesignSource source = design.Source();
 
-  const PageSetup page = SetUpPage(design.extents, options.scale);
+  const PageSetup pageSetup = SetUpPage(design.extents, options.scale);
   outcome.outputPath =
       !job.outputPath.empty()
           ? job.outputPath
@@ -206,8 +242,8 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
   if (!source.bytes && IsSameFile(outcome.outputPath, source.path)) {
     throw OutputIsDesignError(outcome.outputPath, source.path);
   }
-  if (!page.FitsReaders()) {
-    throw PageTooLargeError(source.path, page.widthPt, page.heightPt, options.scale,
+  if (!pageSetup.FitsReaders()) {
+    throw PageTooLargeError(source.path, pageSetup.widthPt, pageSetup.heightPt, options.scale,
                             kMaxPageSidePt);
   }
 
@@ -238,38 +274,71 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
   };
 
   const CanvasStyle style{options.scale, options.mirror, options.Solid()};
-  std::unique_ptr<SaveFiles> diskFiles;
-  std::unique_ptr<OutputDocument> made;
-  if (job.document == nullptr) {
-    SaveFiles* files = job.files;
-    if (files == nullptr) {
-      diskFiles = std::make_unique<DiskSaveFiles>(design.path.DesignFolder, outcome.outputPath);
-      files = diskFiles.get();
-    }
-    made = MakeDocument(job.format, *files, page, style);
-  }
-  OutputDocument* const document = job.document != nullptr ? job.document : made.get();
-  Canvas& canvas = document->Page();
+  const std::vector<PagePlan> plans = PlanPages(options);
+  const bool perLayer = options.pages == Pages::PerLayer;
+  // One random generator serves all density maps, so a seed reproduces every star.
+  DensityRandom random(job.seed.value_or(ClockSeed()));
   LeftOutTally leftOut;
-  canvas.CountLeftOutIn(leftOut);
 
-  PassContext passes{design, options, canvas, job.drawInOrder ? nullptr : document->Segments(),
-                     progress};
-  const bool holes = options.holes != HoleMarks::None;
-  if (passes.segments != nullptr) {
-    DrawPassesInOneRead(passes, options.layers, holes);
+  // Draws the pages of `document` (`first` onwards, `count` of them) and finishes it.
+  const auto drawDocument = [&](OutputDocument& document, std::size_t first, std::size_t count) {
+    std::vector<PageDraw> pages;
+    for (std::size_t i = 0; i < count; ++i) {
+      Canvas& canvas = document.Page(i);
+      canvas.CountLeftOutIn(leftOut);
+      pages.push_back(PageDraw{plans[first + i], canvas,
+                               job.drawInOrder ? nullptr : document.Segments(i)});
+    }
+    PassContext passes{design, options, progress, options.holes != HoleMarks::None};
+    if (pages.front().segments != nullptr) {
+      DrawPassesInOneRead(passes, pages);
+    } else {
+      DrawPassesInOrder(passes, pages);
+    }
+    for (const PageDraw& page : pages) {
+      if (page.plan.densityMap && density) {
+        DrawRatsDensity(*density, page.canvas, pageSetup, options.scale, options.mirror, random);
+      }
+      if (options.titleBlock) {
+        WriteTitleBlock(page.canvas, page.plan.name.empty() ? options.nameSuffix : page.plan.name,
+                        options.mirror, options.scale, pageSetup.paperLabel);
+      }
+    }
+    const std::vector<std::string> messages = document.Finish(checkCancel);
+    outcome.messages.insert(outcome.messages.end(), messages.begin(), messages.end());
+  };
+
+  // Where a document's files go.
+  std::unique_ptr<SaveFiles> diskFiles;
+  const auto filesFor = [&](const std::string& outputPath) -> SaveFiles& {
+    if (job.files != nullptr) return *job.files;
+    diskFiles = std::make_unique<DiskSaveFiles>(design.path.DesignFolder, outputPath);
+    return *diskFiles;
+  };
+
+  if (job.document != nullptr) {
+    drawDocument(*job.document, 0, std::min(plans.size(), job.document->PageCount()));
+    outcome.outputPaths.push_back(outcome.outputPath);
+  } else if (job.format == OutputFormat::Svg) {
+    // SVG holds one page: a file for each, named after its page when there are several.
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+      const std::string path =
+          perLayer ? PageOutputPath(outcome.outputPath, plans[i].name) : outcome.outputPath;
+      SvgDocument document(filesFor(path), pageSetup, style);
+      drawDocument(document, i, 1);
+      outcome.outputPaths.push_back(path);
+    }
+    outcome.outputPath = outcome.outputPaths.front();
   } else {
-    DrawPassesInOrder(passes, options.layers, holes);
+    PdfLayout layout;
+    layout.compress = job.compress;
+    for (const PagePlan& plan : plans) {
+      if (perLayer) layout.pageNames.push_back(plan.name);
+    }
+    PdfDocument document(filesFor(outcome.outputPath), pageSetup, style, layout);
+    drawDocument(document, 0, plans.size());
+    outcome.outputPaths.push_back(outcome.outputPath);
   }
-  if (options.densityMap && density) {
-    // One generator serves the whole map, so a seed reproduces every star.
-    DensityRandom random(job.seed.value_or(ClockSeed()));
-    DrawRatsDensity(*density, canvas, page, options.scale, options.mirror, random);
-  }
-  if (options.titleBlock) {
-    WriteTitleBlock(canvas, options.nameSuffix, options.mirror, options.scale, page.paperLabel);
-  }
-  outcome.messages = document->Finish(checkCancel);
   outcome.written = true;
   if (leftOut.records > 0) {
     outcome.recordsLeftOut = leftOut.records;
@@ -277,6 +346,31 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
     outcome.messages.push_back(LeftOutMessage(leftOut, source.path));
   }
   return outcome;
+}
+
+std::vector<PagePlan> PlanPages(const PlotOptions& options) {
+  if (options.pages == Pages::Single) {
+    return {PagePlan{"", options.layers, "", options.densityMap}};
+  }
+  const bool outline =
+      std::find(options.layers.begin(), options.layers.end(), "OUTLB") != options.layers.end();
+  std::vector<PagePlan> plans;
+  bool densityPlaced = false;
+  for (const std::string& layer : options.layers) {
+    if (layer == "OUTLB") continue;
+    PagePlan plan{layer, outline ? InDrawingOrder(std::vector<std::string>{layer, "OUTLB"})
+                                 : std::vector<std::string>{layer},
+                  layer, options.densityMap && layer == "RATSB"};
+    densityPlaced = densityPlaced || plan.densityMap;
+    plans.push_back(std::move(plan));
+  }
+  if (plans.empty() && outline) plans.push_back(PagePlan{"OUTLB", {"OUTLB"}, "OUTLB", false});
+  if (options.densityMap && !densityPlaced) {
+    plans.push_back(PagePlan{kDensityPageName,
+                             outline ? std::vector<std::string>{"OUTLB"} : std::vector<std::string>{},
+                             "", true});
+  }
+  return plans;
 }
 
 std::uint64_t ClockSeed() {

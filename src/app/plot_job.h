@@ -49,6 +49,8 @@ struct PlotJob {
   // Draw into this document instead of one of `format` (a recording one in tests); its
   // Finish is called as a made one's would be. Null: made by the job.
   OutputDocument* document = nullptr;
+  // PDF: content streams FlateDecode-compressed.
+  bool compress = false;
   // Every pass in order, each reading the design afresh (the plain way, which the drawing of
   // all passes from one read must equal byte for byte).
   bool drawInOrder = false;
@@ -56,7 +58,8 @@ struct PlotJob {
 
 struct PlotOutcome {
   bool written = false;               // false only when no layer was chosen
-  std::string outputPath;             // the file written
+  std::string outputPath;             // the file written (the first, when there are several)
+  std::vector<std::string> outputPaths;  // every file written: one, or one per page (SVG)
   std::vector<std::string> messages;  // kMessageNoLayer, kMessageBadPdf, records left out
   // Records left out because a number they would write lies beyond what readers take (one
   // message says so); drawn in order, a record counts once for each pass that leaves it out.
@@ -73,6 +76,22 @@ PlotOutcome RunPlotJob(const PlotJob& job);
 // Whether `suffix` can name an output beside the design: not "." or "..", no "/" and no NUL.
 // (A backslash is an ordinary character here.)
 bool IsValidSuffix(std::string_view suffix);
+
+// One page of a plot: what it draws and what names it.
+struct PagePlan {
+  std::string name;                 // the bookmark and title block's name; empty: the suffix
+  std::vector<std::string> layers;  // in drawing order
+  std::string ownLayer;             // the layer the page is for (its holes by layer); may be empty
+  bool densityMap = false;
+};
+
+// The pages of a plot: one for all layers, or one for each layer (OUTLB, when chosen, framing
+// every page instead of having one of its own), with the density map on the RATSB page, or on
+// a page of its own at the end when RATSB is not chosen.
+std::vector<PagePlan> PlanPages(const PlotOptions& options);
+
+// The name of the density map's own page.
+inline constexpr const char* kDensityPageName = "density";
 
 // Seed from the clock, for plots without an explicit seed.
 std::uint64_t ClockSeed();

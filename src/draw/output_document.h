@@ -1,6 +1,7 @@
 #pragma once
 // An output file being made: the page's canvas, drawing ahead of its place when the format
 // offers it, and the finish that makes the complete file appear under its name.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,9 +27,14 @@ class ContentSegments {
 class OutputDocument {
  public:
   virtual ~OutputDocument() = default;
-  virtual Canvas& Page() = 0;
-  // Null when the format draws every pass in order on Page().
-  virtual ContentSegments* Segments() = 0;
+  // The pages, made with the document (a format that holds one page per file has one).
+  virtual std::size_t PageCount() const { return 1; }
+  virtual Canvas& Page(std::size_t index) = 0;
+  // Null when the format draws every pass in order on the page's canvas.
+  virtual ContentSegments* Segments(std::size_t index) = 0;
+  // The first (or only) page.
+  Canvas& Page() { return Page(0); }
+  ContentSegments* Segments() { return Segments(0); }
   // Completes the file and gives it its name. `checkCancel` is called as the bytes are copied
   // and once more just before the file takes its name: what it throws cancels, and nothing is
   // written. Returns what the front end should be told (a structure check that failed, say).

@@ -24,6 +24,11 @@ enum class HoleMarks {
   ByFirstLayer,  // pad and via holes of the first plotted layer only; all SSS holes
 };
 
+enum class Pages {
+  Single,    // every layer on one page
+  PerLayer,  // a page for each layer, all with the same mapping; OUTLB framing every page
+};
+
 struct PlotOptions {
   // Layer identifiers in drawing order (later ones paint over earlier ones); see
   // InDrawingOrder for making one from any selection.
@@ -38,6 +43,7 @@ struct PlotOptions {
   double singleLineWidthMm = 0.0001;  // outline display: narrower tracks are single lines
   double scale = 1;                   // above 0 and at most 10
   std::string nameSuffix = "FILE";    // the output is named <design base>_<suffix>.PDF (UTF-8)
+  Pages pages = Pages::Single;
 
   bool Solid() const { return display == Display::Solid; }
 };

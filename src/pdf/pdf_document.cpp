@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pdf/content_stream.h"
+#include "pdf/flate_sink.h"
 #include "pdf/pdf_canvas.h"
 #include "draw/save_files.h"
 #include "util/errors.h"
@@ -29,6 +30,55 @@ constexpr std::string_view kCrLf = "\r\n";
 void AppendLine(std::string& out, std::string_view line) {
   out += line;
   out += kCrLf;
+}
+
+// The page font, "ＭＳ明朝" (its name in CP932 bytes) with 90ms-RKSJ-H encoding: the base font,
+// its descendant and its descriptor as objects `first`, `first` + 1 and `first` + 2, each ended
+// by "endobj" and an empty line.
+void AppendFontObjects(std::string& out, int first) {
+  constexpr const char* kFontName = " /BaseFont /#82#6C#82#72#96#BE#92#A9";
+  const std::string descendant = std::to_string(first + 1);
+  const std::string descriptor = std::to_string(first + 2);
+  AppendLine(out, std::to_string(first) + " 0 obj % base font");
+  for (const char* line : {"<<", " /Type /Font", " /Subtype /Type0", kFontName}) {
+    AppendLine(out, line);
+  }
+  AppendLine(out, " /DescendantFonts [ " + descendant + " 0 R ]");
+  for (const char* line : {" /Encoding /90ms-RKSJ-H", ">>", "endobj", ""}) AppendLine(out, line);
+  AppendLine(out, descendant + " 0 obj % descendent font");
+  for (const char* line :
+       {"<<", " /Type /Font", " /Subtype /CIDFontType2", kFontName, " /WinCharSet 128"}) {
+    AppendLine(out, line);
+  }
+  AppendLine(out, " /FontDescriptor " + descriptor + " 0 R");
+  for (const char* line :
+       {" /CIDSystemInfo", " <<", "  /Registry(Adobe)", "  /Ordering(Japan1)", "  /Supplement 2",
+        " >>", " /DW 1000", " /W [", "  231 389 500", "  631 631 500", " ]", ">>", "endobj", ""}) {
+    AppendLine(out, line);
+  }
+  AppendLine(out, descriptor + " 0 obj % font metric information");
+  for (const char* line : {"<<",
+                           " /Type /FontDescriptor",
+                           kFontName,
+                           " /Flags 39",
+                           " /FontBBox [ -150 -147 1100 853 ]",
+                           " /MissingWidth 507",
+                           " /StemV 92",
+                           " /StemH 92",
+                           " /ItalicAngle 0",
+                           " /CapHeight 853",
+                           " /XHeight 597",
+                           " /Ascent 853",
+                           " /Descent -147",
+                           " /Leading 0",
+                           " /MaxWidth 1000",
+                           " /AvgWidth 507",
+                           " /Style << /Panose <0805020B0609000000000000> >>",
+                           ">>",
+                           "endobj",
+                           ""}) {
+    AppendLine(out, line);
+  }
 }
 
 // Lines 1..102 of the document, up to and including "stream", as text.
@@ -55,58 +105,11 @@ std::string WritePdfHeader(const PageSetup& page, std::uint64_t contentLength) {
            ">>",
            "endobj",
            "",
-           "3 0 obj % base font",
-           "<<",
-           " /Type /Font",
-           " /Subtype /Type0",
-           " /BaseFont /#82#6C#82#72#96#BE#92#A9",  // ＭＳ明朝 in CP932 bytes
-           " /DescendantFonts [ 4 0 R ]",
-           " /Encoding /90ms-RKSJ-H",
-           ">>",
-           "endobj",
-           "",
-           "4 0 obj % descendent font",
-           "<<",
-           " /Type /Font",
-           " /Subtype /CIDFontType2",
-           " /BaseFont /#82#6C#82#72#96#BE#92#A9",
-           " /WinCharSet 128",
-           " /FontDescriptor 5 0 R",
-           " /CIDSystemInfo",
-           " <<",
-           "  /Registry(Adobe)",
-           "  /Ordering(Japan1)",
-           "  /Supplement 2",
-           " >>",
-           " /DW 1000",
-           " /W [",
-           "  231 389 500",
-           "  631 631 500",
-           " ]",
-           ">>",
-           "endobj",
-           "",
-           "5 0 obj % font metric information",
-           "<<",
-           " /Type /FontDescriptor",
-           " /BaseFont /#82#6C#82#72#96#BE#92#A9",
-           " /Flags 39",
-           " /FontBBox [ -150 -147 1100 853 ]",
-           " /MissingWidth 507",
-           " /StemV 92",
-           " /StemH 92",
-           " /ItalicAngle 0",
-           " /CapHeight 853",
-           " /XHeight 597",
-           " /Ascent 853",
-           " /Descent -147",
-           " /Leading 0",
-           " /MaxWidth 1000",
-           " /AvgWidth 507",
-           " /Style << /Panose <0805020B0609000000000000> >>",
-           ">>",
-           "endobj",
-           "",
+       }) {
+    AppendLine(h, line);
+  }
+  AppendFontObjects(h, 3);
+  for (const char* line : {
            "% End of font defintion from PDFWriter",
            "",
            "6 0 obj % pages object",
@@ -201,9 +204,6 @@ std::string WriteXrefTrailer(const std::array<std::uint64_t, kObjectCount + 1>& 
   AppendLine(t, "%%EOF");
   return t;
 }
-
-// Called as the output's bytes are written (`written` so far); throws to cancel.
-using CopyReport = std::function<void(std::uint64_t written)>;
 
 // A work file read back from its start through the descriptor it was written with, copied to
 // the output piece by piece.
@@ -340,51 +340,302 @@ class SegmentsOfSave final : public ContentSegments {
   std::uint64_t length_ = 0;
 };
 
-PdfDocument::PdfDocument(SaveFiles& files, const PageSetup& page, const CanvasStyle& style)
-    : files_(files), page_(page), content_(files.CreateWorkFile()) {
-  stream_ = std::make_unique<ContentStream>(*content_);
-  canvas_ = std::make_unique<PdfCanvas>(*stream_, page_, style);
-  canvas_->BeginContent();
-  // Segment files are made by the same files as work file A.
-  segments_ = std::make_unique<SegmentsOfSave>(files_, *stream_, *canvas_, page_, style);
+// One page's content: work file A with the page's own drawing, and its segments.
+struct PdfDocument::PageContent {
+  std::string name;
+  std::unique_ptr<SaveFile> file;
+  std::unique_ptr<ContentStream> stream;
+  std::unique_ptr<PdfCanvas> canvas;
+  std::unique_ptr<SegmentsOfSave> segments;
+  std::uint64_t workLength = 0;  // bytes in work file A once closed
+
+  PageContent(SaveFiles& files, const PageSetup& page, const CanvasStyle& style,
+              std::string pageName)
+      : name(std::move(pageName)), file(files.CreateWorkFile()) {
+    stream = std::make_unique<ContentStream>(*file);
+    canvas = std::make_unique<PdfCanvas>(*stream, page, style);
+    canvas->BeginContent();
+    // Segment files are made by the same files as work file A.
+    segments = std::make_unique<SegmentsOfSave>(files, *stream, *canvas, page, style);
+  }
+
+  // Places what is left, closes the stream; the length of the whole content.
+  std::uint64_t Close() {
+    segments->Place();  // any the drawing left unplaced
+    stream->Close();
+    workLength = stream->BytesWritten();
+    return workLength + segments->Length();
+  }
+
+  void WriteContent(ContentStream& out, const CopyReport& report) {
+    segments->WriteContent(*file, workLength, out, report);
+    segments.reset();
+    file.reset();
+  }
+};
+
+PdfDocument::PdfDocument(SaveFiles& files, const PageSetup& page, const CanvasStyle& style,
+                         PdfLayout layout)
+    : files_(files), page_(page), layout_(std::move(layout)) {
+  if (layout_.pageNames.empty()) {
+    pages_.push_back(std::make_unique<PageContent>(files_, page_, style, std::string()));
+  }
+  for (const std::string& name : layout_.pageNames) {
+    pages_.push_back(std::make_unique<PageContent>(files_, page_, style, name));
+  }
 }
 
 PdfDocument::~PdfDocument() = default;
 
-Canvas& PdfDocument::Page() { return *canvas_; }
+std::size_t PdfDocument::PageCount() const { return pages_.size(); }
 
-ContentSegments* PdfDocument::Segments() { return segments_.get(); }
+Canvas& PdfDocument::Page(std::size_t index) { return *pages_.at(index)->canvas; }
+
+ContentSegments* PdfDocument::Segments(std::size_t index) {
+  return pages_.at(index)->segments.get();
+}
 
 std::vector<std::string> PdfDocument::Finish(const std::function<void()>& checkCancel) {
   std::vector<std::string> messages;
-  segments_->Place();  // any the drawing left unplaced
-  stream_->Close();
-  const std::uint64_t workLength = stream_->BytesWritten();
-  const std::uint64_t contentLength = workLength + segments_->Length();
-
-  // The final file: the template around the content, then the cross-reference table. The
-  // objects all lie in the template, so their offsets are those of the template's lines.
+  for (const std::unique_ptr<PageContent>& content : pages_) content->Close();
   std::unique_ptr<SaveFile> output = files_.CreateOutput();
   const CopyReport report = [&checkCancel](std::uint64_t) {
     if (checkCancel) checkCancel();
   };
   {
     ContentStream pdf(*output);
-    const std::string header = WritePdfHeader(page_, contentLength);
-    const auto offsets = ObjectOffsets(header);
-    pdf.WriteRaw(header);
-    segments_->WriteContent(*content_, workLength, pdf, report);
-    pdf.WriteLine("endstream");
-    pdf.WriteLine("endobj");
-    int entries = 0;
-    const std::string trailer = WriteXrefTrailer(offsets, pdf.BytesWritten(), entries);
-    if (entries != kObjectCount) messages.emplace_back(kMessageBadPdf);
-    pdf.WriteRaw(trailer);
+    if (layout_.pageNames.empty() && !layout_.compress) {
+      WriteTemplateDocument(pdf, report, messages);
+    } else {
+      WriteComputedDocument(pdf, report);
+    }
     pdf.Close();
   }
-  content_.reset();
+  pages_.clear();
   files_.Commit(*output, checkCancel);
   return messages;
+}
+
+// The one-page document of the fixed template: the content's length is known before it is
+// copied, and the objects all lie in the template, so their offsets are those of its lines.
+void PdfDocument::WriteTemplateDocument(ContentStream& pdf, const CopyReport& report,
+                                        std::vector<std::string>& messages) {
+  PageContent& content = *pages_.front();
+  const std::uint64_t contentLength = content.workLength + content.segments->Length();
+  const std::string header = WritePdfHeader(page_, contentLength);
+  const auto offsets = ObjectOffsets(header);
+  pdf.WriteRaw(header);
+  content.WriteContent(pdf, report);
+  pdf.WriteLine("endstream");
+  pdf.WriteLine("endobj");
+  int entries = 0;
+  const std::string trailer = WriteXrefTrailer(offsets, pdf.BytesWritten(), entries);
+  if (entries != kObjectCount) messages.emplace_back(kMessageBadPdf);
+  pdf.WriteRaw(trailer);
+}
+
+namespace {
+
+// A PDF text string for an outline title: ASCII as a literal string (with its delimiters
+// escaped), anything else as UTF-16BE with its byte order mark, in hex.
+std::string OutlineTitle(std::string_view utf8) {
+  bool ascii = true;
+  for (const char c : utf8) ascii = ascii && static_cast<unsigned char>(c) >= 0x20 &&
+                                    static_cast<unsigned char>(c) < 0x7F;
+  if (ascii) {
+    std::string literal = "(";
+    for (const char c : utf8) {
+      if (c == '(' || c == ')' || c == '\\') literal += '\\';
+      literal += c;
+    }
+    return literal + ")";
+  }
+  std::string hex = "<FEFF";
+  const auto append16 = [&hex](unsigned unit) {
+    char digits[5];
+    std::snprintf(digits, sizeof digits, "%04X", unit & 0xFFFFu);
+    hex += digits;
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    std::size_t length = 1;
+    unsigned code = byte;
+    if (byte >= 0xF0) {
+      length = 4, code = byte & 0x07u;
+    } else if (byte >= 0xE0) {
+      length = 3, code = byte & 0x0Fu;
+    } else if (byte >= 0xC0) {
+      length = 2, code = byte & 0x1Fu;
+    } else if (byte >= 0x80) {
+      code = 0xFFFD;  // a stray continuation byte
+    }
+    if (length > utf8.size() - i) {
+      code = 0xFFFD;  // cut short
+      length = utf8.size() - i;
+    } else {
+      for (std::size_t k = 1; k < length; ++k) {
+        code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+      }
+    }
+    i += length;
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      append16(0xD800 + (code >> 10));
+      append16(0xDC00 + (code & 0x3FF));
+    } else {
+      append16(code);
+    }
+  }
+  return hex + ">";
+}
+
+}  // namespace
+
+// Any number of pages, each with its content stream (compressed or not) and, when the pages
+// are named, an outline entry; the object numbers, offsets and lengths are worked out as the
+// document is written. Objects: 1 catalog, 2 pages, 3 resources, 4..6 the font, 7 info,
+// 8 outline root (named pages only); then for each page its page object, its content stream
+// and the stream's length, and its outline entry (named pages only).
+void PdfDocument::WriteComputedDocument(ContentStream& pdf, const CopyReport& report) {
+  const bool outline = !layout_.pageNames.empty();
+  const int firstPage = outline ? 9 : 8;
+  const int perPage = outline ? 4 : 3;
+  const int pageCount = static_cast<int>(pages_.size());
+  const int objectCount = firstPage - 1 + perPage * pageCount;
+  const auto ref = [](int object) { return std::to_string(object) + " 0 R"; };
+  const auto pageObject = [&](int page) { return firstPage + perPage * page; };
+  std::vector<std::uint64_t> offsets(static_cast<std::size_t>(objectCount) + 1, 0);
+  const auto begin = [&](int object) {
+    offsets[static_cast<std::size_t>(object)] = pdf.BytesWritten();
+    pdf.WriteLine(std::to_string(object) + " 0 obj");
+  };
+
+  pdf.WriteLine("%PDF-1.2");
+  pdf.WriteLine("");
+  begin(1);
+  pdf.WriteLine("<<");
+  pdf.WriteLine(" /Type /Catalog");
+  pdf.WriteLine(" /Pages 2 0 R");
+  if (outline) {
+    pdf.WriteLine(" /Outlines 8 0 R");
+    pdf.WriteLine(" /PageMode /UseOutlines");
+  }
+  pdf.WriteLine(">>");
+  pdf.WriteLine("endobj");
+  begin(2);
+  pdf.WriteLine("<<");
+  pdf.WriteLine(" /Type /Pages");
+  std::string kids = " /Kids [";
+  for (int page = 0; page < pageCount; ++page) {
+    kids += ' ';
+    kids += ref(pageObject(page));
+  }
+  pdf.WriteLine(kids + " ]");
+  pdf.WriteLine(" /Count " + std::to_string(pageCount));
+  pdf.WriteLine("/MediaBox [ 0 0 " + page_.MediaBoxSize + " ]");
+  pdf.WriteLine(">>");
+  pdf.WriteLine("endobj");
+  begin(3);
+  pdf.WriteLine("<<");
+  pdf.WriteLine(" /ProcSet [ /PDF /Text ]");
+  pdf.WriteLine(" /Font << /F1 4 0 R >>");
+  pdf.WriteLine(">>");
+  pdf.WriteLine("endobj");
+  std::string fonts;
+  AppendFontObjects(fonts, 4);
+  for (int object = 4; object <= 6; ++object) {
+    offsets[static_cast<std::size_t>(object)] =
+        pdf.BytesWritten() + fonts.find(std::to_string(object) + " 0 obj");
+  }
+  pdf.WriteRaw(fonts);
+  begin(7);
+  pdf.WriteLine("<<");
+  pdf.WriteLine(" /CreationDate ()");
+  pdf.WriteLine(" /Title ()");
+  pdf.WriteLine(" /Author ()");
+  pdf.WriteLine(">>");
+  pdf.WriteLine("endobj");
+  if (outline) {
+    begin(8);
+    pdf.WriteLine("<<");
+    pdf.WriteLine(" /Type /Outlines");
+    pdf.WriteLine(" /First " + ref(pageObject(0) + 3));
+    pdf.WriteLine(" /Last " + ref(pageObject(pageCount - 1) + 3));
+    pdf.WriteLine(" /Count " + std::to_string(pageCount));
+    pdf.WriteLine(">>");
+    pdf.WriteLine("endobj");
+  }
+
+  for (int page = 0; page < pageCount; ++page) {
+    PageContent& content = *pages_[static_cast<std::size_t>(page)];
+    const int object = pageObject(page);
+    begin(object);
+    pdf.WriteLine("<<");
+    pdf.WriteLine(" /Type /Page");
+    pdf.WriteLine(" /Parent 2 0 R");
+    pdf.WriteLine(" /Resources 3 0 R");
+    pdf.WriteLine(" /Contents " + ref(object + 1));
+    pdf.WriteLine(">>");
+    pdf.WriteLine("endobj");
+    begin(object + 1);
+    pdf.WriteLine("<<");
+    pdf.WriteLine("/Length " + ref(object + 2));
+    if (layout_.compress) pdf.WriteLine("/Filter /FlateDecode");
+    pdf.WriteLine(">>");
+    pdf.WriteLine("stream");
+    const std::uint64_t streamStart = pdf.BytesWritten();
+    if (layout_.compress) {
+      FlateSink flate(pdf, layout_.threads);
+      {
+        ContentStream raw(flate);
+        content.WriteContent(raw, report);
+        raw.Close();
+      }
+      flate.Finish();
+    } else {
+      content.WriteContent(pdf, report);
+    }
+    const std::uint64_t streamLength = pdf.BytesWritten() - streamStart;
+    // The stream's data ends with its last byte; the line end before "endstream" is the
+    // format's own (the content's lines all end in one anyway).
+    if (layout_.compress) pdf.WriteLine("");
+    pdf.WriteLine("endstream");
+    pdf.WriteLine("endobj");
+    begin(object + 2);
+    pdf.WriteLine(std::to_string(streamLength));
+    pdf.WriteLine("endobj");
+    if (outline) {
+      begin(object + 3);
+      pdf.WriteLine("<<");
+      pdf.WriteLine(" /Title " + OutlineTitle(content.name));
+      pdf.WriteLine(" /Parent 8 0 R");
+      if (page > 0) pdf.WriteLine(" /Prev " + ref(pageObject(page - 1) + 3));
+      if (page + 1 < pageCount) pdf.WriteLine(" /Next " + ref(pageObject(page + 1) + 3));
+      pdf.WriteLine(" /Dest [ " + ref(object) + " /Fit ]");
+      pdf.WriteLine(">>");
+      pdf.WriteLine("endobj");
+    }
+  }
+
+  const std::uint64_t xref = pdf.BytesWritten();
+  pdf.WriteLine("xref");
+  pdf.WriteLine("0 " + std::to_string(objectCount + 1));
+  pdf.WriteLine("0000000000 65535 f");
+  for (int object = 1; object <= objectCount; ++object) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010llu 00000 n",
+                  static_cast<unsigned long long>(offsets[static_cast<std::size_t>(object)]));
+    pdf.WriteLine(entry);
+  }
+  pdf.WriteLine("trailer");
+  pdf.WriteLine("<<");
+  pdf.WriteLine(" /Root 1 0 R");
+  pdf.WriteLine(" /Info 7 0 R");
+  pdf.WriteLine(" /Size " + std::to_string(objectCount + 1));
+  pdf.WriteLine(">>");
+  pdf.WriteLine("startxref");
+  pdf.WriteLine(std::to_string(xref));
+  pdf.WriteLine("%%EOF");
 }
 
 }  // namespace laytint

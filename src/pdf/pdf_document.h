@@ -19,25 +19,48 @@ class ContentStream;
 class PdfCanvas;
 class SegmentsOfSave;
 
+// Called as the output's bytes are written (`written` so far); throws to cancel.
+using CopyReport = std::function<void(std::uint64_t written)>;
+
+// The shape of the document beyond the one page of the fixed template.
+struct PdfLayout {
+  // One page for each name, in order, each with an outline entry (a bookmark) of that name
+  // (UTF-8), the document opening with the outline shown. None: one page, no outline.
+  std::vector<std::string> pageNames;
+  // Content streams FlateDecode-compressed (zlib).
+  bool compress = false;
+  unsigned threads = 0;  // of the compression; 0: as many as the machine has cores
+};
+
 class PdfDocument final : public OutputDocument {
  public:
-  // Creates work file A and writes the content's prologue.
-  PdfDocument(SaveFiles& files, const PageSetup& page, const CanvasStyle& style);
+  // Creates each page's work file A and writes its content's prologue. Without pages named and
+  // without compression, the document is the fixed one-page template; otherwise its objects,
+  // offsets and lengths are worked out as it is written.
+  PdfDocument(SaveFiles& files, const PageSetup& page, const CanvasStyle& style,
+              PdfLayout layout = {});
   ~PdfDocument() override;
 
-  Canvas& Page() override;
-  ContentSegments* Segments() override;
-  // Header (WritePdfHeader), content, "endstream", "endobj", cross-reference table and trailer
-  // (WriteXrefTrailer). A table with fewer than nine objects gives kMessageBadPdf.
+  using OutputDocument::Page;
+  using OutputDocument::Segments;
+  std::size_t PageCount() const override;
+  Canvas& Page(std::size_t index) override;
+  ContentSegments* Segments(std::size_t index) override;
+  // The template: header (WritePdfHeader), content, "endstream", "endobj", cross-reference
+  // table and trailer (WriteXrefTrailer); a table with fewer than nine objects gives
+  // kMessageBadPdf.
   std::vector<std::string> Finish(const std::function<void()>& checkCancel) override;
 
  private:
+  struct PageContent;
+  void WriteTemplateDocument(ContentStream& pdf, const CopyReport& report,
+                             std::vector<std::string>& messages);
+  void WriteComputedDocument(ContentStream& pdf, const CopyReport& report);
+
   SaveFiles& files_;
   const PageSetup& page_;
-  std::unique_ptr<SaveFile> content_;
-  std::unique_ptr<ContentStream> stream_;
-  std::unique_ptr<PdfCanvas> canvas_;
-  std::unique_ptr<SegmentsOfSave> segments_;
+  PdfLayout layout_;
+  std::vector<std::unique_ptr<PageContent>> pages_;
 };
 
 }  // namespace laytint

@@ -21,9 +21,11 @@ class SvgDocument final : public OutputDocument {
   SvgDocument(SaveFiles& files, const PageSetup& page, const CanvasStyle& style);
   ~SvgDocument() override;
 
-  Canvas& Page() override { return *canvas_; }
+  using OutputDocument::Page;
+  using OutputDocument::Segments;
+  Canvas& Page(std::size_t) override { return *canvas_; }
   // None: SVG draws every pass in order.
-  ContentSegments* Segments() override { return nullptr; }
+  ContentSegments* Segments(std::size_t) override { return nullptr; }
   std::vector<std::string> Finish(const std::function<void()>& checkCancel) override;
 
  private:

@@ -27,6 +27,7 @@ const std::vector<std::string> kAllLayers(kDrawingOrder.begin(), kDrawingOrder.e
 struct SaveCase {
   const char* name;
   PlotOptions options;
+  bool compress = false;
 };
 
 PlotOptions Options(const std::vector<std::string>& layers, Display display = Display::Solid,
@@ -85,6 +86,23 @@ const SaveCase kCases[] = {
        o.scale = 2;
        return o;
      }()},
+    {"a page per layer, density, holes by layer",
+     [] {
+       PlotOptions o = Options(kAllLayers, Display::Solid, false, Colouring::NetColours,
+                               HoleMarks::ByFirstLayer);
+       o.densityMap = true;
+       o.pages = Pages::PerLayer;
+       return o;
+     }()},
+    {"a page per layer compressed, density page of its own",
+     [] {
+       PlotOptions o = Options(kMixedLayers, Display::Outline, true, Colouring::LayerColours);
+       std::erase(o.layers, "RATSB");
+       o.densityMap = true;
+       o.pages = Pages::PerLayer;
+       return o;
+     }(),
+     true},
 };
 
 class OneReadSaveTest : public ::testing::Test {
@@ -107,6 +125,7 @@ class OneReadSaveTest : public ::testing::Test {
       inOrder.density = grid;
       inOrder.seed = 5;
       inOrder.drawInOrder = true;
+      inOrder.compress = c.compress;
       RunPlotJob(inOrder);
       std::uint64_t lastDone = 0;
       std::uint64_t reports = 0;

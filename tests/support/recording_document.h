@@ -12,8 +12,10 @@ namespace laytint::testing {
 
 class RecordingDocument final : public OutputDocument {
  public:
-  Canvas& Page() override { return canvas; }
-  ContentSegments* Segments() override { return nullptr; }
+  using OutputDocument::Page;
+  using OutputDocument::Segments;
+  Canvas& Page(std::size_t) override { return canvas; }
+  ContentSegments* Segments(std::size_t) override { return nullptr; }
   std::vector<std::string> Finish(const std::function<void()>& checkCancel) override {
     if (checkCancel) checkCancel();
     finished = true;

@@ -107,6 +107,7 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
   std::string width = "0.0001";
   std::string seed;
   std::string format;
+  std::string pages = "single";
   bool solid = false;
   bool outline = false;
   bool mirror = false;
@@ -143,6 +144,13 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
   app.add_option("--format", format,
                  "output format: pdf (default) or svg; an output named *.svg implies svg")
       ->check(CLI::IsMember({"pdf", "svg"}));
+  app.add_option("--pages", pages,
+                 "single: every layer on one page; per-layer: a page for each layer (OUTLB "
+                 "framing each), with bookmarks; SVG: a file for each, <name>_<LAYER>.svg")
+      ->check(CLI::IsMember({"single", "per-layer"}))
+      ->capture_default_str();
+  app.add_flag("--compress", command.compress,
+               "PDF content streams compressed (FlateDecode); not for SVG");
   app.add_option("-o,--output", command.outputPath,
                  "write here instead of <folder><base>_<suffix>.PDF (.svg) (one design only)");
   app.add_option("--seed", seed, "seed of the density stars' shapes (default: the clock)")
@@ -194,6 +202,11 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
                        (command.outputPath.ends_with(".svg") || command.outputPath.ends_with(".SVG"));
   command.format = format == "svg" || (format.empty() && svgName) ? OutputFormat::Svg
                                                                    : OutputFormat::Pdf;
+  options.pages = pages == "per-layer" ? Pages::PerLayer : Pages::Single;
+  if (command.compress && command.format == OutputFormat::Svg) {
+    exitCode = Fail("--compress: SVG output is not compressed; it is for PDF only");
+    return std::nullopt;
+  }
   if (!seed.empty()) {
     std::uint64_t value = 0;
     std::from_chars(seed.data(), seed.data() + seed.size(), value);

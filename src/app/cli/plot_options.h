@@ -19,6 +19,7 @@ struct PlotCommand {
   std::vector<std::string> designs;  // as given: no clean-up, no cut at ","
   PlotOptions options;
   OutputFormat format = OutputFormat::Pdf;
+  bool compress = false;              // PDF content streams FlateDecode-compressed
   std::string outputPath;             // empty: next to the design
   std::optional<std::uint64_t> seed;  // none: from the clock
   bool info = false;
