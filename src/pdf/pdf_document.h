@@ -1,8 +1,9 @@
 #pragma once
-// The one-page PDF 1.2 document of a "PDF save": the page's content drawn into work file A
-// (and segment files for drawing ahead of its place), then wrapped into the fixed object
-// template, with the cross-reference table and trailer, into the output's temporary file,
-// which takes the output's name once complete. It knows nothing of the design or the options:
+// The PDF 1.2 document of a save: each page's content drawn into a work file A of its own (and
+// segment files for drawing ahead of its place), then wrapped into the document's objects, with
+// the cross-reference table and trailer, into the output's temporary file, which takes the
+// output's name once complete. The one-page document is the fixed object template; pages with
+// bookmarks and compressed content have their objects worked out as they are written. It knows nothing of the design or the options:
 // it is given a page, a canvas style and where its files go.
 #include <functional>
 #include <memory>

@@ -95,8 +95,8 @@ int Fail(const std::string& message) {
 }  // namespace
 
 std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode) {
-  CLI::App app{"Plots the chosen layers of ORVAL design files (.ORV) into one-page PDF (or SVG) "
-               "files.",
+  CLI::App app{"Plots the chosen layers of ORVAL design files (.ORV) into PDF (or SVG) files: "
+               "one page, or a page for each layer.",
                "laytint-plot"};
   app.set_version_flag("--version", std::string("laytint-plot ") + LAYTINT_VERSION);
 
