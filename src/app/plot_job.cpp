@@ -13,9 +13,11 @@
 #include "draw/output_document.h"
 #include "draw/page_setup.h"
 #include "pdf/pdf_document.h"
+#include "plot/legend.h"
 #include "plot/plot_env.h"
 #include "plot/plot_holes.h"
 #include "plot/plot_layer_pass.h"
+#include "plot/ruler.h"
 #include "plot/title_block.h"
 #include "svg/svg_document.h"
 #include "util/errors.h"
@@ -53,6 +55,7 @@ struct PassContext {
   Canvas& canvas;               // the page's
   ContentSegments* segments;    // null: every pass in order on `canvas`
   const ProgressFn& progress;
+  NetsDrawn* netsDrawn;  // null: no key of net colours
 };
 
 // Every pass in order on the save's canvas, each reading the design afresh: the plain way,
@@ -61,7 +64,7 @@ struct PassContext {
 void DrawPassesInOrder(PassContext& ctx, const std::vector<std::string>& layers, bool holes) {
   const PlotOptions& options = ctx.options;
   const DesignSource designSource = ctx.design.Source();
-  PlotEnv env{ctx.canvas, options, ctx.design.netColours};
+  PlotEnv env{ctx.canvas, options, ctx.design.netColours, ctx.netsDrawn};
   const PassProgress progress(ctx.progress, layers.size() + (holes ? 1 : 0));
   std::size_t pass = 0;
 
@@ -93,12 +96,12 @@ void DrawPassesInOneRead(PassContext& ctx, const std::vector<std::string>& layer
   std::deque<PlotEnv> envs;
   std::deque<LayerPass> layerPasses;
   for (const std::string& layer : layers) {
-    envs.push_back(PlotEnv{segments.Add(), options, ctx.design.netColours});
+    envs.push_back(PlotEnv{segments.Add(), options, ctx.design.netColours, ctx.netsDrawn});
     layerPasses.emplace_back(layer, envs.back());
   }
   std::optional<HolePass> holePass;
   if (holes) {
-    envs.push_back(PlotEnv{segments.Add(), options, ctx.design.netColours});
+    envs.push_back(PlotEnv{segments.Add(), options, ctx.design.netColours, ctx.netsDrawn});
     if (options.holes == HoleMarks::All) {
       holePass.emplace(envs.back());
     } else {
@@ -253,8 +256,10 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
   LeftOutTally leftOut;
   canvas.CountLeftOutIn(leftOut);
 
-  PassContext passes{design, options, canvas, job.drawInOrder ? nullptr : document->Segments(),
-                     progress};
+  NetsDrawn netsDrawn;
+  const bool netKey = options.legend && options.colouring == Colouring::NetColours;
+  ContentSegments* const segments = job.drawInOrder ? nullptr : document->Segments();
+  PassContext passes{design, options, canvas, segments, progress, netKey ? &netsDrawn : nullptr};
   const bool holes = options.holes != HoleMarks::None;
   if (passes.segments != nullptr) {
     DrawPassesInOneRead(passes, options.layers, holes);
@@ -266,6 +271,21 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
     DensityRandom random(job.seed.value_or(ClockSeed()));
     DrawRatsDensity(*density, canvas, page, options.scale, options.mirror, random);
   }
+  if (options.ruler) DrawRuler(canvas, page, options.scale);
+  bool keyWithoutColours = false;
+  if (options.legend) {
+    switch (options.colouring) {
+      case Colouring::LayerColours:
+        DrawKey(canvas, LayerKeyRows(options.layers));
+        break;
+      case Colouring::NetColours:
+        DrawKey(canvas, NetKeyRows(netsDrawn.Numbers(), design.netColours, design.netNames));
+        break;
+      case Colouring::Black:
+        keyWithoutColours = true;
+        break;
+    }
+  }
   if (options.titleBlock) {
     WriteTitleBlock(canvas, options.nameSuffix, options.mirror, options.scale, page.paperLabel);
   }
@@ -276,6 +296,7 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
     outcome.firstLeftOutLine = leftOut.firstLine;
     outcome.messages.push_back(LeftOutMessage(leftOut, source.path));
   }
+  if (keyWithoutColours) outcome.messages.emplace_back(kMessageKeyWithoutColours);
   return outcome;
 }
 

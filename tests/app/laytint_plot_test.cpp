@@ -86,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         "--layers P角度A,METALUA,METALLB,HOLEA,SIZEUA,WORK1A --no-metal-check --width 0.5 "
         "--outline",
         "--layers TOP1,OUTLB --scale 10",  // a page beyond A0
-        "--layers TOP1,OUTLB --scale 0.1 --suffix 'a(b)\\表'"));
+        "--layers TOP1,OUTLB --scale 0.1 --suffix 'a(b)\\表'",
+        "--layers TOP1,BOT1,SILK1A,OUTLB --net-colours --legend --ruler --mirror --scale 2.5",
+        "--layers TOP1,BOT1,OUTLB --layer-colours --legend --ruler --scale 10"));
 
 TEST_F(PlotCommandTest, LayerOrderGivenDoesNotChangeTheDrawing) {
   const std::string a = folder_.Path("a.PDF");
@@ -187,7 +189,8 @@ TEST_F(PlotCommandTest, InfoPrintsTheScanInsteadOfPlotting) {
 TEST_F(PlotCommandTest, HelpAndVersion) {
   const CommandResult help = Plot("--help");
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* option : {"--layers", "--outline", "--holes", "--density", "--seed", "--info"}) {
+  for (const char* option : {"--layers", "--outline", "--holes", "--density", "--seed", "--info",
+                             "--ruler", "--legend"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const CommandResult version = Plot("--version");
