@@ -18,7 +18,9 @@ DesignInUse LoadDesign(const DesignSource& source, const NetColourNumbers& previ
   design.presence = scan.scan.presence;
   // A file without a "#NETCFG" section keeps the colours of the design read before it.
   design.netColours = previousNetColours;
-  if (scan.netSectionOffset) ReadNetConfigAt(source, *scan.netSectionOffset, design.netColours);
+  if (scan.netSectionOffset) {
+    ReadNetConfigAt(source, *scan.netSectionOffset, design.netColours, &design.netNames);
+  }
   return design;
 }
 

@@ -13,9 +13,11 @@
 #include "draw/output_document.h"
 #include "draw/page_setup.h"
 #include "pdf/pdf_document.h"
+#include "plot/legend.h"
 #include "plot/plot_env.h"
 #include "plot/plot_holes.h"
 #include "plot/plot_layer_pass.h"
+#include "plot/ruler.h"
 #include "plot/title_block.h"
 #include "svg/svg_document.h"
 #include "util/errors.h"
@@ -51,6 +53,7 @@ struct PageDraw {
   const PagePlan& plan;
   Canvas& canvas;             // the page's
   ContentSegments* segments;  // null: every pass in order on `canvas`
+  NetsDrawn* netsDrawn;       // the nets the page draws in their colours; null: not kept
 };
 
 // What the passes of one plot draw with.
@@ -81,7 +84,7 @@ void DrawPassesInOrder(PassContext& ctx, const std::vector<PageDraw>& pages) {
   std::size_t pass = 0;
 
   for (const PageDraw& page : pages) {
-    PlotEnv env{page.canvas, options, ctx.design.netColours};
+    PlotEnv env{page.canvas, options, ctx.design.netColours, page.netsDrawn};
     const std::size_t holeLayer = HoleLayerIndex(page.plan);
     LayerPassResult holeGroup;
     for (std::size_t i = 0; i < page.plan.layers.size(); ++i) {
@@ -114,11 +117,13 @@ void DrawPassesInOneRead(PassContext& ctx, const std::vector<PageDraw>& pages) {
   for (const PageDraw& page : pages) {
     const std::size_t firstOfPage = layerPasses.size();
     for (const std::string& layer : page.plan.layers) {
-      envs.push_back(PlotEnv{page.segments->Add(), options, ctx.design.netColours});
+      envs.push_back(
+          PlotEnv{page.segments->Add(), options, ctx.design.netColours, page.netsDrawn});
       layerPasses.emplace_back(layer, envs.back());
     }
     if (ctx.holes) {
-      envs.push_back(PlotEnv{page.segments->Add(), options, ctx.design.netColours});
+      envs.push_back(
+          PlotEnv{page.segments->Add(), options, ctx.design.netColours, page.netsDrawn});
       if (options.holes == HoleMarks::All) {
         holePasses.emplace_back(envs.back());
       } else {
@@ -280,14 +285,18 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
   DensityRandom random(job.seed.value_or(ClockSeed()));
   LeftOutTally leftOut;
 
+  const bool netKey = options.legend && options.colouring == Colouring::NetColours;
+  bool keyWithoutColours = false;
   // Draws the pages of `document` (`first` onwards, `count` of them) and finishes it.
   const auto drawDocument = [&](OutputDocument& document, std::size_t first, std::size_t count) {
     std::vector<PageDraw> pages;
+    std::deque<NetsDrawn> netsDrawn;  // each page's, for its key of net colours
     for (std::size_t i = 0; i < count; ++i) {
       Canvas& canvas = document.Page(i);
       canvas.CountLeftOutIn(leftOut);
       pages.push_back(PageDraw{plans[first + i], canvas,
-                               job.drawInOrder ? nullptr : document.Segments(i)});
+                               job.drawInOrder ? nullptr : document.Segments(i),
+                               netKey ? &netsDrawn.emplace_back() : nullptr});
     }
     PassContext passes{design, options, progress, options.holes != HoleMarks::None};
     if (pages.front().segments != nullptr) {
@@ -298,6 +307,21 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
     for (const PageDraw& page : pages) {
       if (page.plan.densityMap && density) {
         DrawRatsDensity(*density, page.canvas, pageSetup, options.scale, options.mirror, random);
+      }
+      if (options.ruler) DrawRuler(page.canvas, pageSetup, options.scale);
+      if (options.legend) {
+        switch (options.colouring) {
+          case Colouring::LayerColours:
+            DrawKey(page.canvas, LayerKeyRows(page.plan.layers));
+            break;
+          case Colouring::NetColours:
+            DrawKey(page.canvas, NetKeyRows(page.netsDrawn->Numbers(), design.netColours,
+                                            design.netNames));
+            break;
+          case Colouring::Black:
+            keyWithoutColours = true;
+            break;
+        }
       }
       if (options.titleBlock) {
         WriteTitleBlock(page.canvas, page.plan.name.empty() ? options.nameSuffix : page.plan.name,
@@ -345,6 +369,7 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
     outcome.firstLeftOutLine = leftOut.firstLine;
     outcome.messages.push_back(LeftOutMessage(leftOut, source.path));
   }
+  if (keyWithoutColours) outcome.messages.emplace_back(kMessageKeyWithoutColours);
   return outcome;
 }
 

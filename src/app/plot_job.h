@@ -1,7 +1,7 @@
 #pragma once
 // One plot, from the design to the finished file: load → density map (when asked for) → page →
-// output document → layer and hole passes → density map → title block → finish. Both front
-// ends fill in a PlotJob and run it; neither wires these steps itself.
+// output document → layer and hole passes → density map → scale bar and key → title block →
+// finish. Both front ends fill in a PlotJob and run it; neither wires these steps itself.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,7 +60,8 @@ struct PlotOutcome {
   bool written = false;               // false only when no layer was chosen
   std::string outputPath;             // the file written (the first, when there are several)
   std::vector<std::string> outputPaths;  // every file written: one, or one per page (SVG)
-  std::vector<std::string> messages;  // kMessageNoLayer, kMessageBadPdf, records left out
+  // kMessageNoLayer, kMessageBadPdf, records left out, kMessageKeyWithoutColours
+  std::vector<std::string> messages;
   // Records left out because a number they would write lies beyond what readers take (one
   // message says so); drawn in order, a record counts once for each pass that leaves it out.
   std::uint64_t recordsLeftOut = 0;

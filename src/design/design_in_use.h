@@ -36,6 +36,10 @@ struct LayerPresence {
 // section. Empty while no section has been read.
 using NetColourNumbers = std::vector<double>;
 
+// Net name by net number, beside NetColourNumbers: entry 0 empty, entry n the name of the
+// n-th net of the "#NETCFG" section as the file holds it (CP932 bytes between "<" and ">").
+using NetNames = std::vector<std::string>;
+
 struct DesignInUse {
   DesignPathParts path;
   // Set when the design was read from memory: every later read takes these bytes again.
@@ -43,6 +47,9 @@ struct DesignInUse {
   DesignExtents extents;
   LayerPresence presence;
   NetColourNumbers netColours;
+  // Read with netColours from this design's section; empty when it has none (the colours
+  // kept from the design before come without their names).
+  NetNames netNames;
 
   DesignSource Source() const {
     return inMemory ? DesignSource::InMemory(path.DesignPath, inMemory)

@@ -37,10 +37,18 @@ std::string CleanColourLine(std::string_view line) {
   return cleaned;
 }
 
+// The name in an entry line: what follows "NET  :  <", up to the line's last ">".
+std::string_view EntryName(std::string_view line) {
+  const std::string_view name = line.substr(kNetEntry.size());
+  return name.substr(0, name.rfind('>'));
+}
+
 }  // namespace
 
-void ReadNetSection(LineReader& reader, NetColourNumbers& list) {
+void ReadNetSection(LineReader& reader, NetColourNumbers& list, NetNames* names) {
   list.assign(1, -1.0);
+  if (names != nullptr) names->assign(1, std::string());
+  std::string name;
   // The "#NETCFG" line is the current line; the section ends when the current line is
   // exactly "#END". A section that the file's end cuts short keeps what was read.
   std::string_view line;
@@ -49,17 +57,20 @@ void ReadNetSection(LineReader& reader, NetColourNumbers& list) {
     if (!reader.Next(line)) return;
     if (line == kSectionEnd) break;
     if (!StartsWith(line, kNetEntry)) continue;
+    if (names != nullptr) name.assign(EntryName(line));  // copied: the next read replaces the line
     for (int i = 0; i < kLinesToColour; ++i) {
       if (!reader.Next(line)) return;  // no colour line: the entry adds nothing
     }
     // The cleaned colour line becomes the current line, so it is what the "#END" test sees.
     const std::string cleaned = CleanColourLine(line);
     list.push_back(ReadDecimal(std::string_view(cleaned).substr(0, cleaned.find(','))));
+    if (names != nullptr) names->push_back(name);
     atEnd = cleaned == kSectionEnd;
   }
 }
 
-void ReadNetConfig(const DesignSource& source, NetColourNumbers& list, const ProgressFn& progress) {
+void ReadNetConfig(const DesignSource& source, NetColourNumbers& list, const ProgressFn& progress,
+                   NetNames* names) {
   LineReader reader(source);
   int linesSinceYield = 0;
   std::string_view line;
@@ -69,21 +80,22 @@ void ReadNetConfig(const DesignSource& source, NetColourNumbers& list, const Pro
       if (progress) progress(reader.BytesConsumed(), reader.FileSize());
     }
     if (StartsWith(line, kSectionStart)) {
-      ReadNetSection(reader, list);
+      ReadNetSection(reader, list, names);
       return;
     }
   }
 }
 
-void ReadNetConfigAt(const DesignSource& source, std::uint64_t sectionOffset, NetColourNumbers& list) {
+void ReadNetConfigAt(const DesignSource& source, std::uint64_t sectionOffset,
+                     NetColourNumbers& list, NetNames* names) {
   LineReader reader(source, sectionOffset);
   std::string_view line;
   if (reader.Next(line) && reader.LineOffset() == sectionOffset &&
       StartsWith(line, kSectionStart)) {
-    ReadNetSection(reader, list);
+    ReadNetSection(reader, list, names);
     return;
   }
-  ReadNetConfig(source, list);  // the file changed since the offset was found
+  ReadNetConfig(source, list, {}, names);  // the file changed since the offset was found
 }
 
 }  // namespace laytint

@@ -13,6 +13,7 @@
 
 #include "draw/page_setup.h"
 #include "layers/colour_palette.h"
+#include "util/cp932.h"
 
 namespace laytint {
 
@@ -55,6 +56,12 @@ class Canvas {
   virtual void FillPolygon(std::span<const PagePoint> cornersPt, const Colour& fill) = 0;
   // One line of black text (UTF-8) whose baseline starts at `atPt`, in the page's font.
   virtual void DrawText(PagePoint atPt, double sizePt, std::string_view text) = 0;
+  // The same for text as the design holds it (CP932 bytes, such as a net name). An output
+  // whose text is CP932 writes the bytes as they are: a round trip through UTF-8 would turn
+  // bytes that decode to nothing into "?" and fold characters that CP932 has twice.
+  virtual void DrawDesignText(PagePoint atPt, double sizePt, std::string_view cp932) {
+    DrawText(atPt, sizePt, Cp932ToUtf8(cp932));
+  }
 
   // The tally this canvas counts its left-out drawing calls into (its own until set).
   void CountLeftOutIn(LeftOutTally& tally) { tally_ = &tally; }

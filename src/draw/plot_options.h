@@ -40,6 +40,8 @@ struct PlotOptions {
   bool densityMap = false;      // the rats density map over the layers
   bool metalMaskCheck = true;   // check crosses where a metal-mask opening has no pad
   bool titleBlock = true;
+  bool ruler = false;   // a scale bar in the lower right corner
+  bool legend = false;  // a key of the layer or net colours in the lower left (none in black)
   double singleLineWidthMm = 0.0001;  // outline display: narrower tracks are single lines
   double scale = 1;                   // above 0 and at most 10
   std::string nameSuffix = "FILE";    // the output is named <design base>_<suffix>.PDF (UTF-8)

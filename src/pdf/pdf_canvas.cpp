@@ -347,6 +347,15 @@ void PdfCanvas::FillPolygon(std::span<const PagePoint> cornersPt, const Colour& 
 }
 
 void PdfCanvas::DrawText(PagePoint atPt, double sizePt, std::string_view text) {
+  WriteText(atPt, sizePt, Utf8ToCp932(text));
+}
+
+void PdfCanvas::DrawDesignText(PagePoint atPt, double sizePt, std::string_view cp932) {
+  WriteText(atPt, sizePt, cp932);
+}
+
+// The page's font reads CP932 (90ms-RKSJ-H): the bytes go into the string as they are.
+void PdfCanvas::WriteText(PagePoint atPt, double sizePt, std::string_view cp932) {
   std::string font = "/F1 ";
   AppendNumber(font, sizePt);
   font += " Tf            % setfont";
@@ -354,7 +363,7 @@ void PdfCanvas::DrawText(PagePoint atPt, double sizePt, std::string_view text) {
   AppendPair(position, atPt.X, atPt.Y);
   position += " Tm    % moveto";
   std::string show = "(";
-  AppendEscaped(show, Utf8ToCp932(text));
+  AppendEscaped(show, cp932);
   show += ") Tj     % show";
 
   stream_.WriteLine("0 0 0 rg");

@@ -60,6 +60,7 @@ class PdfCanvas final : public Canvas {
   void FillRectangle(double cx, double cy, double width, double height) override;
   void FillPolygon(std::span<const PagePoint> cornersPt, const Colour& fill) override;
   void DrawText(PagePoint atPt, double sizePt, std::string_view text) override;
+  void DrawDesignText(PagePoint atPt, double sizePt, std::string_view cp932) override;
 
   // Writes "<w> w" in solid display when w differs from the width last asked for.
   void SetLineWidth(double widthPoints);
@@ -82,6 +83,7 @@ class PdfCanvas final : public Canvas {
   void KeepStartLine(StartDependentLine::Kind kind, std::string_view text = {},
                      const Colour& colour = {}, double width = 0);
   void WriteCurrentColour(bool fillForm);
+  void WriteText(PagePoint atPt, double sizePt, std::string_view cp932);
 
   ContentStream& stream_;
   const PageSetup& page_;

@@ -88,7 +88,7 @@ void DrawRectOutline(Canvas& canvas, double x, double y, double w, double h) {
 void DrawPad(const PadContext& pad, std::string_view layerMask, std::string_view padCode,
              double net, PlotEnv& env) {
   Canvas& canvas = env.canvas;
-  const auto applyNetColour = [&] { ApplyNetColour(canvas, env.options, env.netColours, net); };
+  const auto applyNetColour = [&] { ApplyDrawnNetColour(env, net); };
   const auto onThisLayer = [&] { return MaskBitSet(pad.layerWord, layerMask); };
   if (padCode.size() != 1) return;
 

@@ -23,7 +23,7 @@ void PlotLineRecord(SharedLine& shared, LayerPassState& state) {
   if (!HoldsNoOtherPrefix(line, state.linePrefixes, prefix)) return;
 
   Canvas& canvas = state.env.canvas;
-  ApplyNetColour(canvas, state.env.options, state.env.netColours, f.Number(4));
+  ApplyDrawnNetColour(state.env, f.Number(4));
   const double w = f.Number(6);
   if (state.env.options.Solid() || w <= state.singleLineWidth) {
     canvas.DrawLine(w, f.Number(8), f.Number(9), f.Number(10), f.Number(11));

@@ -1,5 +1,9 @@
 #pragma once
 // What the plotting code draws with during one plot.
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
 #include "design/design_in_use.h"
 #include "draw/canvas.h"
 #include "draw/plot_options.h"
@@ -7,10 +11,33 @@
 
 namespace laytint {
 
+// The nets a plot drew records of in net colours, for its key: the whole net numbers that have
+// an entry in the net configuration (the others are black and have no name).
+class NetsDrawn {
+ public:
+  void Note(double net, const NetColourNumbers& list) {
+    if (!(net >= 1 && net < static_cast<double>(list.size()) && net == std::floor(net))) return;
+    if (drawn_.size() < list.size()) drawn_.resize(list.size());
+    drawn_[static_cast<std::size_t>(net)] = true;
+  }
+  // The net numbers, ascending.
+  std::vector<std::size_t> Numbers() const {
+    std::vector<std::size_t> numbers;
+    for (std::size_t net = 0; net < drawn_.size(); ++net) {
+      if (drawn_[net]) numbers.push_back(net);
+    }
+    return numbers;
+  }
+
+ private:
+  std::vector<bool> drawn_;
+};
+
 struct PlotEnv {
   Canvas& canvas;
   const PlotOptions& options;  // the plot's own copy
   const NetColourNumbers& netColours;
+  NetsDrawn* netsDrawn = nullptr;  // null: no key asks for them
 };
 
 // In net colours, the record's net colour becomes current (set only when it is not already);
@@ -19,6 +46,13 @@ inline void ApplyNetColour(Canvas& canvas, const PlotOptions& options,
                            const NetColourNumbers& list, double net) {
   if (options.colouring != Colouring::NetColours) return;
   canvas.ChangeColour(NetColour(list, net));
+}
+
+// The same for a record the pass draws: its net is one the key shows.
+inline void ApplyDrawnNetColour(PlotEnv& env, double net) {
+  if (env.options.colouring != Colouring::NetColours) return;
+  env.canvas.ChangeColour(NetColour(env.netColours, net));
+  if (env.netsDrawn != nullptr) env.netsDrawn->Note(net, env.netColours);
 }
 
 // A colour argument of kKeepColour keeps the current colour; any other is a palette index

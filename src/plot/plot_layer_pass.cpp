@@ -102,10 +102,14 @@ bool HoldsNoOtherPrefix(std::string_view line, const GroupPrefixes& prefixes, in
   return true;
 }
 
+Colour LayerColour(std::string_view identifier) {
+  return PaletteColour(LookupLayer(identifier).ColourIndex);
+}
+
 LayerPass::LayerPass(std::string_view CurrentLayer, PlotEnv& env)
     : state_(env, LookupLayer(CurrentLayer)),
       layerColours_(env.options.colouring == Colouring::LayerColours),
-      layerColour_(PaletteColour(state_.layer.ColourIndex)) {
+      layerColour_(LayerColour(CurrentLayer)) {
   result_ = LayerPassResult{std::string(state_.layer.LayerGroup),
                             std::string(state_.layer.LayerMask), std::string(state_.layer.PadCode)};
 }

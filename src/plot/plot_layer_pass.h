@@ -19,6 +19,10 @@ struct LayerPassResult {
   std::string PadCode;
 };
 
+// The colour a layer's records are drawn in with layer colours (its table entry's palette
+// colour; an unknown identifier takes the fallback entry's).
+Colour LayerColour(std::string_view identifier);
+
 // One layer's pass fed the design's lines one at a time, from the first; passes for many
 // layers can share one read of the file.
 class LayerPass {

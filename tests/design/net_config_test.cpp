@@ -77,6 +77,28 @@ INSTANTIATE_TEST_SUITE_P(
             "SectionMarkerIsAPrefix", "#NETCFG 2\r\n" + Entry("A", "<8>") + "#END\r\n", {-1, 8}}),
     [](const ::testing::TestParamInfo<NetCase>& param) { return std::string(param.param.name); });
 
+TEST_P(ReadNetConfigTest, NamesComeOneForEachColour) {
+  testing::ScratchDir dir;
+  NetColourNumbers list{-1, 77, 88};
+  NetNames names{"", "P", "Q"};  // kept with the colours when there is no section
+  ReadNetConfig(dir.Write("board.ORV", GetParam().design), list, {}, &names);
+  EXPECT_EQ(list, GetParam().list);
+  EXPECT_EQ(names.size(), list.size());
+}
+
+TEST(ReadNetNamesTest, NamesAsTheFileHoldsThem) {
+  testing::ScratchDir dir;
+  // CP932 bytes stay bytes; a name runs to the line's last ">"; an entry without its colour
+  // line gives neither.
+  const std::string design = "#NETCFG\r\n" + Entry("\x95\x5C(1)", "<1>") + Entry("a>b", "<2>") +
+                             Entry("", "<3>") + "NET  :  <OPEN\r\n<1>\r\n";
+  NetColourNumbers list;
+  NetNames names;
+  ReadNetConfigAt(dir.Write("board.ORV", design), 0, list, &names);
+  EXPECT_EQ(list, (NetColourNumbers{-1, 1, 2, 3}));
+  EXPECT_EQ(names, (NetNames{"", "\x95\x5C(1)", "a>b", ""}));
+}
+
 TEST(ReadNetConfigErrorTest, MissingFileThrowsNamingThePath) {
   testing::ScratchDir dir;
   const std::string path = dir.Path() + "/none.ORV";

@@ -17,6 +17,7 @@
 #include "app/plot_job.h"
 #include "draw/page_setup.h"
 #include "util/errors.h"
+#include "util/messages.h"
 
 namespace {
 
@@ -35,7 +36,10 @@ const char* StepLabel(JobStep step) {
   return "plot";
 }
 
-int PlotDesign(const std::string& path, const PlotCommand& command, ProgressBar& bar) {
+// `keyNoteShown`: the note that a key needs colours has been printed for a design before; it
+// is about the options, not the design, and is printed once.
+int PlotDesign(const std::string& path, const PlotCommand& command, ProgressBar& bar,
+               bool& keyNoteShown) {
   if (command.info) {
     const DesignInUse design = LoadDesign(path, {}, Interruptible(bar.Phase("scan", path)));
     bar.Finish();
@@ -55,6 +59,10 @@ int PlotDesign(const std::string& path, const PlotCommand& command, ProgressBar&
   const PlotOutcome outcome = RunPlotJob(job);
   bar.Finish();
   for (const std::string& message : outcome.messages) {
+    if (message == kMessageKeyWithoutColours) {
+      if (keyNoteShown) continue;
+      keyNoteShown = true;
+    }
     std::fprintf(stderr, "laytint-plot: %s: %s\n", outcome.outputPath.c_str(), message.c_str());
   }
   return outcome.written ? kExitWritten : kExitBadArguments;
@@ -81,11 +89,12 @@ int main(int argc, char** argv) {
   CatchInterrupts();
   ProgressBar bar(!command->quiet && ::isatty(STDERR_FILENO) == 1);
   bool interruptReported = false;
+  bool keyNoteShown = false;
   for (const std::string& path : command->designs) {
     if (Interrupted()) break;
     int result = kExitFailed;
     try {
-      result = PlotDesign(path, *command, bar);
+      result = PlotDesign(path, *command, bar, keyNoteShown);
     } catch (const LaytintError& error) {
       bar.Finish();
       std::fprintf(stderr, "laytint-plot: %s\n", error.what());

@@ -133,6 +133,10 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
   app.add_flag("--density", command.options.densityMap, "draw the rats density map");
   app.add_flag("--no-metal-check", noMetalCheck, "leave out the metal-mask check crosses");
   app.add_flag("--no-title", noTitle, "no title block");
+  app.add_flag("--ruler", command.options.ruler,
+               "a scale bar of 10, 20, 50 or 100 mm in the lower right corner");
+  app.add_flag("--legend", command.options.legend,
+               "a key of the colours in the lower left (with --layer-colours or --net-colours)");
   app.add_option("--scale", scale, "scale of the drawing, above 0 and at most 10")
       ->check(CLI::Validator(CheckScale, "NUMBER", "scale"))
       ->capture_default_str();

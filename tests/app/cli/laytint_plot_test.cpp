@@ -105,8 +105,8 @@ TEST_P(PlotCommandGoldens, WritesTheGoldenPdfThatReadersAccept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sample, PlotCommandGoldens, ::testing::ValuesIn(GoldenRows()),
-                         [](const auto& info) {
-                           std::string name = info.param.name.substr(0, info.param.name.find('.'));
+                         [](const auto& row) {
+                           std::string name = row.param.name.substr(0, row.param.name.find('.'));
                            for (char& c : name) {
                              if (c == '-') c = '_';
                            }
@@ -225,7 +225,8 @@ TEST_F(PlotCommandTest, InfoPrintsTheScanInsteadOfPlotting) {
 TEST_F(PlotCommandTest, HelpAndVersion) {
   const CommandResult help = Plot("--help");
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* option : {"--layers", "--outline", "--holes", "--density", "--seed", "--info"}) {
+  for (const char* option : {"--layers", "--outline", "--holes", "--density", "--seed", "--info",
+                             "--ruler", "--legend"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const CommandResult version = Plot("--version");

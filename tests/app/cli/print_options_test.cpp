@@ -123,6 +123,10 @@ const PrintCase kPrintCases[] = {
      "--compress --layers TOP1,VDD1,GND1,BOT1,SILK1A,STOPUA,OUTLB,RATSB --density --seed 3 --outline",
      {},
      true},
+    {"per_layer_ruler_key_compressed",
+     "--pages per-layer --layers TOP1,BOT1,OUTLB --net-colours --legend --ruler --compress",
+     {"TOP1", "BOT1"},
+     true},
     {"single", "--pages single", {}},
 };
 
@@ -156,7 +160,7 @@ TEST_P(PrintOptions, ReadersSeeThePagesBookmarksAndTitles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sample, PrintOptions, ::testing::ValuesIn(kPrintCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // The pages stack: each is drawn with the one mapping of the whole design, and is exactly the
 // one-page plot of its layer framed by the outline, its title naming the layer. A page is not
