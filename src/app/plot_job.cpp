@@ -356,6 +356,7 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
   } else {
     PdfLayout layout;
     layout.compress = job.compress;
+    layout.threads = job.threads;
     for (const PagePlan& plan : plans) {
       if (perLayer) layout.pageNames.push_back(plan.name);
     }

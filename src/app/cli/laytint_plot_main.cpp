@@ -52,6 +52,7 @@ int PlotDesign(const std::string& path, const PlotCommand& command, ProgressBar&
   job.options = command.options;
   job.format = command.format;
   job.compress = command.compress;
+  job.threads = command.threads;
   job.outputPath = command.outputPath;
   job.seed = command.seed;
   job.progress = Interruptible(bar.Phase("scan", path));

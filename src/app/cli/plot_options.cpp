@@ -155,6 +155,9 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
       ->capture_default_str();
   app.add_flag("--compress", command.compress,
                "PDF content streams compressed (FlateDecode); not for SVG");
+  app.add_option("--threads", command.threads,
+                 "worker threads (default 0: as many as cores); the output is the same for any")
+      ->check(CLI::Range(0u, 256u));
   app.add_option("-o,--output", command.outputPath,
                  "write here instead of <folder><base>_<suffix>.PDF (.svg) (one design only)");
   app.add_option("--seed", seed, "seed of the density stars' shapes (default: the clock)")

@@ -20,6 +20,7 @@ struct PlotCommand {
   PlotOptions options;
   OutputFormat format = OutputFormat::Pdf;
   bool compress = false;              // PDF content streams FlateDecode-compressed
+  unsigned threads = 0;               // 0: as many as cores
   std::string outputPath;             // empty: next to the design
   std::optional<std::uint64_t> seed;  // none: from the clock
   bool info = false;
