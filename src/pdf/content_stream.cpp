@@ -1,5 +1,7 @@
 #include "pdf/content_stream.h"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "util/errors.h"
@@ -8,14 +10,13 @@ namespace laytint {
 
 namespace {
 
-// Large enough that a save of a big design makes few system calls.
-constexpr std::size_t kBufferSize = std::size_t{256} * 1024;
+// The first buffer: a stream that draws little (a segment of a pass with few records) takes
+// little memory.
+constexpr std::size_t kFirstBufferSize = std::size_t{4} * 1024;
 constexpr std::string_view kLineEnd = "\r\n";
 
 }  // namespace
 
-// The buffer grows as lines come, up to kBufferSize: a stream that draws little (a segment of a
-// pass with few records) takes little memory.
 ContentStream::ContentStream(ByteSink& sink) : sink_(&sink) {}
 
 ContentStream::~ContentStream() {
@@ -28,44 +29,53 @@ ContentStream::~ContentStream() {
 }
 
 void ContentStream::WriteLine(std::string_view text) {
-  if (buffer_.size() + text.size() + kLineEnd.size() > kBufferSize) {
-    Flush();
-    if (text.size() + kLineEnd.size() > kBufferSize) {
-      WriteRaw(text);
-      WriteRaw(kLineEnd);
-      return;
-    }
+  if (text.size() + kLineEnd.size() > kBufferSize) {
+    WriteRaw(text);
+    WriteRaw(kLineEnd);
+    return;
   }
-  buffer_.append(text);
-  buffer_.append(kLineEnd);
-  written_ += text.size() + kLineEnd.size();
+  char* out = ReserveLines(text.size() + kLineEnd.size());
+  std::memcpy(out, text.data(), text.size());
+  std::memcpy(out + text.size(), kLineEnd.data(), kLineEnd.size());
+  CommitLines(out + text.size() + kLineEnd.size());
 }
 
 void ContentStream::WriteRaw(std::string_view bytes) {
-  if (buffer_.size() + bytes.size() > kBufferSize) {
+  if (bytes.size() > kBufferSize) {
+    // Past the buffer, straight to the sink.
     Flush();
-    if (bytes.size() > kBufferSize) {
-      if (sink_ == nullptr) throw std::logic_error("content stream written after it was closed");
-      sink_->Write(bytes);
-      written_ += bytes.size();
-      return;
-    }
+    if (sink_ == nullptr) throw std::logic_error("content stream written after it was closed");
+    sink_->Write(bytes);
+    written_ += bytes.size();
+    return;
   }
-  buffer_.append(bytes);
-  written_ += bytes.size();
+  char* out = ReserveLines(bytes.size());
+  std::memcpy(out, bytes.data(), bytes.size());
+  CommitLines(out + bytes.size());
+}
+
+// The buffer grows as lines come, doubling up to kBufferSize; a full one is handed on first.
+void ContentStream::MakeRoom(std::size_t maxBytes) {
+  if (sink_ == nullptr) throw std::logic_error("content stream written after it was closed");
+  if (maxBytes > kBufferSize) throw std::logic_error("content stream reservation too large");
+  if (capacity_ < kBufferSize) {
+    const std::size_t capacity =
+        std::min(kBufferSize, std::max({2 * capacity_, size_ + maxBytes, kFirstBufferSize}));
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ > 0) std::memcpy(grown.get(), buffer_.get(), size_);
+    buffer_ = std::move(grown);
+    capacity_ = capacity;
+  }
+  if (capacity_ - size_ < maxBytes) Flush();
 }
 
 void ContentStream::Flush() {
-  if (buffer_.empty()) return;
+  if (size_ == 0) return;
   if (sink_ == nullptr) throw std::logic_error("content stream written after it was closed");
   // The buffer is dropped either way: after a failure the stream is abandoned.
-  try {
-    sink_->Write(buffer_);
-  } catch (...) {
-    buffer_.clear();
-    throw;
-  }
-  buffer_.clear();
+  const std::size_t size = size_;
+  size_ = 0;
+  sink_->Write(std::string_view(buffer_.get(), size));
 }
 
 void ContentStream::Close() {

@@ -1,7 +1,9 @@
 #include "pdf/pdf_canvas.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "util/cp932.h"
 #include "util/number_text.h"
@@ -21,6 +23,100 @@ bool AllWritable(const double (&values)[N]) {
   return true;
 }
 
+// Bytes of a line besides its numbers and the spaces after them: a space, an operator of at
+// most two letters, CR LF.
+constexpr std::size_t kLineBytesBesideNumbers = 5;
+
+// The lines of one drawing call, written in place into the stream's buffer: room for
+// `numbers` numbers on `lines` lines is reserved once, the bytes are taken when it goes.
+class CallLines {
+ public:
+  CallLines(ContentStream& stream, std::size_t numbers, std::size_t lines)
+      : stream_(stream),
+        end_(stream.ReserveLines(numbers * (kMaxNumberText + 1) +
+                                 lines * kLineBytesBesideNumbers)) {}
+  ~CallLines() { stream_.CommitLines(end_); }
+  CallLines(const CallLines&) = delete;
+  CallLines& operator=(const CallLines&) = delete;
+
+  // "x y"
+  void Pair(double x, double y) {
+    end_ = WriteNumber(end_, x);
+    *end_++ = ' ';
+    end_ = WriteNumber(end_, y);
+  }
+  // The next number of a line: a space, then the number.
+  void Next(double value) {
+    *end_++ = ' ';
+    end_ = WriteNumber(end_, value);
+  }
+  void NextPair(double x, double y) {
+    *end_++ = ' ';
+    Pair(x, y);
+  }
+  // The end of a line: " m" and CR LF, or a line of its own such as "S" and CR LF.
+  void EndLine(std::string_view text) {
+    std::memcpy(end_, text.data(), text.size());
+    end_ += text.size();
+    *end_++ = '\r';
+    *end_++ = '\n';
+  }
+  // "r g b RG"
+  void Colour(const laytint::Colour& colour, std::string_view op) {
+    end_ = WriteNumber(end_, colour.red);
+    Next(colour.green);
+    Next(colour.blue);
+    *end_++ = ' ';
+    EndLine(op);
+  }
+
+  // A polygon corner, each coordinate rounded to two decimals, then in the number format.
+  // Corners are written only within ±2147483647, where the "%.2f" text has at most 12 digits
+  // before the point and so at most 15 significant digits: the number format of the rounded
+  // double is that text without its trailing zeros and point.
+  void RoundedPair(double x, double y) {
+    RoundedCoordinate(x);
+    *end_++ = ' ';
+    RoundedCoordinate(y);
+  }
+  // A fill colour's components as "%.2f" writes them, but "0.00" for a slightly negative one.
+  void Components(const laytint::Colour& colour) {
+    Component(colour.red);
+    *end_++ = ' ';
+    Component(colour.green);
+    *end_++ = ' ';
+    Component(colour.blue);
+  }
+
+ private:
+  // Like printf "%.2f", correctly rounded, never locale-dependent; no longer than the longest
+  // text of the number format.
+  char* FixedTwo(double value) {
+    return std::to_chars(end_, end_ + kMaxNumberText, value, std::chars_format::fixed, 2).ptr;
+  }
+  void RoundedCoordinate(double value) {
+    char* end = FixedTwo(value);
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+    if (end - end_ == 2 && end_[0] == '-' && end_[1] == '0') {
+      end_[0] = '0';
+      end = end_ + 1;
+    }
+    end_ = end;
+  }
+  void Component(double value) {
+    char* end = FixedTwo(value);
+    if (std::string_view(end_, static_cast<std::size_t>(end - end_)) == "-0.00") {
+      std::memcpy(end_, "0.00", 4);
+      end = end_ + 4;
+    }
+    end_ = end;
+  }
+
+  ContentStream& stream_;
+  char* end_;
+};
+
 void AppendPair(std::string& line, double x, double y) {
   AppendNumber(line, x);
   line += ' ';
@@ -35,33 +131,6 @@ void AppendColour(std::string& line, const Colour& colour, std::string_view op) 
   AppendNumber(line, colour.blue);
   line += ' ';
   line += op;
-}
-
-// Like printf "%.2f", correctly rounded, never locale-dependent.
-std::string_view FixedTwo(double value, char (&buf)[64]) {
-  const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
-  return std::string_view(buf, static_cast<std::size_t>(result.ptr - buf));
-}
-
-// A polygon corner coordinate rounded to two decimals, then in the drawing's number format.
-// Corners are written only within ±2147483647, where the "%.2f" text has at most 12 digits
-// before the point and so at most 15 significant digits: the number format of the rounded
-// double is that text without its trailing zeros and point.
-void AppendRoundedCoordinate(std::string& out, double value) {
-  char buf[64];
-  std::string_view fixed = FixedTwo(value, buf);
-  while (fixed.back() == '0') fixed.remove_suffix(1);
-  if (fixed.back() == '.') fixed.remove_suffix(1);
-  if (fixed == "-0") fixed.remove_prefix(1);
-  out += fixed;
-}
-
-// A fill colour component as "%.2f" writes it, but "0.00" for a slightly negative value.
-void AppendComponent(std::string& out, double value) {
-  char buf[64];
-  std::string_view fixed = FixedTwo(value, buf);
-  if (fixed == "-0.00") fixed.remove_prefix(1);
-  out += fixed;
 }
 
 // A PDF literal string holds any bytes except unbalanced parentheses and backslashes, which
@@ -175,9 +244,7 @@ void PdfCanvas::KeepStartLine(StartDependentLine::Kind kind, std::string_view te
 }
 
 void PdfCanvas::SetColour(const Colour& colour) {
-  line_.clear();
-  AppendColour(line_, colour, "RG");
-  stream_.WriteLine(line_);
+  CallLines(stream_, 3, 1).Colour(colour, "RG");
   colour_ = colour;
   colourKnown_ = true;
 }
@@ -200,9 +267,7 @@ void PdfCanvas::WriteCurrentColour(bool fillForm) {
                            : StartDependentLine::Kind::StartColour);
     return;
   }
-  line_.clear();
-  AppendColour(line_, colour_, fillForm ? "rg" : "RG");
-  stream_.WriteLine(line_);
+  CallLines(stream_, 3, 1).Colour(colour_, fillForm ? "rg" : "RG");
 }
 
 bool PdfCanvas::WidthWritable(double widthPoints) const {
@@ -242,14 +307,12 @@ void PdfCanvas::DrawLine(double width, double x1, double y1, double x2, double y
     return;
   }
   SetLineWidth(widthPoints);
-  // The move and the line go out as one write holding both lines.
-  line_.clear();
-  AppendPair(line_, from.X, from.Y);
-  line_ += " m\r\n";
-  AppendPair(line_, to.X, to.Y);
-  line_ += " l";
-  stream_.WriteLine(line_);
-  stream_.WriteLine("S");
+  CallLines lines(stream_, 4, 3);
+  lines.Pair(from.X, from.Y);
+  lines.EndLine(" m");
+  lines.Pair(to.X, to.Y);
+  lines.EndLine(" l");
+  lines.EndLine("S");
 }
 
 void PdfCanvas::DrawCircle(double width, double cx, double cy, double radius) {
@@ -274,20 +337,15 @@ void PdfCanvas::DrawCircle(double width, double cx, double cy, double radius) {
       {4, 0, 4, 3, 3, 4, 0, 4},
       {0, 4, 1, 4, 2, 3, 2, 0},
   };
+  CallLines lines(stream_, 4 * 8, 4 * 3);
   for (const Quarter& q : kQuarters) {
-    line_.clear();
-    AppendPair(line_, x[q.startX], y[q.startY]);
-    line_ += " m";
-    stream_.WriteLine(line_);
-    line_.clear();
-    AppendPair(line_, x[q.c1x], y[q.c1y]);
-    line_ += ' ';
-    AppendPair(line_, x[q.c2x], y[q.c2y]);
-    line_ += ' ';
-    AppendPair(line_, x[q.endX], y[q.endY]);
-    line_ += " c";
-    stream_.WriteLine(line_);
-    stream_.WriteLine("S");
+    lines.Pair(x[q.startX], y[q.startY]);
+    lines.EndLine(" m");
+    lines.Pair(x[q.c1x], y[q.c1y]);
+    lines.NextPair(x[q.c2x], y[q.c2y]);
+    lines.NextPair(x[q.endX], y[q.endY]);
+    lines.EndLine(" c");
+    lines.EndLine("S");
   }
 }
 
@@ -299,19 +357,36 @@ void PdfCanvas::FillRectangle(double cx, double cy, double width, double height)
     return;
   }
 
-  stream_.WriteLine("q");
-  // The fill colour is the stroke colour in its fill form.
-  WriteCurrentColour(true);
-  const PagePoint corners[4] = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};
-  for (int i = 0; i < 4; ++i) {
-    line_.clear();
-    AppendPair(line_, corners[i].X, corners[i].Y);
-    line_ += i == 0 ? " m" : " l";
-    stream_.WriteLine(line_);
+  // The fill colour is the stroke colour in its fill form; the stroke colour is written again
+  // after the fill.
+  const auto corners = [&](CallLines& lines) {
+    lines.Pair(left, bottom);
+    lines.EndLine(" m");
+    lines.Pair(right, bottom);
+    lines.EndLine(" l");
+    lines.Pair(right, top);
+    lines.EndLine(" l");
+    lines.Pair(left, top);
+    lines.EndLine(" l");
+    lines.EndLine("f");
+    lines.EndLine("Q");
+  };
+  if (!colourKnown_) {
+    // Both colour lines depend on the segment's start and are kept aside.
+    stream_.WriteLine("q");
+    WriteCurrentColour(true);
+    {
+      CallLines lines(stream_, 8, 6);
+      corners(lines);
+    }
+    WriteCurrentColour(false);
+    return;
   }
-  stream_.WriteLine("f");
-  stream_.WriteLine("Q");
-  WriteCurrentColour(false);
+  CallLines lines(stream_, 3 + 8 + 3, 1 + 1 + 6 + 1);
+  lines.EndLine("q");
+  lines.Colour(colour_, "rg");
+  corners(lines);
+  lines.Colour(colour_, "RG");
 }
 
 void PdfCanvas::FillPolygon(std::span<const PagePoint> cornersPt, const Colour& fill) {
@@ -321,29 +396,33 @@ void PdfCanvas::FillPolygon(std::span<const PagePoint> cornersPt, const Colour& 
       return;
     }
   }
-  stream_.WriteLine("q");
-  line_.clear();
-  AppendComponent(line_, fill.red);
-  line_ += ' ';
-  AppendComponent(line_, fill.green);
-  line_ += ' ';
-  AppendComponent(line_, fill.blue);
-  line_ += " rg";
-  stream_.WriteLine(line_);
-  bool first = true;
-  for (const PagePoint& p : cornersPt) {
-    line_.clear();
-    AppendRoundedCoordinate(line_, p.X);
-    line_ += ' ';
-    AppendRoundedCoordinate(line_, p.Y);
-    line_ += first ? " m" : " l";
-    first = false;
-    stream_.WriteLine(line_);
-  }
-  stream_.WriteLine("f");
-  stream_.WriteLine("Q");
-  // Filled only; the stroke colour is written again as the page's current one.
-  WriteCurrentColour(false);
+  // The corners go in pieces, so that any polygon fits the buffer; the head goes with the first
+  // piece, the tail with the last (all of a density star's go at once).
+  constexpr std::size_t kCornersAtOnce = 64;
+  std::size_t done = 0;
+  do {
+    const std::size_t count = std::min(kCornersAtOnce, cornersPt.size() - done);
+    const bool first = done == 0;
+    const bool last = done + count == cornersPt.size();
+    CallLines lines(stream_, 3 + 2 * count + 3, 2 + count + 3);
+    if (first) {
+      lines.EndLine("q");
+      lines.Components(fill);
+      lines.EndLine(" rg");
+    }
+    for (std::size_t i = done; i < done + count; ++i) {
+      lines.RoundedPair(cornersPt[i].X, cornersPt[i].Y);
+      lines.EndLine(i == 0 ? " m" : " l");
+    }
+    if (last) {
+      lines.EndLine("f");
+      lines.EndLine("Q");
+      // Filled only; the stroke colour is written again as the page's current one.
+      if (colourKnown_) lines.Colour(colour_, "RG");
+    }
+    done += count;
+  } while (done < cornersPt.size());
+  if (!colourKnown_) WriteCurrentColour(false);
 }
 
 void PdfCanvas::DrawText(PagePoint atPt, double sizePt, std::string_view text) {

@@ -1,6 +1,7 @@
 #pragma once
 // Numbers as text, without locale.
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,10 +10,24 @@
 namespace laytint {
 
 // The drawing's number format: rounded to 15 significant digits, no exponent, "." as the
-// point, no trailing zeros or point, "0" before the point below 1, no "-0".
+// point, no trailing zeros or point, "0" before the point below 1, no "-0"; "0" for a value
+// that is not finite.
 // 122.8, 100, -1.4, 0.142; 2555.9999999999995 -> 2556.
 std::string FormatNumber(double value);
 void AppendNumber(std::string& out, double value);
+
+// The longest text of the number format: "-0." and 323 zeros before the 15 digits of the
+// smallest double, -4.94065645841247e-324.
+inline constexpr std::size_t kMaxNumberText = 341;
+
+// The number format written at `out`, which has room for kMaxNumberText bytes; returns the end
+// of the text (bytes past it, within that room, may have been written over). Page coordinates,
+// whole hundredths of a point, are written from the integer count of hundredths.
+char* WriteNumber(char* out, double value);
+
+// WriteNumber by the general conversion alone, without the shortcut for whole hundredths: the
+// reference the shortcut is held to.
+char* WriteNumberGeneral(char* out, double value);
 
 // ReadDecimal without its shortcut for plain integers; gives the same for every field.
 double ReadDecimalGeneral(std::string_view field);

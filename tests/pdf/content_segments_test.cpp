@@ -74,6 +74,11 @@ TEST_F(ContentSegmentsTest, StateCrossesFromSegmentToSegment) {
         ColourStep(c, blue);
         c.DrawLine(3000, 0, 0, 100000, 100000);
       },
+      // A polygon filled first: the stroke colour written again after it is the one left before.
+      [&](Canvas& c) {
+        const PagePoint corners[] = {{10, 10}, {20.004, 10}, {15, 19.995}};
+        c.FillPolygon(corners, Colour{0.5, 0.25, 1});
+      },
       // Draws nothing: the state passes through.
       [&](Canvas&) {},
       // Reads the colour two segments back; a set colour, then the width of the segment before.
@@ -100,6 +105,9 @@ TEST_F(ContentSegmentsTest, StateCrossesFromSegmentToSegment) {
   EXPECT_NE(solid.find("q\r\n1 0 0 rg\r\n"), std::string::npos);
   EXPECT_NE(solid.find("q\r\n0 0 1 rg\r\n"), std::string::npos);
   EXPECT_EQ(solid.find("1 0 0 RG\r\n1 0 0 RG"), std::string::npos);
+  EXPECT_NE(
+      solid.find("q\r\n0.50 0.25 1.00 rg\r\n10 10 m\r\n20 10 l\r\n15 20 l\r\nf\r\nQ\r\n0 0 1 RG"),
+      std::string::npos);
 
   std::filesystem::remove(folder_.Path("in-order.PDF"));
   std::filesystem::remove(folder_.Path("segmented.PDF"));

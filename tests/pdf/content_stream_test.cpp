@@ -23,7 +23,8 @@ TEST(ContentStream, EndsEveryLineWithCrLfAndCountsTheBytes) {
 }
 
 TEST(ContentStream, KeepsOrderAndCountAcrossManyBufferFills) {
-  // Lines shorter and longer than the buffer, so that every path of the writer is taken.
+  // Lines shorter and longer than the buffer, and lines written in place into room reserved
+  // for far more, up to the whole buffer, so that every path of the writer is taken.
   MemoryFile file("A");
   std::string expected;
   {
@@ -32,7 +33,16 @@ TEST(ContentStream, KeepsOrderAndCountAcrossManyBufferFills) {
     for (int i = 0; i < 40000; ++i) {
       std::string line = std::to_string(i) + " 0 m";
       if (i % 10000 == 5) line = huge;
-      stream.WriteLine(line);
+      if (i % 3 == 0 && line.size() < 100) {
+        const std::size_t room = i % 9000 == 0 ? ContentStream::kBufferSize : 4000;
+        char* out = stream.ReserveLines(room);
+        line.copy(out, line.size());
+        out[line.size()] = '\r';
+        out[line.size() + 1] = '\n';
+        stream.CommitLines(out + line.size() + 2);
+      } else {
+        stream.WriteLine(line);
+      }
       expected += line + "\r\n";
     }
     stream.WriteRaw(huge);

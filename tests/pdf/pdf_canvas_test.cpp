@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -207,6 +209,40 @@ TEST_F(PdfCanvasTest, PolygonIsFilledInItsOwnColourToTwoDecimalsAndRestoresTheSt
   Canvas().FillPolygon(corners, Colour{1, 0.7059, 0});
   EXPECT_EQ(Written(), (Lines{"0 0 1 RG", "q", "1.00 0.71 0.00 rg", "126.3 89.58 m",
                               "121.38 71.15 l", "0 2 l", "f", "Q", "0 0 1 RG"}));
+}
+
+// The lines of a drawing call go into room reserved for the longest numbers there are.
+TEST_F(PdfCanvasTest, LinesOfTheLongestNumbersAreWrittenWhole) {
+  const double tiny = -std::numeric_limits<double>::denorm_min();
+  const double huge = std::numeric_limits<double>::max();
+  const Colour extreme{tiny, huge, tiny};
+  Canvas().SetColour(extreme);
+  Canvas().FillRectangle(0, 0, 1000, 500);
+  const PagePoint corners[] = {{0, 0}, {1, 1}};
+  Canvas().FillPolygon(corners, Colour{huge, -huge, tiny});
+  const std::string stroke = StrokeColourOperator(extreme);
+  ASSERT_EQ(stroke.size(), 341 + 1 + 309 + 1 + 341 + 3);  // "-0.000…" "1797…000" "-0.000…" "RG"
+  const std::string fill = stroke.substr(0, stroke.size() - 2) + "rg";
+  char fixed[400];
+  std::snprintf(fixed, sizeof fixed, "%.2f", huge);
+  const std::string polygonFill = std::string(fixed) + " -" + fixed + " 0.00 rg";
+  EXPECT_EQ(Written(), (Lines{stroke, "q", fill, "98.58 49.29 m", "101.42 49.29 l",
+                              "101.42 50.71 l", "98.58 50.71 l", "f", "Q", stroke, "q", polygonFill,
+                              "0 0 m", "1 1 l", "f", "Q", stroke}));
+}
+
+// A polygon of any number of corners fits the stream: its corners go in pieces.
+TEST_F(PdfCanvasTest, PolygonOfManyCornersIsWrittenWhole) {
+  std::vector<PagePoint> corners;
+  Lines expected = {"q", "0.00 0.00 0.00 rg"};
+  for (int i = 0; i < 1000; ++i) {
+    corners.push_back(PagePoint{static_cast<double>(i), i + 0.25});
+    expected.push_back(std::to_string(i) + " " + std::to_string(i) + ".25" +
+                       (i == 0 ? " m" : " l"));
+  }
+  expected.insert(expected.end(), {"f", "Q", "0 0 0 RG"});
+  Canvas().FillPolygon(corners, kBlackColour);
+  EXPECT_EQ(Written(), expected);
 }
 
 TEST_F(PdfCanvasTest, TextIsTheTitleBlocksLinesInCp932WithEscapes) {
