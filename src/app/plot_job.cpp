@@ -13,6 +13,7 @@
 #include "draw/output_document.h"
 #include "draw/page_setup.h"
 #include "pdf/pdf_document.h"
+#include "plot/feed_passes.h"
 #include "plot/legend.h"
 #include "plot/plot_env.h"
 #include "plot/plot_holes.h"
@@ -107,78 +108,48 @@ void DrawPassesInOrder(PassContext& ctx, const std::vector<PageDraw>& pages) {
   }
 }
 
-// Every pass of every page on a segment of its own, all fed from one read of the design, then
-// placed, page by page.
-void DrawPassesInOneRead(PassContext& ctx, const std::vector<PageDraw>& pages) {
+// Every pass of every page on a segment of its own, all fed from one read of the design (shared
+// by `threads` threads), then placed, page by page.
+void DrawPassesInOneRead(PassContext& ctx, const std::vector<PageDraw>& pages, unsigned threads) {
   const PlotOptions& options = ctx.options;
   std::deque<PlotEnv> envs;
   std::deque<LayerPass> layerPasses;
   std::deque<HolePass> holePasses;
+  // Each pass notes the nets it draws on its own, so that no two threads note into one place;
+  // the page's are put together once the passes are done.
+  std::deque<NetsDrawn> passNets;
+  std::vector<std::pair<NetsDrawn*, NetsDrawn*>> netsToMerge;  // (page's, pass's)
+  std::vector<FedPass> fed;
+  const auto env = [&](const PageDraw& page) -> PlotEnv& {
+    NetsDrawn* nets = nullptr;
+    if (page.netsDrawn != nullptr) {
+      nets = &passNets.emplace_back();
+      netsToMerge.emplace_back(page.netsDrawn, nets);
+    }
+    return envs.emplace_back(PlotEnv{page.segments->Add(), options, ctx.design.netColours, nets});
+  };
   for (const PageDraw& page : pages) {
     const std::size_t firstOfPage = layerPasses.size();
     for (const std::string& layer : page.plan.layers) {
-      envs.push_back(
-          PlotEnv{page.segments->Add(), options, ctx.design.netColours, page.netsDrawn});
-      layerPasses.emplace_back(layer, envs.back());
+      PlotEnv& passEnv = env(page);
+      fed.push_back(FedPass{&layerPasses.emplace_back(layer, passEnv), nullptr, &passEnv.canvas});
     }
     if (ctx.holes) {
-      envs.push_back(
-          PlotEnv{page.segments->Add(), options, ctx.design.netColours, page.netsDrawn});
+      PlotEnv& passEnv = env(page);
       if (options.holes == HoleMarks::All) {
-        holePasses.emplace_back(envs.back());
+        holePasses.emplace_back(passEnv);
       } else {
         const LayerPassResult group =
             layerPasses.size() == firstOfPage
                 ? LayerPassResult{}
                 : layerPasses[firstOfPage + HoleLayerIndex(page.plan)].Result();
-        holePasses.emplace_back(envs.back(), group.LayerGroup, group.LayerMask);
+        holePasses.emplace_back(passEnv, group.LayerGroup, group.LayerMask);
       }
+      fed.push_back(FedPass{nullptr, &holePasses.back(), &passEnv.canvas});
     }
   }
-
-  std::vector<LayerPass*> active;
-  bool padsShown = false;
-  for (LayerPass& pass : layerPasses) {
-    active.push_back(&pass);
-    padsShown = padsShown || pass.ShowsPads();
-  }
-  std::vector<HolePass*> activeHoles;
-  for (HolePass& pass : holePasses) activeHoles.push_back(&pass);
-  LineReader design(ctx.design.Source());
-  LeftOutTally& leftOut = pages.front().canvas.LeftOut();
-  std::string_view line;
-  // What several passes read of a line is worked out once for all of them.
-  SharedLine shared;
-  PreviousField2 previous;
-  int sinceYield = 0;
-  const auto dropDone = [](auto& passes) {
-    std::erase_if(passes, [](const auto* pass) { return pass->Done(); });
-  };
-  while ((!active.empty() || !activeHoles.empty()) && design.Next(line)) {
-    shared.Set(line, previous.View());
-    const std::uint64_t leftOutBefore = leftOut.drawingCalls;
-    bool someDone = false;
-    for (LayerPass* pass : active) {
-      pass->Feed(shared);
-      someDone = someDone || pass->Done();
-    }
-    for (HolePass* pass : activeHoles) {
-      pass->Feed(line);
-      someDone = someDone || pass->Done();
-    }
-    if (someDone) {
-      dropDone(active);
-      dropDone(activeHoles);
-    }
-    // A record counts once, however many passes leave it out.
-    if (leftOut.drawingCalls != leftOutBefore) leftOut.NoteRecord(design.LineNumber());
-    if (padsShown) previous.Take(line);
-    if (++sinceYield >= kLinesPerYield) {
-      sinceYield = 0;
-      if (ctx.progress) ctx.progress(design.BytesConsumed(), design.FileSize());
-    }
-  }
-  if (ctx.progress) ctx.progress(design.FileSize(), design.FileSize());
+  FeedPasses(ctx.design.Source(), fed, pages.front().canvas.LeftOut(), ctx.progress, threads);
+  for (const auto& [page, pass] : netsToMerge) page->Merge(*pass);
   for (const PageDraw& page : pages) page.segments->Place();
 }
 
@@ -300,7 +271,7 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
     }
     PassContext passes{design, options, progress, options.holes != HoleMarks::None};
     if (pages.front().segments != nullptr) {
-      DrawPassesInOneRead(passes, pages);
+      DrawPassesInOneRead(passes, pages, job.threads);
     } else {
       DrawPassesInOrder(passes, pages);
     }

@@ -20,6 +20,13 @@ class NetsDrawn {
     if (drawn_.size() < list.size()) drawn_.resize(list.size());
     drawn_[static_cast<std::size_t>(net)] = true;
   }
+  // Adds the nets `other` noted.
+  void Merge(const NetsDrawn& other) {
+    if (drawn_.size() < other.drawn_.size()) drawn_.resize(other.drawn_.size());
+    for (std::size_t net = 0; net < other.drawn_.size(); ++net) {
+      if (other.drawn_[net]) drawn_[net] = true;
+    }
+  }
   // The net numbers, ascending.
   std::vector<std::size_t> Numbers() const {
     std::vector<std::size_t> numbers;

@@ -138,8 +138,16 @@ class OneReadSaveTest : public ::testing::Test {
         lastDone = done;
         ++reports;
       };
+      oneRead.threads = 1;
       RunPlotJob(oneRead);
       EXPECT_GT(reports, 0u);
+      // Spread over more threads than passes or cores: the same bytes again.
+      const std::string threadedPath = folder_.Path("threaded.PDF");
+      PlotJob threaded = oneRead;
+      threaded.outputPath = threadedPath;
+      threaded.threads = 3;
+      threaded.progress = {};
+      RunPlotJob(threaded);
 
       const std::string expected = ReadBytes(inOrderPath);
       ASSERT_GT(expected.size(), 1000u);
@@ -153,6 +161,8 @@ class OneReadSaveTest : public ::testing::Test {
                       << expected.substr(at > 80 ? at - 80 : 0, 160) << "\", one read \""
                       << actual.substr(at > 80 ? at - 80 : 0, 160) << "\"";
       }
+      EXPECT_TRUE(ReadBytes(threadedPath) == expected) << "threaded save differs";
+      std::filesystem::remove(threadedPath);
       std::vector<std::string> after = before;
       after.push_back("in-order.PDF");
       after.push_back("one-read.PDF");
@@ -207,7 +217,7 @@ TEST_F(OneReadSaveTest, GeneratedBoardSameBytes) {
   if (!std::filesystem::exists(generator)) GTEST_SKIP() << "laytint-gen-design not built";
   const std::string path = folder_.Path("generated.ORV");
   const testing::CommandResult made =
-      RunCommand(Quote(generator.string()) + " --size 200K --seed 3 -o " + Quote(path));
+      RunCommand(Quote(generator.string()) + " --size 1M --seed 3 -o " + Quote(path));
   ASSERT_EQ(made.exitCode, 0) << made.err;
   ExpectSameBytesEveryCase(path);
 }

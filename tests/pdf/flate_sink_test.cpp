@@ -23,7 +23,7 @@ std::string Content(std::size_t size, unsigned seed) {
   std::mt19937 random(seed);
   std::string text;
   while (text.size() < size) {
-    text += std::to_string(random() % 84200 / 100.0) + " " + std::to_string(random() % 59500) +
+    text += std::to_string(static_cast<double>(random() % 84200) / 100.0) + " " + std::to_string(random() % 59500) +
             (random() % 3 == 0 ? " l\r\n" : " m\r\n");
   }
   text.resize(size);
