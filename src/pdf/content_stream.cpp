@@ -78,6 +78,14 @@ void ContentStream::Flush() {
   sink_->Write(std::string_view(buffer_.get(), size));
 }
 
+bool ContentStream::CopyFrom(SaveFile& source, std::uint64_t offset, std::uint64_t count) {
+  if (sink_ == nullptr) throw std::logic_error("content stream written after it was closed");
+  Flush();
+  if (!sink_->CopyFrom(source, offset, count)) return false;
+  written_ += count;
+  return true;
+}
+
 void ContentStream::Close() {
   if (sink_ == nullptr) return;
   Flush();

@@ -40,6 +40,10 @@ class ContentStream {
     written_ += count;
   }
 
+  // `count` bytes of `source` from `offset`, copied by the kernel where the sink offers it
+  // (ByteSink::CopyFrom); false, with nothing written, where it does not.
+  bool CopyFrom(SaveFile& source, std::uint64_t offset, std::uint64_t count);
+
   std::uint64_t BytesWritten() const { return written_; }
   // Hands every buffered byte to the sink; throws LaytintError naming the file (disk full and
   // the like). Nothing may be written after it.

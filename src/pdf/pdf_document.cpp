@@ -24,6 +24,8 @@ namespace laytint {
 namespace {
 
 constexpr std::size_t kCopyChunk = std::size_t{256} * 1024;
+// What the kernel copies between two checks for a cancel.
+constexpr std::uint64_t kKernelCopyPiece = std::uint64_t{64} << 20;
 constexpr int kObjectCount = 9;
 constexpr std::string_view kCrLf = "\r\n";
 
@@ -215,9 +217,23 @@ class WorkFileSource {
         chunk_(static_cast<std::size_t>(std::min<std::uint64_t>(file.Size() + 1, kCopyChunk))),
         buffer_(new char[chunk_]) {}
 
-  // The next `count` bytes go to `out`. /Length was worked out from the sizes written: a file
+  // The next `count` bytes go to `out`: copied by the kernel where the files allow it, in
+  // pieces so that a cancel is heard. /Length was worked out from the sizes written: a file
   // that holds fewer bytes would make a broken page.
   void CopyTo(ContentStream& out, std::uint64_t count) {
+    while (count > 0 && kernelCopy_) {
+      checkCancel_(out.BytesWritten());
+      const std::uint64_t piece = std::min(count, kKernelCopyPiece);
+      if (piece > file_.Size() - std::min(at_, file_.Size())) {
+        throw WorkFileShortError(file_.ShownName());
+      }
+      if (!out.CopyFrom(file_, at_, piece)) {
+        kernelCopy_ = false;
+        break;
+      }
+      at_ += piece;
+      count -= piece;
+    }
     while (count > 0) {
       checkCancel_(out.BytesWritten());
       const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count, chunk_));
@@ -238,6 +254,7 @@ class WorkFileSource {
   SaveFile& file_;
   const CopyReport& checkCancel_;
   std::uint64_t at_ = 0;
+  bool kernelCopy_ = true;  // until the files turn it down
   std::size_t chunk_;  // the file's size (and one byte for the end), at most kCopyChunk
   std::unique_ptr<char[]> buffer_;
 };

@@ -118,6 +118,30 @@ void OwnedFile::Write(std::string_view bytes) {
   size_ += bytes.size();
 }
 
+bool OwnedFile::CopyFrom(SaveFile& source, std::uint64_t offset, std::uint64_t count) {
+  auto* file = dynamic_cast<OwnedFile*>(&source);
+  if (file == nullptr) return false;
+  auto from = static_cast<loff_t>(offset);
+  std::uint64_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::copy_file_range(file->fd_, &from, fd_, nullptr,
+                                        static_cast<std::size_t>(count - done), 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // Not offered here: the caller copies the bytes itself, from where this stopped.
+      if (done == 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL ||
+                        errno == EOPNOTSUPP || errno == EBADF)) {
+        return false;
+      }
+      throw CannotWriteError(shownName_, errno);
+    }
+    if (n == 0) throw WorkFileShortError(file->shownName_);
+    done += static_cast<std::uint64_t>(n);
+    size_ += static_cast<std::uint64_t>(n);
+  }
+  return true;
+}
+
 std::size_t OwnedFile::ReadAt(std::uint64_t offset, char* data, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {

@@ -14,10 +14,18 @@
 namespace laytint {
 
 // Where bytes are written to; throws LaytintError naming the file on failure.
+class SaveFile;
+
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
   virtual void Write(std::string_view bytes) = 0;
+  // Appends `count` bytes of `source` from `offset` without them passing through this process
+  // (the kernel copies them), returning false, with nothing written, where it cannot: another
+  // kind of sink or source, or a file system that does not offer it. Throws as Write does.
+  virtual bool CopyFrom(SaveFile& /*source*/, std::uint64_t /*offset*/, std::uint64_t /*count*/) {
+    return false;
+  }
 };
 
 // A file of the save: written, read back, then either kept (renamed into place) or removed.
@@ -59,6 +67,8 @@ class OwnedFile final : public SaveFile {
   OwnedFile& operator=(const OwnedFile&) = delete;
 
   void Write(std::string_view bytes) override;
+  // copy_file_range from another OwnedFile.
+  bool CopyFrom(SaveFile& source, std::uint64_t offset, std::uint64_t count) override;
   std::size_t ReadAt(std::uint64_t offset, char* data, std::size_t size) override;
   std::uint64_t Size() const override { return size_; }
   const std::string& ShownName() const override { return shownName_; }
