@@ -17,7 +17,8 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 }  // namespace
 
-ContentStream::ContentStream(ByteSink& sink) : sink_(&sink) {}
+ContentStream::ContentStream(ByteSink& sink, std::size_t bufferLimit)
+    : sink_(&sink), limit_(std::clamp(bufferLimit, kFirstBufferSize, kBufferSize)) {}
 
 ContentStream::~ContentStream() {
   if (sink_ == nullptr) return;
@@ -54,13 +55,15 @@ void ContentStream::WriteRaw(std::string_view bytes) {
   CommitLines(out + bytes.size());
 }
 
-// The buffer grows as lines come, doubling up to kBufferSize; a full one is handed on first.
+// The buffer grows as lines come, doubling up to its limit (or the reservation, if larger); a
+// full one is handed on first.
 void ContentStream::MakeRoom(std::size_t maxBytes) {
   if (sink_ == nullptr) throw std::logic_error("content stream written after it was closed");
   if (maxBytes > kBufferSize) throw std::logic_error("content stream reservation too large");
-  if (capacity_ < kBufferSize) {
+  const std::size_t limit = std::max(limit_, maxBytes);
+  if (capacity_ < limit) {
     const std::size_t capacity =
-        std::min(kBufferSize, std::max({2 * capacity_, size_ + maxBytes, kFirstBufferSize}));
+        std::min(limit, std::max({2 * capacity_, size_ + maxBytes, kFirstBufferSize}));
     auto grown = std::make_unique_for_overwrite<char[]>(capacity);
     if (size_ > 0) std::memcpy(grown.get(), buffer_.get(), size_);
     buffer_ = std::move(grown);

@@ -16,7 +16,9 @@ class ContentStream {
   // calls. Also the most one ReserveLines may ask for.
   static constexpr std::size_t kBufferSize = std::size_t{256} * 1024;
 
-  explicit ContentStream(ByteSink& sink);
+  // `bufferLimit`: what the buffer grows to (a reservation larger than it still fits); streams
+  // of which a save has many take a smaller one, so that memory stays bounded.
+  explicit ContentStream(ByteSink& sink, std::size_t bufferLimit = kBufferSize);
   // Hands on what is buffered; never throws (a stream abandoned by a failed save).
   ~ContentStream();
   ContentStream(const ContentStream&) = delete;
@@ -55,6 +57,7 @@ class ContentStream {
 
   ByteSink* sink_;  // null once closed
   std::unique_ptr<char[]> buffer_;
+  std::size_t limit_;
   std::size_t capacity_ = 0;
   std::size_t size_ = 0;
   std::uint64_t written_ = 0;

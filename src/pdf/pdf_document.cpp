@@ -24,6 +24,8 @@ namespace laytint {
 namespace {
 
 constexpr std::size_t kCopyChunk = std::size_t{256} * 1024;
+// A segment's buffer: a save may draw hundreds of segments at once (a page per layer).
+constexpr std::size_t kSegmentBuffer = std::size_t{64} * 1024;
 // What the kernel copies between two checks for a cancel.
 constexpr std::uint64_t kKernelCopyPiece = std::uint64_t{64} << 20;
 constexpr int kObjectCount = 9;
@@ -281,7 +283,7 @@ class SegmentsOfSave final : public ContentSegments {
   Canvas& Add() override {
     auto segment = std::make_unique<Segment>();
     segment->file = files_.CreateWorkFile();
-    segment->stream = std::make_unique<ContentStream>(*segment->file);
+    segment->stream = std::make_unique<ContentStream>(*segment->file, kSegmentBuffer);
     segment->canvas = std::make_unique<PdfCanvas>(*segment->stream, page_, style_);
     segment->canvas->CountLeftOutIn(main_.LeftOut());
     segment->canvas->BeginSegment();
