@@ -10,7 +10,8 @@
 # Environment: LAYTINT_BUILD_DIR (default build), LAYTINT_BENCH_SIZE (default 200M, at least
 # 200M for the figures that count), LAYTINT_BENCH_SEED (1), LAYTINT_BENCH_LAYER (TOP13: the
 # layer given only a few records), LAYTINT_BENCH_TMP (where the temporary folder goes),
-# LAYTINT_BENCH_BIG (default 1G; the design whose all-layer save's peak memory is measured too;
+# LAYTINT_BENCH_PLOT (a laytint-plot to measure instead of the one built, e.g. an older one
+# for a before-and-after table), LAYTINT_BENCH_BIG (default 1G; the design whose all-layer save's peak memory is measured too;
 # "none" leaves it out), LAYTINT_BENCH_THREADS (passed to laytint-plot as --threads when set,
 # e.g. 1 for a single-threaded comparison).
 set -euo pipefail
@@ -32,7 +33,7 @@ cmake --build "$BUILD" --target laytint-gen-design laytint-plot scan_bench layer
   save_bench -j "$(nproc)" >/dev/null
 
 GEN=$BUILD/tools/laytint-gen-design
-PLOT=$BUILD/laytint-plot
+PLOT=${LAYTINT_BENCH_PLOT:-$BUILD/laytint-plot}
 BENCH=$BUILD/bench
 
 WORK=$(mktemp -d "${LAYTINT_BENCH_TMP:-${TMPDIR:-/tmp}}/laytint-bench.XXXXXX")
@@ -66,6 +67,7 @@ BYTES=$(stat -c %s "$DESIGN")
 LINES=$(wc -l <"$DESIGN")
 WC_NS=$(best_of "$REPEAT" wc -l "$DESIGN")
 ALL_LAYERS=$("$BENCH/save_bench" --list-layers)
+[[ -z ${LAYTINT_BENCH_THREADS:-} ]] || "$PLOT" --help | grep -q -- --threads || THREADS=()
 CHECK_LAYERS=TOP1,BOT1,SILK1A,SILK1B,STOPUA,STOPLB,OUTLB
 
 JOBS=()
@@ -79,7 +81,13 @@ job() {
   for ((i = 0; i < runs; i++)); do
     rm -f "$output"
     t0=$(now_ns)
-    /usr/bin/time -f '%M' -o "$WORK/rss" "$PLOT" "${THREADS[@]}" "$@" >/dev/null
+    if ! /usr/bin/time -f '%M' -o "$WORK/rss" "$PLOT" "${THREADS[@]}" "$@" >/dev/null 2>"$WORK/err"; then
+      # An older laytint-plot (a comparison run) may not know the job's options.
+      JOBS+=("$(printf '%-46s %s' "$name" "failed: $(head -n 1 "$WORK/err")")")
+      LAST_BYTES=0
+      rm -f "$output"
+      return 0
+    fi
     t1=$(now_ns)
     [[ -n $peak ]] || peak=$(tail -n 1 "$WORK/rss")
     if [[ -z $best || $((t1 - t0)) -lt $best ]]; then best=$((t1 - t0)); fi
@@ -147,7 +155,7 @@ if [[ $BIG != none ]]; then
 fi
 
 echo
-echo "laytint benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, threads: ${LAYTINT_BENCH_THREADS:-as many as cores}"
+echo "laytint benchmarks of $PLOT, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, threads: ${LAYTINT_BENCH_THREADS:-as many as cores}"
 echo "design: $SIZE generated (seed $SEED): $BYTES bytes, $LINES lines; wc -l $(seconds "$WC_NS") s (best of $REPEAT)"
 echo "floor = wc -l of the design + cp of the job's own output, measured in this run; quick jobs best of $REPEAT"
 echo
@@ -164,7 +172,7 @@ for part in "ScanDesign:$SCAN_NS" "PlotLayerPass $FEW_LAYER ($(value content_byt
 done
 echo
 echo "compression (zlib level 1): default save $DEFAULT_BYTES -> $DEFAULTZ_BYTES bytes" \
-  "($(awk -v a="$DEFAULTZ_BYTES" -v b="$DEFAULT_BYTES" 'BEGIN { printf "%.3f", a / b }')), all layers" \
-  "$ALL_BYTES -> $ALLZ_BYTES bytes ($(awk -v a="$ALLZ_BYTES" -v b="$ALL_BYTES" 'BEGIN { printf "%.3f", a / b }'))"
+  "($(awk -v a="$DEFAULTZ_BYTES" -v b="$DEFAULT_BYTES" 'BEGIN { printf "%.3f", b > 0 ? a / b : 0 }')), all layers" \
+  "$ALL_BYTES -> $ALLZ_BYTES bytes ($(awk -v a="$ALLZ_BYTES" -v b="$ALL_BYTES" 'BEGIN { printf "%.3f", b > 0 ? a / b : 0 }'))"
 echo "scan of the generated design: $SCAN_CHECK; layers marked: $PRESENT"
 for c in "${CHECKS[@]}"; do echo "$c"; done
