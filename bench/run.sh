@@ -126,6 +126,17 @@ job "all layers + holes + density --compress" - 1 "$WORK/allz.pdf" -q --compress
   --layers "$ALL_LAYERS" --holes all --density --seed 1 -o "$WORK/allz.pdf" "$DESIGN"
 ALLZ_BYTES=$LAST_BYTES
 
+# The sample: what compression does to a small board.
+SAMPLE_NS=$(best_of "$REPEAT" "$PLOT" -q -o "$WORK/sample.pdf" examples/sample.ORV)
+SAMPLE_BYTES=$(stat -c %s "$WORK/sample.pdf")
+if "$PLOT" -q --compress -o "$WORK/samplez.pdf" examples/sample.ORV 2>/dev/null; then
+  SAMPLEZ_NS=$(best_of "$REPEAT" "$PLOT" -q --compress -o "$WORK/samplez.pdf" examples/sample.ORV)
+  SAMPLEZ_BYTES=$(stat -c %s "$WORK/samplez.pdf")
+else
+  SAMPLEZ_NS=0 SAMPLEZ_BYTES=0
+fi
+rm -f "$WORK/sample.pdf" "$WORK/samplez.pdf"
+
 # The parts, each against wc -l.
 echo "== ScanDesign, PlotLayerPass $FEW_LAYER" >&2
 SCAN=$("$BENCH/scan_bench" "$DESIGN" "$REPEAT")
@@ -174,5 +185,7 @@ echo
 echo "compression (zlib level 1): default save $DEFAULT_BYTES -> $DEFAULTZ_BYTES bytes" \
   "($(awk -v a="$DEFAULTZ_BYTES" -v b="$DEFAULT_BYTES" 'BEGIN { printf "%.3f", b > 0 ? a / b : 0 }')), all layers" \
   "$ALL_BYTES -> $ALLZ_BYTES bytes ($(awk -v a="$ALLZ_BYTES" -v b="$ALL_BYTES" 'BEGIN { printf "%.3f", b > 0 ? a / b : 0 }'))"
+echo "sample (examples/sample.ORV), default save: $SAMPLE_BYTES bytes in $(seconds "$SAMPLE_NS") s;" \
+  "--compress: $SAMPLEZ_BYTES bytes ($(awk -v a="$SAMPLEZ_BYTES" -v b="$SAMPLE_BYTES" 'BEGIN { printf "%.3f", b > 0 ? a / b : 0 }')) in $(seconds "$SAMPLEZ_NS") s"
 echo "scan of the generated design: $SCAN_CHECK; layers marked: $PRESENT"
 for c in "${CHECKS[@]}"; do echo "$c"; done
