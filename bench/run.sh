@@ -183,9 +183,9 @@ for part in "ScanDesign:$SCAN_NS" "PlotLayerPass $FEW_LAYER ($(value content_byt
 done
 echo
 echo "compression (zlib level 1): default save $DEFAULT_BYTES -> $DEFAULTZ_BYTES bytes" \
-  "($(awk -v a="$DEFAULTZ_BYTES" -v b="$DEFAULT_BYTES" 'BEGIN { printf "%.3f", b > 0 ? a / b : 0 }')), all layers" \
-  "$ALL_BYTES -> $ALLZ_BYTES bytes ($(awk -v a="$ALLZ_BYTES" -v b="$ALL_BYTES" 'BEGIN { printf "%.3f", b > 0 ? a / b : 0 }'))"
+  "($(awk -v a="$DEFAULTZ_BYTES" -v b="$DEFAULT_BYTES" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }')), all layers" \
+  "$ALL_BYTES -> $ALLZ_BYTES bytes ($(awk -v a="$ALLZ_BYTES" -v b="$ALL_BYTES" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }'))"
 echo "sample (examples/sample.ORV), default save: $SAMPLE_BYTES bytes in $(seconds "$SAMPLE_NS") s;" \
-  "--compress: $SAMPLEZ_BYTES bytes ($(awk -v a="$SAMPLEZ_BYTES" -v b="$SAMPLE_BYTES" 'BEGIN { printf "%.3f", b > 0 ? a / b : 0 }')) in $(seconds "$SAMPLEZ_NS") s"
+  "--compress: $SAMPLEZ_BYTES bytes ($(awk -v a="$SAMPLEZ_BYTES" -v b="$SAMPLE_BYTES" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }')) in $(seconds "$SAMPLEZ_NS") s"
 echo "scan of the generated design: $SCAN_CHECK; layers marked: $PRESENT"
 for c in "${CHECKS[@]}"; do echo "$c"; done
