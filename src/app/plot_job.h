@@ -51,7 +51,8 @@ struct PlotJob {
   OutputDocument* document = nullptr;
   // PDF: content streams FlateDecode-compressed.
   bool compress = false;
-  // Worker threads the job may use besides its own; 0: as many as the machine has cores.
+  // Worker threads the job may use besides its own; 0: as many as the machine has cores where
+  // they pay (passes enough to share out).
   // The output is the same for any number.
   unsigned threads = 0;
   // Every pass in order, each reading the design afresh (the plain way, which the drawing of

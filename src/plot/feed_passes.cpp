@@ -72,8 +72,8 @@ struct Batch {
 
 // Small enough that the workers start early and that a design of a few thousand lines is
 // several batches, large enough that handing them over costs next to nothing.
-constexpr std::size_t kBatchBytes = std::size_t{256} << 10;
-constexpr std::size_t kBatchLines = 1024;
+constexpr std::size_t kBatchBytes = std::size_t{512} << 10;
+constexpr std::size_t kBatchLines = 2048;
 constexpr std::size_t kSlots = 4;  // batches under way at most
 
 void FeedOnThisThread(const DesignSource& source, const std::vector<FedPass>& passes,
@@ -253,8 +253,11 @@ class ThreadedFeed {
 }  // namespace
 
 unsigned PassThreads(unsigned requested, std::size_t passes) {
-  unsigned threads = requested != 0 ? requested : std::max(1u, std::thread::hardware_concurrency());
-  return static_cast<unsigned>(std::min<std::size_t>(threads, passes));
+  if (requested != 0) return static_cast<unsigned>(std::min<std::size_t>(requested, passes));
+  // Handing the lines over costs about what a light pass does: threads pay only when each has
+  // a few passes to feed (a default save's outline and hole passes run faster on one).
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  return passes >= 2 * std::size_t{cores} ? cores : 1;
 }
 
 void FeedPasses(const DesignSource& source, const std::vector<FedPass>& passes,

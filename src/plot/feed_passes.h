@@ -24,11 +24,13 @@ struct FedPass {
 // Reads `source` once, up to the line where the last pass is done, feeding every line to every
 // pass that is not done yet. A record that any pass leaves out (see LeftOutTally) counts once in
 // `leftOut`. `progress` is called on the calling thread as the reading goes on; what it throws
-// stops the workers and reaches the caller. `threads` 0: as many as the machine has cores.
+// stops the workers and reaches the caller. `threads` 0: as many as the machine has cores when
+// there are at least two passes for each, else one; more than one asks for them whatever the
+// passes (as tests do).
 void FeedPasses(const DesignSource& source, const std::vector<FedPass>& passes,
                 LeftOutTally& leftOut, const ProgressFn& progress, unsigned threads = 0);
 
-// The threads FeedPasses uses for `requested` (0: the cores) and `passes` passes.
+// The threads FeedPasses uses for `requested` (0: its own choice) and `passes` passes.
 unsigned PassThreads(unsigned requested, std::size_t passes);
 
 }  // namespace laytint
