@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -62,23 +63,32 @@ class Deflater {
 class FlateSink::Work {
  public:
   Work(ContentStream& out, unsigned threads) : out_(out) {
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    // One core: the writer compresses each block itself.
-    if (threads > 1) {
-      for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Run(); });
-    }
+    // Written before any worker starts: a failure here leaves no thread behind.
     out_.WriteRaw(std::string_view("\x78\x01", 2));  // deflate, 32 KiB window, fastest
     adler_ = adler32(0, nullptr, 0);
     current_.reserve(kFlateBlock);
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    // One core: the writer compresses each block itself.
+    if (threads > 1) {
+      try {
+        for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Run(); });
+      } catch (...) {
+        Stop();
+        throw;
+      }
+    }
   }
 
-  ~Work() {
+  ~Work() { Stop(); }
+
+  void Stop() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
     }
     wake_.notify_all();
     for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
   }
 
   void Write(std::string_view bytes) {
