@@ -70,10 +70,11 @@ struct Batch {
   std::size_t groupsLeft = 0;       // groups that have not fed it yet
 };
 
-// Small enough that the workers start early and that a design of a few thousand lines is
-// several batches, large enough that handing them over costs next to nothing.
-constexpr std::size_t kBatchBytes = std::size_t{512} << 10;
-constexpr std::size_t kBatchLines = 2048;
+// Batches of about a 32nd of the design, between these: handing one over wakes a thread, which
+// costs, and the workers should start early; small designs are many batches too.
+constexpr std::size_t kSmallestBatch = std::size_t{16} << 10;
+constexpr std::size_t kLargestBatch = std::size_t{1} << 20;
+constexpr std::size_t kBatchLines = 16384;
 constexpr std::size_t kSlots = 4;  // batches under way at most
 
 void FeedOnThisThread(const DesignSource& source, const std::vector<FedPass>& passes,
@@ -108,24 +109,32 @@ class ThreadedFeed {
 
   ~ThreadedFeed() { Stop(); }
 
+  // Group 0 is fed on this thread as it reads; the others, each on a worker of its own, take
+  // the lines in batches.
   void Run(const DesignSource& source, LeftOutTally& leftOut, const ProgressFn& progress) {
-    for (std::size_t g = 0; g < groups_.size(); ++g) {
+    for (std::size_t g = 1; g < groups_.size(); ++g) {
       workers_.emplace_back([this, g] { Work(g); });
     }
+    PassGroup& own = groups_[0];
     LineReader design(source);
+    const std::size_t batchBytes = static_cast<std::size_t>(std::clamp<std::uint64_t>(
+        design.FileSize() / 32, kSmallestBatch, kLargestBatch));
     std::string_view line;
     std::uint64_t published = 0;
     bool more = true;
     while (more) {
       Batch& batch = FreeSlot(published);
-      if (AllDone()) break;
+      if (own.Done() && WorkersDone()) break;
       batch.bytes.clear();
       batch.ends.clear();
       batch.firstLine = design.LineNumber() + 1;
-      while (batch.bytes.size() < kBatchBytes && batch.ends.size() < kBatchLines) {
+      while (batch.bytes.size() < batchBytes && batch.ends.size() < kBatchLines) {
         if (!design.Next(line)) {
           more = false;
           break;
+        }
+        if (!own.Done() && own.Feed(line, tallies_[0])) {
+          leftOutLines_[0].push_back(design.LineNumber());
         }
         batch.bytes.append(line);
         batch.ends.push_back(static_cast<std::uint32_t>(batch.bytes.size()));
@@ -157,15 +166,15 @@ class ThreadedFeed {
     return slots_[index % kSlots];
   }
 
-  bool AllDone() {
+  bool WorkersDone() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return groupsDone_ == groups_.size();
+    return groupsDone_ == groups_.size() - 1;
   }
 
   void Publish(std::uint64_t count) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      slots_[(count - 1) % kSlots].groupsLeft = groups_.size();
+      slots_[(count - 1) % kSlots].groupsLeft = groups_.size() - 1;
       published_ = count;
     }
     ready_.notify_all();

@@ -1,8 +1,9 @@
 #pragma once
 // One read of the design feeding many passes, each drawing on a canvas of its own (a segment):
-// on the calling thread, or spread over worker threads. The passes are split into as many
-// groups as there are threads; each group takes every line in order, so every pass draws
-// exactly what it draws alone, and the bytes do not depend on the number of threads.
+// on the calling thread, or spread over threads. The passes are split into as many groups as
+// there are threads: the calling thread feeds one as it reads, each worker thread another from
+// batches of the lines read. Each group takes every line in order, so every pass draws exactly
+// what it draws alone, and the bytes do not depend on the number of threads.
 #include <cstdint>
 #include <vector>
 
