@@ -319,6 +319,7 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
     for (std::size_t i = 0; i < plans.size(); ++i) {
       const std::string path =
           perLayer ? PageOutputPath(outcome.outputPath, plans[i].name) : outcome.outputPath;
+      if (!source.bytes && IsSameFile(path, source.path)) throw OutputIsDesignError(path, source.path);
       SvgDocument document(filesFor(path), pageSetup, style);
       drawDocument(document, i, 1);
       outcome.outputPaths.push_back(path);

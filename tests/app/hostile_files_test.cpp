@@ -307,6 +307,7 @@ class OutputIsTheDesign : public ::testing::TestWithParam<RefusalCase> {
     fs::create_symlink("d.ORV", folder_.Path("link.PDF"));
     fs::create_symlink(folder_.Path("d.ORV"), folder_.Path("link.ORV"));
     fs::create_hard_link(folder_.Path("d.ORV"), folder_.Path("hard.PDF"));
+    fs::create_hard_link(folder_.Path("d.ORV"), folder_.Path("hard_TOP1.svg"));
     fs::create_directory_symlink(".", folder_.Path("here"));
   }
 
@@ -337,6 +338,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"SymlinkToTheDesign", "-o link.PDF d.ORV"},
                       RefusalCase{"DesignGivenThroughASymlink", "-o d.ORV link.ORV"},
                       RefusalCase{"HardLinkOfTheDesign", "-o hard.PDF d.ORV"},
+                      RefusalCase{"PageFileOfPerLayerSvg",
+                                  "--pages per-layer --layers TOP1 -o hard.svg d.ORV"},
                       RefusalCase{"CopyOfTheDesignIsAnotherFile", "-o copy.ORV d.ORV", true}),
     CaseName<RefusalCase>);
 
