@@ -155,7 +155,6 @@ void DrawPassesInOneRead(PassContext& ctx, const std::vector<PageDraw>& pages, u
 
 }  // namespace
 
-
 namespace {
 
 // A suffix names a file beside the design: it may not lead out of its folder.
@@ -210,11 +209,10 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
   const DesignSource source = design.Source();
 
   const PageSetup pageSetup = SetUpPage(design.extents, options.scale);
-  outcome.outputPath =
-      !job.outputPath.empty()
-          ? job.outputPath
-          : OutputPath(design.path, options.nameSuffix,
-                       job.format == OutputFormat::Svg ? ".svg" : ".PDF");
+  outcome.outputPath = !job.outputPath.empty()
+                           ? job.outputPath
+                           : OutputPath(design.path, options.nameSuffix,
+                                        job.format == OutputFormat::Svg ? ".svg" : ".PDF");
   if (!source.bytes && IsSameFile(outcome.outputPath, source.path)) {
     throw OutputIsDesignError(outcome.outputPath, source.path);
   }
@@ -286,8 +284,8 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
             DrawKey(page.canvas, LayerKeyRows(page.plan.layers));
             break;
           case Colouring::NetColours:
-            DrawKey(page.canvas, NetKeyRows(page.netsDrawn->Numbers(), design.netColours,
-                                            design.netNames));
+            DrawKey(page.canvas,
+                    NetKeyRows(page.netsDrawn->Numbers(), design.netColours, design.netNames));
             break;
           case Colouring::Black:
             keyWithoutColours = true;
@@ -319,7 +317,9 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
     for (std::size_t i = 0; i < plans.size(); ++i) {
       const std::string path =
           perLayer ? PageOutputPath(outcome.outputPath, plans[i].name) : outcome.outputPath;
-      if (!source.bytes && IsSameFile(path, source.path)) throw OutputIsDesignError(path, source.path);
+      if (!source.bytes && IsSameFile(path, source.path)) {
+        throw OutputIsDesignError(path, source.path);
+      }
       SvgDocument document(filesFor(path), pageSetup, style);
       drawDocument(document, i, 1);
       outcome.outputPaths.push_back(path);
@@ -356,17 +356,18 @@ std::vector<PagePlan> PlanPages(const PlotOptions& options) {
   bool densityPlaced = false;
   for (const std::string& layer : options.layers) {
     if (layer == "OUTLB") continue;
-    PagePlan plan{layer, outline ? InDrawingOrder(std::vector<std::string>{layer, "OUTLB"})
-                                 : std::vector<std::string>{layer},
+    PagePlan plan{layer,
+                  outline ? InDrawingOrder(std::vector<std::string>{layer, "OUTLB"})
+                          : std::vector<std::string>{layer},
                   layer, options.densityMap && layer == "RATSB"};
     densityPlaced = densityPlaced || plan.densityMap;
     plans.push_back(std::move(plan));
   }
   if (plans.empty() && outline) plans.push_back(PagePlan{"OUTLB", {"OUTLB"}, "OUTLB", false});
   if (options.densityMap && !densityPlaced) {
-    plans.push_back(PagePlan{kDensityPageName,
-                             outline ? std::vector<std::string>{"OUTLB"} : std::vector<std::string>{},
-                             "", true});
+    plans.push_back(PagePlan{
+        kDensityPageName, outline ? std::vector<std::string>{"OUTLB"} : std::vector<std::string>{},
+        "", true});
   }
   return plans;
 }

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "draw/save_files.h"
 #include "pdf/content_stream.h"
 #include "pdf/flate_sink.h"
 #include "pdf/pdf_canvas.h"
-#include "draw/save_files.h"
 #include "util/errors.h"
 #include "util/messages.h"
 
@@ -180,7 +180,7 @@ std::array<std::uint64_t, kObjectCount + 1> ObjectOffsets(std::string_view docum
 }
 
 std::string WriteXrefTrailer(const std::array<std::uint64_t, kObjectCount + 1>& offsets,
-                        std::uint64_t xrefOffset, int& entries) {
+                             std::uint64_t xrefOffset, int& entries) {
   std::string entryText;
   entries = 0;
   for (int k = 1; k <= kObjectCount; ++k) {
@@ -257,7 +257,7 @@ class WorkFileSource {
   const CopyReport& checkCancel_;
   std::uint64_t at_ = 0;
   bool kernelCopy_ = true;  // until the files turn it down
-  std::size_t chunk_;  // the file's size (and one byte for the end), at most kCopyChunk
+  std::size_t chunk_;       // the file's size (and one byte for the end), at most kCopyChunk
   std::unique_ptr<char[]> buffer_;
 };
 
@@ -459,8 +459,8 @@ namespace {
 // escaped), anything else as UTF-16BE with its byte order mark, in hex.
 std::string OutlineTitle(std::string_view utf8) {
   bool ascii = true;
-  for (const char c : utf8) ascii = ascii && static_cast<unsigned char>(c) >= 0x20 &&
-                                    static_cast<unsigned char>(c) < 0x7F;
+  for (const char c : utf8)
+    ascii = ascii && static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
   if (ascii) {
     std::string literal = "(";
     for (const char c : utf8) {

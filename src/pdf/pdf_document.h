@@ -3,8 +3,8 @@
 // segment files for drawing ahead of its place), then wrapped into the document's objects, with
 // the cross-reference table and trailer, into the output's temporary file, which takes the
 // output's name once complete. The one-page document is the fixed object template; pages with
-// bookmarks and compressed content have their objects worked out as they are written. It knows nothing of the design or the options:
-// it is given a page, a canvas style and where its files go.
+// bookmarks and compressed content have their objects worked out as they are written. It knows
+// nothing of the design or the options: it is given a page, a canvas style and where its files go.
 #include <functional>
 #include <memory>
 #include <string>

@@ -117,8 +117,8 @@ class ThreadedFeed {
     }
     PassGroup& own = groups_[0];
     LineReader design(source);
-    const std::size_t batchBytes = static_cast<std::size_t>(std::clamp<std::uint64_t>(
-        design.FileSize() / 32, kSmallestBatch, kLargestBatch));
+    const std::size_t batchBytes = static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(design.FileSize() / 32, kSmallestBatch, kLargestBatch));
     std::string_view line;
     std::uint64_t published = 0;
     bool more = true;
@@ -209,7 +209,8 @@ class ThreadedFeed {
         Batch* batch = nullptr;
         {
           std::unique_lock<std::mutex> lock(mutex_);
-          ready_.wait(lock, [&] { return stopping_ || published_ >= next || (ended_ && next > last_); });
+          ready_.wait(lock,
+                      [&] { return stopping_ || published_ >= next || (ended_ && next > last_); });
           if (stopping_ || published_ < next) return;
           batch = &slots_[(next - 1) % kSlots];
         }

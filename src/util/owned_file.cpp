@@ -45,8 +45,8 @@ int WriteAll(int fd, const char* data, std::size_t size) {
 std::string RandomLetters() {
   thread_local std::mt19937_64 random = [] {
     std::random_device device;
-    const auto now = static_cast<std::uint64_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
+    const auto now =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     return std::mt19937_64((static_cast<std::uint64_t>(device()) << 32) ^ now ^
                            static_cast<std::uint64_t>(::getpid()));
   }();
@@ -175,8 +175,8 @@ std::unique_ptr<OwnedFile> CreateUniqueFile(const std::string& folder, std::stri
     path += stem;
     path += '-';
     path += RandomLetters();
-    std::unique_ptr<OwnedFile> file = OwnedFile::Create(path, shownName.empty() ? path : shownName,
-                                                        error);
+    std::unique_ptr<OwnedFile> file =
+        OwnedFile::Create(path, shownName.empty() ? path : shownName, error);
     if (file || error != EEXIST) return file;
   }
   return nullptr;
@@ -208,10 +208,10 @@ int RemoveDeadFiles(const std::string& folder, std::string_view stem) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat st {};
-    const bool candidate =
-        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-        std::chrono::system_clock::from_time_t(st.st_mtime) < oldest &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool candidate = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                           st.st_uid == ::geteuid() &&
+                           std::chrono::system_clock::from_time_t(st.st_mtime) < oldest &&
+                           ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     struct stat named {};
     if (candidate && ::lstat(path.c_str(), &named) == 0 && named.st_dev == st.st_dev &&
         named.st_ino == st.st_ino && ::unlink(path.c_str()) == 0) {

@@ -23,8 +23,8 @@ std::string Content(std::size_t size, unsigned seed) {
   std::mt19937 random(seed);
   std::string text;
   while (text.size() < size) {
-    text += std::to_string(static_cast<double>(random() % 84200) / 100.0) + " " + std::to_string(random() % 59500) +
-            (random() % 3 == 0 ? " l\r\n" : " m\r\n");
+    text += std::to_string(static_cast<double>(random() % 84200) / 100.0) + " " +
+            std::to_string(random() % 59500) + (random() % 3 == 0 ? " l\r\n" : " m\r\n");
   }
   text.resize(size);
   return text;
@@ -47,9 +47,9 @@ std::string Compress(const std::string& text, unsigned threads, std::size_t piec
 std::string Uncompress(const std::string& packed, std::size_t size) {
   std::string text(size + 1, '\0');
   uLongf length = static_cast<uLongf>(text.size());
-  const int result = uncompress(reinterpret_cast<Bytef*>(text.data()), &length,
-                                reinterpret_cast<const Bytef*>(packed.data()),
-                                static_cast<uLong>(packed.size()));
+  const int result =
+      uncompress(reinterpret_cast<Bytef*>(text.data()), &length,
+                 reinterpret_cast<const Bytef*>(packed.data()), static_cast<uLong>(packed.size()));
   EXPECT_EQ(result, Z_OK);  // the checksum included
   text.resize(length);
   return text;
@@ -89,10 +89,10 @@ TEST(FlateSinkTest, ACorruptedStreamFailsItsChecksum) {
   packed[packed.size() - 1] ^= 0x01;  // the Adler-32's last byte
   std::string back(text.size(), '\0');
   uLongf length = static_cast<uLongf>(back.size());
-  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(back.data()), &length,
-                       reinterpret_cast<const Bytef*>(packed.data()),
-                       static_cast<uLong>(packed.size())),
-            Z_DATA_ERROR);
+  EXPECT_EQ(
+      uncompress(reinterpret_cast<Bytef*>(back.data()), &length,
+                 reinterpret_cast<const Bytef*>(packed.data()), static_cast<uLong>(packed.size())),
+      Z_DATA_ERROR);
 }
 
 }  // namespace

@@ -51,8 +51,7 @@ std::string ReaderSays(const std::string& command) {
 int PageCount(const std::string& pdf) {
   std::smatch match;
   const std::string info = ReaderSays("pdfinfo " + Quote(pdf));
-  return std::regex_search(info, match, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(match[1])
-                                                                         : -1;
+  return std::regex_search(info, match, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(match[1]) : -1;
 }
 
 // The outline's titles in order, as qpdf reads them.
@@ -109,18 +108,24 @@ void PrintTo(const PrintCase& c, std::ostream* out) { *out << c.options; }
 
 const PrintCase kPrintCases[] = {
     {"per_layer", "--pages per-layer --layers TOP1,BOT1,OUTLB", {"TOP1", "BOT1"}},
-    {"per_layer_density_on_rats", "--pages per-layer --layers TOP1,RATSB,OUTLB --density --seed 3",
+    {"per_layer_density_on_rats",
+     "--pages per-layer --layers TOP1,RATSB,OUTLB --density --seed 3",
      {"TOP1", "RATSB"}},
-    {"per_layer_density_page", "--pages per-layer --layers SILK1A,TOP1 --density --seed 3",
+    {"per_layer_density_page",
+     "--pages per-layer --layers SILK1A,TOP1 --density --seed 3",
      {"TOP1", "SILK1A", "density"}},
     {"per_layer_outline_only", "--pages per-layer --layers OUTLB", {"OUTLB"}},
     {"per_layer_compressed_japanese",
      "--pages per-layer --layers P角度A,TOP1,OUTLB --holes by-layer --mirror --compress",
      {"TOP1", "P角度A"},
      true},
-    {"compressed_net_colours", "--compress --layers TOP1,BOT1,SILK1A,OUTLB --net-colours", {}, true},
+    {"compressed_net_colours",
+     "--compress --layers TOP1,BOT1,SILK1A,OUTLB --net-colours",
+     {},
+     true},
     {"compressed_all_layers_density",
-     "--compress --layers TOP1,VDD1,GND1,BOT1,SILK1A,STOPUA,OUTLB,RATSB --density --seed 3 --outline",
+     "--compress --layers TOP1,VDD1,GND1,BOT1,SILK1A,STOPUA,OUTLB,RATSB --density --seed 3 "
+     "--outline",
      {},
      true},
     {"per_layer_ruler_key_compressed",
