@@ -7,6 +7,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -116,7 +117,8 @@ class FlateSink::Work {
     block->raw.swap(current_);
     current_.reserve(kFlateBlock);
     if (workers_.empty()) {
-      own_.Compress(*block);
+      if (!own_) own_.emplace();
+      own_->Compress(*block);
       block->started = block->done = true;
       blocks_.push_back(std::move(block));
       WriteFront();
@@ -177,7 +179,7 @@ class FlateSink::Work {
   ContentStream& out_;
   std::string current_;
   uLong adler_ = 0;
-  Deflater own_;
+  std::optional<Deflater> own_;  // the writer's, when it has no workers
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;

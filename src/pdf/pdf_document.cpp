@@ -16,6 +16,7 @@
 #include "pdf/content_stream.h"
 #include "pdf/flate_sink.h"
 #include "pdf/pdf_canvas.h"
+#include "util/cp932.h"
 #include "util/errors.h"
 #include "util/messages.h"
 
@@ -156,6 +157,13 @@ std::string WritePdfHeader(const PageSetup& page, std::uint64_t contentLength) {
   return h;
 }
 
+// A cross-reference entry of an object at `offset`: "0000001234 00000 n".
+std::string XrefEntry(std::uint64_t offset) {
+  char entry[32];
+  std::snprintf(entry, sizeof entry, "%010llu 00000 n", static_cast<unsigned long long>(offset));
+  return entry;
+}
+
 // Whether `line` marks object k: it must begin with "k 0 obj". Text that merely contains
 // the marker (a caption, say) is no object.
 int ObjectMarkedBy(std::string_view line) {
@@ -185,10 +193,7 @@ std::string WriteXrefTrailer(const std::array<std::uint64_t, kObjectCount + 1>& 
   entries = 0;
   for (int k = 1; k <= kObjectCount; ++k) {
     if (offsets[k] == 0) continue;
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%010llu 00000 n",
-                  static_cast<unsigned long long>(offsets[k]));
-    AppendLine(entryText, digits);
+    AppendLine(entryText, XrefEntry(offsets[k]));
     ++entries;
   }
   std::string t;
@@ -470,40 +475,10 @@ std::string OutlineTitle(std::string_view utf8) {
     return literal + ")";
   }
   std::string hex = "<FEFF";
-  const auto append16 = [&hex](unsigned unit) {
-    char digits[5];
-    std::snprintf(digits, sizeof digits, "%04X", unit & 0xFFFFu);
+  for (const char byte : Utf8ToUtf16Be(utf8)) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned char>(byte));
     hex += digits;
-  };
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto byte = static_cast<unsigned char>(utf8[i]);
-    std::size_t length = 1;
-    unsigned code = byte;
-    if (byte >= 0xF0) {
-      length = 4, code = byte & 0x07u;
-    } else if (byte >= 0xE0) {
-      length = 3, code = byte & 0x0Fu;
-    } else if (byte >= 0xC0) {
-      length = 2, code = byte & 0x1Fu;
-    } else if (byte >= 0x80) {
-      code = 0xFFFD;  // a stray continuation byte
-    }
-    if (length > utf8.size() - i) {
-      code = 0xFFFD;  // cut short
-      length = utf8.size() - i;
-    } else {
-      for (std::size_t k = 1; k < length; ++k) {
-        code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
-      }
-    }
-    i += length;
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      append16(0xD800 + (code >> 10));
-      append16(0xDC00 + (code & 0x3FF));
-    } else {
-      append16(code);
-    }
   }
   return hex + ">";
 }
@@ -641,10 +616,7 @@ void PdfDocument::WriteComputedDocument(ContentStream& pdf, const CopyReport& re
   pdf.WriteLine("0 " + std::to_string(objectCount + 1));
   pdf.WriteLine("0000000000 65535 f");
   for (int object = 1; object <= objectCount; ++object) {
-    char entry[32];
-    std::snprintf(entry, sizeof entry, "%010llu 00000 n",
-                  static_cast<unsigned long long>(offsets[static_cast<std::size_t>(object)]));
-    pdf.WriteLine(entry);
+    pdf.WriteLine(XrefEntry(offsets[static_cast<std::size_t>(object)]));
   }
   pdf.WriteLine("trailer");
   pdf.WriteLine("<<");

@@ -45,7 +45,9 @@ std::size_t SkipLength(bool utf8, const unsigned char* p, std::size_t left) {
   return n < left ? n : left;
 }
 
-std::string Convert(std::string_view in, const char* to, const char* from, bool fromUtf8) {
+// `replacement` stands for a character that cannot be converted, in the target's encoding.
+std::string Convert(std::string_view in, const char* to, const char* from, bool fromUtf8,
+                    std::string_view replacement = "?") {
   IconvHandle cd(to, from);
   std::string out;
   out.reserve(in.size() * 2);
@@ -60,7 +62,7 @@ std::string Convert(std::string_view in, const char* to, const char* from, bool 
     if (rc == static_cast<std::size_t>(-1)) {
       if (errno == E2BIG) continue;
       // EILSEQ or EINVAL: replace one character and go on.
-      out += '?';
+      out += replacement;
       const std::size_t skip =
           SkipLength(fromUtf8, reinterpret_cast<const unsigned char*>(src), srcLeft);
       src += skip;
@@ -75,8 +77,10 @@ std::string Convert(std::string_view in, const char* to, const char* from, bool 
 
 std::string Utf8ToCp932(std::string_view utf8) { return Convert(utf8, "CP932", "UTF-8", true); }
 
-std::string Cp932ToUtf8(std::string_view cp932) {
-  return Convert(cp932, "UTF-8", "CP932", false);
+std::string Cp932ToUtf8(std::string_view cp932) { return Convert(cp932, "UTF-8", "CP932", false); }
+
+std::string Utf8ToUtf16Be(std::string_view utf8) {
+  return Convert(utf8, "UTF-16BE", "UTF-8", true, std::string_view("\xFF\xFD", 2));
 }
 
 }  // namespace laytint

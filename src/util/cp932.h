@@ -13,4 +13,8 @@ std::string Utf8ToCp932(std::string_view utf8);
 // CP932 to UTF-8, for showing design-file text in the window. Undecodable bytes become "?".
 std::string Cp932ToUtf8(std::string_view cp932);
 
+// UTF-8 to UTF-16BE without a byte order mark (PDF text strings, e.g. outline titles). A
+// malformed sequence becomes U+FFFD.
+std::string Utf8ToUtf16Be(std::string_view utf8);
+
 }  // namespace laytint

@@ -36,6 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 using testing::CommandResult;
+using testing::Plot;
 using testing::Quote;
 using testing::ReadBytes;
 using testing::RunCommand;
@@ -47,7 +48,6 @@ constexpr const char* kEarlierDrawing = "the drawing of an earlier run";
 
 std::string Exe() { return Quote(LAYTINT_PLOT_EXE); }
 
-CommandResult Plot(const std::string& arguments) { return RunCommand(Exe() + " " + arguments); }
 
 std::string SampleDesign() { return ReadBytes(std::string(LAYTINT_EXAMPLES_DIR) + "/sample.ORV"); }
 

@@ -29,6 +29,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 using testing::CommandResult;
+using testing::Plot;
 using testing::Quote;
 using testing::ReadBytes;
 using testing::RunCommand;
@@ -40,10 +41,6 @@ constexpr double kOutlineEdgeMm = 94;
 // The page's own points per mm and the printer's, which a bar must not be measured in.
 constexpr double kDrawingPointsPerMm = 2.84;
 constexpr double kTruePointsPerMm = 72 / 25.4;
-
-CommandResult Plot(const std::string& arguments) {
-  return RunCommand(Quote(LAYTINT_PLOT_EXE) + " " + arguments);
-}
 
 double Number(std::string_view text) {
   double value = NAN;

@@ -77,4 +77,11 @@ inline CommandResult RunCommand(const std::string& command) {
   return result;
 }
 
+#ifdef LAYTINT_PLOT_EXE
+// laytint-plot, as built beside the tests, run with `arguments` (shell words).
+inline CommandResult Plot(const std::string& arguments) {
+  return RunCommand(Quote(LAYTINT_PLOT_EXE) + " " + arguments);
+}
+#endif
+
 }  // namespace laytint::testing

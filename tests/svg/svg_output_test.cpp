@@ -20,15 +20,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 using testing::CommandResult;
+using testing::Plot;
 using testing::Quote;
 using testing::ReadBytes;
 using testing::RunCommand;
 using testing::ScratchDir;
 using testing::WriteBytes;
-
-CommandResult Plot(const std::string& arguments) {
-  return RunCommand(Quote(LAYTINT_PLOT_EXE) + " " + arguments);
-}
 
 // Every layer identifier a window box selects.
 std::string AllLayers() {

@@ -24,5 +24,14 @@ TEST(Cp932, RoundTripsThroughUtf8) {
   EXPECT_EQ(Cp932ToUtf8(Utf8ToCp932(text)), text);
 }
 
+// Outline titles: two bytes a character (a surrogate pair beyond the basic plane); what is not
+// UTF-8 becomes U+FFFD, two bytes too, so the text stays aligned.
+TEST(Utf16, TitlesBecomeBigEndianUnits) {
+  using namespace std::string_literals;
+  EXPECT_EQ(Utf8ToUtf16Be("P角A"), "\x00" "P\x89\xD2\x00" "A"s);
+  EXPECT_EQ(Utf8ToUtf16Be("\U0001F600"), "\xD8\x3D\xDE\x00"s);
+  EXPECT_EQ(Utf8ToUtf16Be("x\xFF" "y"), "\x00" "x\xFF\xFD\x00" "y"s);
+}
+
 }  // namespace
 }  // namespace laytint

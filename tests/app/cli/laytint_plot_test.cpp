@@ -16,6 +16,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 using testing::CommandResult;
+using testing::Plot;
 using testing::Quote;
 using testing::ReadBytes;
 using testing::RunCommand;
@@ -23,10 +24,6 @@ using testing::ScratchDir;
 using testing::WriteBytes;
 
 constexpr const char* kDesignWithoutData = "HEADER\r\n#DATA\r\n#RATS\r\n";
-
-CommandResult Plot(const std::string& arguments) {
-  return RunCommand(Quote(LAYTINT_PLOT_EXE) + " " + arguments);
-}
 
 class PlotCommandTest : public ::testing::Test {
  protected:

@@ -15,6 +15,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 using testing::CommandResult;
+using testing::Plot;
 using testing::Quote;
 using testing::ReadBytes;
 using testing::RunCommand;
@@ -30,8 +31,8 @@ class PrintOptionsTest : public ::testing::Test {
   // Saves the sample with `options` into `name`; the save must succeed without a word.
   std::string Save(const std::string& options, const std::string& name) {
     const std::string output = folder_.Path(name);
-    const CommandResult run = RunCommand(Quote(LAYTINT_PLOT_EXE) + " " + options + " -o " +
-                                         Quote(output) + " " + Quote(folder_.Path("sample.ORV")));
+    const CommandResult run =
+        Plot(options + " -o " + Quote(output) + " " + Quote(folder_.Path("sample.ORV")));
     EXPECT_EQ(run.exitCode, 0) << options << "\n" << run.err;
     EXPECT_EQ(run.err, "") << options;
     return output;
@@ -202,9 +203,8 @@ TEST_F(PrintOptionsTest, EachPageIsThePlotOfItsLayerAlone) {
 }
 
 TEST_F(PrintOptionsTest, CompressIsRefusedForSvg) {
-  const CommandResult run =
-      RunCommand(Quote(LAYTINT_PLOT_EXE) + " --compress -o " + Quote(folder_.Path("out.svg")) +
-                 " " + Quote(folder_.Path("sample.ORV")));
+  const CommandResult run = Plot("--compress -o " + Quote(folder_.Path("out.svg")) + " " +
+                                 Quote(folder_.Path("sample.ORV")));
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.err.find("--compress"), std::string::npos) << run.err;
   EXPECT_EQ(folder_.Names(), Lines{"sample.ORV"});
@@ -212,17 +212,16 @@ TEST_F(PrintOptionsTest, CompressIsRefusedForSvg) {
 
 // SVG holds one page: a page per layer is a file per layer, each the one-layer SVG plot.
 TEST_F(PrintOptionsTest, SvgPerLayerWritesAFileForEachLayer) {
-  const CommandResult run = RunCommand(
-      Quote(LAYTINT_PLOT_EXE) + " -q --format svg --pages per-layer --layers TOP1,BOT1,OUTLB " +
-      Quote(folder_.Path("sample.ORV")));
+  const CommandResult run = Plot("-q --format svg --pages per-layer --layers TOP1,BOT1,OUTLB " +
+                                 Quote(folder_.Path("sample.ORV")));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(folder_.Names(), (Lines{"sample.ORV", "sample_FILE_BOT1.svg", "sample_FILE_TOP1.svg"}));
   for (const char* layer : {"TOP1", "BOT1"}) {
     const std::string file = folder_.Path(std::string("sample_FILE_") + layer + ".svg");
     ReaderSays("xmllint --noout " + Quote(file));
     const std::string alone = folder_.Path("alone.svg");
-    ASSERT_EQ(RunCommand(Quote(LAYTINT_PLOT_EXE) + " -q --layers OUTLB," + layer + " --suffix " +
-                         layer + " -o " + Quote(alone) + " " + Quote(folder_.Path("sample.ORV")))
+    ASSERT_EQ(Plot(std::string("-q --layers OUTLB,") + layer + " --suffix " + layer + " -o " +
+                   Quote(alone) + " " + Quote(folder_.Path("sample.ORV")))
                   .exitCode,
               0);
     EXPECT_TRUE(ReadBytes(file) == ReadBytes(alone)) << layer;
