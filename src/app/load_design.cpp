@@ -13,9 +13,12 @@ DesignInUse LoadDesign(const DesignSource& source, const NetColourNumbers& previ
   design.inMemory = source.bytes;
   // One read of the file: the scan also notes where the net configuration begins, and only
   // that section is read again.
+  const std::optional<FileStamp> stamp = StampOf(source);
   const DesignScan scan = ScanDesignForLoad(source, progress);
   design.extents = scan.scan.extents;
   design.presence = scan.scan.presence;
+  design.sections = scan.sections;
+  design.sections.file = stamp;
   // A file without a "#NETCFG" section keeps the colours of the design read before it.
   design.netColours = previousNetColours;
   if (scan.netSectionOffset) {

@@ -108,10 +108,21 @@ void DrawPassesInOrder(PassContext& ctx, const std::vector<PageDraw>& pages) {
   }
 }
 
-// Every pass of every page on a segment of its own, all fed from one read of the design (shared
-// by `threads` threads), then placed, page by page.
+// Every pass of every page on a segment of its own (one for each range of the file the feed
+// reads on a thread of its own), all fed from one read of the design, then placed, page by
+// page.
 void DrawPassesInOneRead(PassContext& ctx, const std::vector<PageDraw>& pages, unsigned threads) {
   const PlotOptions& options = ctx.options;
+  const DesignSource source = ctx.design.Source();
+  std::size_t passCount = 0;
+  for (const PageDraw& page : pages) passCount += page.plan.layers.size() + (ctx.holes ? 1 : 0);
+  // Where the sections lie is only known of the file as the load found it: one written since
+  // (the window keeps a design loaded) is read from the top.
+  const SectionOffsets sections =
+      ctx.design.sections.file && ctx.design.sections.file == StampOf(source) ? ctx.design.sections
+                                                                              : SectionOffsets{};
+  const FeedShape shape = ShapeFeed(threads, passCount, LineReader(source).FileSize(), sections);
+
   std::deque<PlotEnv> envs;
   std::deque<LayerPass> layerPasses;
   std::deque<HolePass> holePasses;
@@ -129,26 +140,30 @@ void DrawPassesInOneRead(PassContext& ctx, const std::vector<PageDraw>& pages, u
     return envs.emplace_back(PlotEnv{page.segments->Add(), options, ctx.design.netColours, nets});
   };
   for (const PageDraw& page : pages) {
-    const std::size_t firstOfPage = layerPasses.size();
+    std::vector<const LayerPass*> firstCopies;  // of the page's layer passes
     for (const std::string& layer : page.plan.layers) {
-      PlotEnv& passEnv = env(page);
-      fed.push_back(FedPass{&layerPasses.emplace_back(layer, passEnv), nullptr, &passEnv.canvas});
-    }
-    if (ctx.holes) {
-      PlotEnv& passEnv = env(page);
-      if (options.holes == HoleMarks::All) {
-        holePasses.emplace_back(passEnv);
-      } else {
-        const LayerPassResult group =
-            layerPasses.size() == firstOfPage
-                ? LayerPassResult{}
-                : layerPasses[firstOfPage + HoleLayerIndex(page.plan)].Result();
-        holePasses.emplace_back(passEnv, group.LayerGroup, group.LayerMask);
+      for (std::size_t r = 0; r < shape.Ranges(); ++r) {
+        PlotEnv& passEnv = env(page);
+        LayerPass& pass = layerPasses.emplace_back(layer, passEnv, shape.RangeStart(r, sections));
+        if (r == 0) firstCopies.push_back(&pass);
+        fed.push_back(FedPass{&pass, nullptr, &passEnv.canvas, r});
       }
-      fed.push_back(FedPass{nullptr, &holePasses.back(), &passEnv.canvas});
+    }
+    if (!ctx.holes) continue;
+    const LayerPassResult group =
+        firstCopies.empty() ? LayerPassResult{} : firstCopies[HoleLayerIndex(page.plan)]->Result();
+    for (std::size_t r = 0; r < shape.Ranges(); ++r) {
+      PlotEnv& passEnv = env(page);
+      const PassStart start = shape.RangeStart(r, sections);
+      if (options.holes == HoleMarks::All) {
+        holePasses.emplace_back(passEnv, start);
+      } else {
+        holePasses.emplace_back(passEnv, group.LayerGroup, group.LayerMask, start);
+      }
+      fed.push_back(FedPass{nullptr, &holePasses.back(), &passEnv.canvas, r});
     }
   }
-  FeedPasses(ctx.design.Source(), fed, pages.front().canvas.LeftOut(), ctx.progress, threads);
+  FeedPasses(source, fed, pages.front().canvas.LeftOut(), ctx.progress, shape);
   for (const auto& [page, pass] : netsToMerge) page->Merge(*pass);
   for (const PageDraw& page : pages) page.segments->Place();
 }

@@ -2,7 +2,9 @@
 // The design file in use and what loading it yielded. Written at start-up and at every
 // re-open, read by everything else. All lengths in design units of 1/10000 mm.
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,8 @@ struct DesignExtents {
 struct LayerPresence {
   std::array<bool, 71> flags{};
   bool IsSet(int layerNumber) const {
-    return layerNumber >= 0 && layerNumber < static_cast<int>(flags.size()) && flags[static_cast<std::size_t>(layerNumber)];
+    return layerNumber >= 0 && layerNumber < static_cast<int>(flags.size()) &&
+           flags[static_cast<std::size_t>(layerNumber)];
   }
 };
 
@@ -40,6 +43,15 @@ using NetColourNumbers = std::vector<double>;
 // n-th net of the "#NETCFG" section as the file holds it (CP932 bytes between "<" and ">").
 using NetNames = std::vector<std::string>;
 
+// Where a design's sections begin, as byte offsets of the lines' first bytes: the first line
+// that begins with "#DATA" before any line that begins with "#RATS", and the first of those;
+// and the file's stamp from before they were found.
+struct SectionOffsets {
+  std::optional<std::uint64_t> data;
+  std::optional<std::uint64_t> rats;
+  std::optional<FileStamp> file;
+};
+
 struct DesignInUse {
   DesignPathParts path;
   // Set when the design was read from memory: every later read takes these bytes again.
@@ -50,6 +62,8 @@ struct DesignInUse {
   // Read with netColours from this design's section; empty when it has none (the colours
   // kept from the design before come without their names).
   NetNames netNames;
+  // As the load found them: where the passes may start reading in the middle of the file.
+  SectionOffsets sections;
 
   DesignSource Source() const {
     return inMemory ? DesignSource::InMemory(path.DesignPath, inMemory)

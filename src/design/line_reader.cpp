@@ -203,4 +203,13 @@ bool LineReader::NextSlow(std::string_view& line) {
   }
 }
 
+std::optional<FileStamp> StampOf(const DesignSource& source) {
+  if (source.bytes) return FileStamp{0, 0, source.bytes->size(), 0};
+  struct stat st {};
+  if (::stat(source.path.c_str(), &st) != 0) return std::nullopt;
+  return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                   static_cast<std::uint64_t>(st.st_size),
+                   static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 }  // namespace laytint

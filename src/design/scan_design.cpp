@@ -217,6 +217,7 @@ struct Piece {
   Marks inData;
   bool sawData = false;  // a "#DATA" line before any "#RATS"
   bool sawRats = false;
+  SectionOffsets sections;  // the first of each line in this piece
   std::optional<std::uint64_t> netSection;
   bool finished = false;  // read to its end, or as far as it had to
   std::uint64_t lines = 0;  // lines read
@@ -288,9 +289,11 @@ void ScanPiece(LineReader& reader, std::size_t index, bool findNetSection, Piece
     if (line.front() == '#') {
       if (BeginsWith(line, "#RATS")) {
         out.sawRats = true;
+        out.sections.rats = reader.LineOffset();
         break;
       }
       if (BeginsWith(line, "#DATA")) {
+        if (!out.sawData) out.sections.data = reader.LineOffset();
         out.sawData = true;
         marks = &out.inData;
       } else if (findNetSection && !out.netSection && BeginsWith(line, "#NETCFG")) {
@@ -344,6 +347,8 @@ DesignScan JoinPieces(const std::vector<Piece>& parts, bool findNetSection) {
       marks.Append(part.inData);
       inData = inData || part.sawData;
       stopped = part.sawRats;
+      if (!result.sections.data) result.sections.data = part.sections.data;
+      result.sections.rats = part.sections.rats;
     }
     if (!result.netSectionOffset) result.netSectionOffset = part.netSection;
     if (stopped && (!findNetSection || result.netSectionOffset)) break;

@@ -22,10 +22,12 @@ struct ScanResult {
 // call at a time, and whatever it throws ends the scan and is thrown on.
 ScanResult ScanDesign(const DesignSource& source, const ProgressFn& progress = {});
 
-// What loading a design needs from one read of its file: the scan, and the byte offset of the
-// first line that begins with "#NETCFG" anywhere in the file (past "#RATS" too), if any.
+// What loading a design needs from one read of its file: the scan, where its sections begin,
+// and the byte offset of the first line that begins with "#NETCFG" anywhere in the file (past
+// "#RATS" too), if any.
 struct DesignScan {
   ScanResult scan;
+  SectionOffsets sections;
   std::optional<std::uint64_t> netSectionOffset;
 };
 DesignScan ScanDesignForLoad(const DesignSource& source, const ProgressFn& progress = {});

@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include "design/line_reader.h"
+#include "util/errors.h"
 
 namespace laytint {
 
@@ -30,6 +35,21 @@ class PassGroup {
   }
 
   bool Done() const { return layers_.empty() && holes_.empty(); }
+
+  // A line before the first fed: all the passes need of it is its field 2.
+  void TakePrevious(std::string_view line) {
+    if (padsShown_) previous_.Take(line);
+  }
+  // What the passes know of the lines fed so far: their sections, and the line before.
+  std::vector<SectionState> States() const {
+    std::vector<SectionState> states;
+    for (const FedPass& pass : passes_) {
+      states.push_back(pass.layer != nullptr ? pass.layer->State() : pass.hole->State());
+    }
+    return states;
+  }
+  bool ShowsPads() const { return padsShown_; }
+  std::string_view Previous() const { return previous_.View(); }
 
   // One line to every pass not done yet. Returns whether a drawing call was left out.
   bool Feed(std::string_view line, LeftOutTally& tally) {
@@ -260,25 +280,237 @@ class ThreadedFeed {
   std::size_t groupsDone_ = 0;
 };
 
+// Designs smaller than this are fed on one thread unless more are asked for.
+constexpr std::uint64_t kSmallestRangedDesign = std::uint64_t{4} << 20;
+// The lines a range reads before its first, to learn the line before it: the longest line
+// there can be, and its terminator.
+constexpr std::uint64_t kLeadInBytes = LineReader::kMaxLineBytes + 2;
+// How often the calling thread, through with its own range, reports while the others go on.
+constexpr std::chrono::milliseconds kWaitReport{50};
+
+class RangeFeed {
+ public:
+  RangeFeed(const DesignSource& source, const std::vector<FedPass>& passes, const FeedShape& shape)
+      : source_(source), cuts_(shape.cuts), ranges_(shape.Ranges()) {
+    for (const FedPass& pass : passes)
+      ranges_[pass.range].group.Add(pass, ranges_[pass.range].tally);
+    for (Range& range : ranges_) range.startStates = range.group.States();
+  }
+
+  ~RangeFeed() {
+    stopFrom_.store(0);
+    for (std::thread& worker : workers_) worker.join();
+  }
+
+  void Run(LeftOutTally& leftOut, const ProgressFn& progress) {
+    {
+      LineReader probe(source_);
+      fileSize_ = probe.FileSize();
+      path_ = probe.Path();
+    }
+    for (std::size_t r = 1; r < ranges_.size(); ++r) {
+      workers_.emplace_back([this, r] { Guarded(r, {}); });
+    }
+    Guarded(0, progress);
+    // The other ranges may take longer: the reports go on, and an interrupt is honoured.
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      while (finished_ < ranges_.size()) {
+        lock.unlock();
+        Report(progress);
+        lock.lock();
+        if (finished_ < ranges_.size()) ended_.wait_for(lock, kWaitReport);
+      }
+    }
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
+    if (cancel_) std::rethrow_exception(cancel_);
+    if (progress) progress(fileSize_, fileSize_);
+    Join(leftOut);
+  }
+
+ private:
+  struct Range {
+    PassGroup group;
+    LeftOutTally tally;
+    std::vector<SectionState> startStates;
+    std::string previousAtStart;              // field 2 of the line before the range's first
+    std::uint64_t leadIn = 0;                 // lines read before the range's first
+    std::vector<std::uint64_t> leftOutLines;  // counted from the range's first line
+    std::uint64_t lines = 0;                  // lines of the range fed
+    bool complete = false;                    // fed to its end, or until every pass was done
+    std::exception_ptr failure;
+    std::atomic<std::uint64_t> bytesDone{0};
+  };
+
+  std::uint64_t Begin(std::size_t r) const { return r == 0 ? 0 : cuts_[r - 1]; }
+  std::uint64_t End(std::size_t r) const {
+    return r + 1 < ranges_.size() ? cuts_[r] : std::numeric_limits<std::uint64_t>::max();
+  }
+  bool Stopped(std::size_t r) const { return r >= stopFrom_.load(std::memory_order_relaxed); }
+  void StopFrom(std::size_t r) {
+    std::size_t current = stopFrom_.load();
+    while (r < current && !stopFrom_.compare_exchange_weak(current, r)) {
+    }
+  }
+
+  // Calls the progress report; what it throws ends every range.
+  void Report(const ProgressFn& progress) {
+    if (!progress || cancel_) return;
+    std::uint64_t done = 0;
+    for (const Range& range : ranges_) done += range.bytesDone.load(std::memory_order_relaxed);
+    try {
+      progress(std::min(done, fileSize_), fileSize_);
+    } catch (...) {
+      cancel_ = std::current_exception();
+      StopFrom(0);
+    }
+  }
+
+  void Guarded(std::size_t r, const ProgressFn& progress) {
+    try {
+      Feed(r, progress);
+    } catch (...) {
+      // The ranges after this one are of no use; those before may still end the feed first.
+      ranges_[r].failure = std::current_exception();
+      StopFrom(r + 1);
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++finished_;
+    }
+    ended_.notify_all();
+  }
+
+  void Feed(std::size_t r, const ProgressFn& progress) {
+    Range& range = ranges_[r];
+    if (range.group.Done()) {  // starts past "#RATS"
+      range.complete = true;
+      return;
+    }
+    const std::uint64_t begin = Begin(r);
+    const std::uint64_t size = std::min(End(r), fileSize_) - std::min(begin, fileSize_);
+    LineReader design(source_, begin > kLeadInBytes ? begin - kLeadInBytes : 0, End(r));
+    std::string_view line;
+    bool more = design.Next(line);
+    // The lines before the range only tell the passes the line before its first.
+    for (; more && design.LineOffset() < begin; more = design.Next(line)) {
+      ++range.leadIn;
+      range.group.TakePrevious(line);
+    }
+    range.previousAtStart = range.group.Previous();
+    int sinceReport = 0;
+    for (; more && !range.group.Done(); more = design.Next(line)) {
+      if (range.group.Feed(line, range.tally)) {
+        range.leftOutLines.push_back(design.LineNumber() - range.leadIn);
+      }
+      if (++sinceReport >= kLinesPerYield) {
+        sinceReport = 0;
+        range.bytesDone.store(design.LineOffset() - begin, std::memory_order_relaxed);
+        Report(progress);
+        if (Stopped(r)) return;
+      }
+    }
+    range.lines = design.LineNumber() - range.leadIn;
+    range.bytesDone.store(size, std::memory_order_relaxed);
+    range.complete = true;
+  }
+
+  // The ranges put together in file order, as one read from the top would have fed them.
+  void Join(LeftOutTally& leftOut) {
+    std::uint64_t linesBefore = 0;
+    std::vector<std::uint64_t> lines;
+    for (std::size_t r = 0; r < ranges_.size(); ++r) {
+      Range& range = ranges_[r];
+      if (range.failure) {
+        try {
+          std::rethrow_exception(range.failure);
+        } catch (const LaytintError& error) {
+          // A range counts its lines from its own reading; the message counts from the file's.
+          if (error.Line() != 0 && r != 0) {
+            throw LineTooLongError(error.Path(), linesBefore + error.Line() - range.leadIn,
+                                   LineReader::kMaxLineBytes);
+          }
+          throw;
+        }
+      }
+      if (r > 0) CheckContinues(ranges_[r - 1], range);
+      for (const std::uint64_t line : range.leftOutLines) lines.push_back(linesBefore + line);
+      leftOut.drawingCalls += range.tally.drawingCalls;
+      linesBefore += range.lines;
+    }
+    // A record counts once, however many passes leave it out.
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    for (const std::uint64_t number : lines) leftOut.NoteRecord(number);
+  }
+
+  // The passes of `next` started where those of `before` ended: else the file is not what the
+  // load found in it, and the drawing is of no one version of it.
+  void CheckContinues(const Range& before, const Range& next) const {
+    const bool startsDone = std::all_of(next.startStates.begin(), next.startStates.end(),
+                                        [](const SectionState& state) { return state.done; });
+    const bool same =
+        before.complete && before.group.States() == next.startStates &&
+        (startsDone || !next.group.ShowsPads() || before.group.Previous() == next.previousAtStart);
+    if (!same) throw ChangedWhileReadError(path_, fileSize_);
+  }
+
+  const DesignSource& source_;
+  const std::vector<std::uint64_t>& cuts_;
+  std::deque<Range> ranges_;
+  std::vector<std::thread> workers_;
+  std::uint64_t fileSize_ = 0;
+  std::string path_;
+  std::atomic<std::size_t> stopFrom_{std::numeric_limits<std::size_t>::max()};
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  std::size_t finished_ = 0;
+  std::exception_ptr cancel_;  // what the progress report threw
+};
+
 }  // namespace
 
-unsigned PassThreads(unsigned requested, std::size_t passes) {
-  if (requested != 0) return static_cast<unsigned>(std::min<std::size_t>(requested, passes));
-  // Handing the lines over costs about what a light pass does: threads pay only when each has
-  // a few passes to feed (a default save's outline and hole passes run faster on one).
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  return passes >= 2 * std::size_t{cores} ? cores : 1;
+PassStart FeedShape::RangeStart(std::size_t range, const SectionOffsets& sections) const {
+  if (range == 0) return {};
+  // The range begins with the first line at or after its cut: a section line before it lies
+  // before the cut.
+  const std::uint64_t begin = cuts[range - 1];
+  return PassStart{
+      {sections.data && *sections.data < begin, sections.rats && *sections.rats < begin}, true};
+}
+
+FeedShape ShapeFeed(unsigned requested, std::size_t passes, std::uint64_t fileSize,
+                    const SectionOffsets& sections) {
+  const unsigned threads =
+      requested != 0 ? requested : std::max(1u, std::thread::hardware_concurrency());
+  if (threads <= 1 || passes == 0) return {};
+  if (passes >= 2 * std::size_t{threads}) return {threads, {}};
+  // A range can only start in the right state when the load saw where the data begins; a small
+  // design is not worth the threads.
+  if (sections.data && (requested != 0 || fileSize >= kSmallestRangedDesign)) {
+    FeedShape shape;
+    for (unsigned r = 1; r < threads; ++r) shape.cuts.push_back(fileSize * r / threads);
+    return shape;
+  }
+  if (requested != 0) {
+    return {static_cast<unsigned>(std::min<std::size_t>(threads, passes)), {}};
+  }
+  return {};
 }
 
 void FeedPasses(const DesignSource& source, const std::vector<FedPass>& passes,
-                LeftOutTally& leftOut, const ProgressFn& progress, unsigned threads) {
-  threads = PassThreads(threads, passes.size());
-  if (threads <= 1) {
+                LeftOutTally& leftOut, const ProgressFn& progress, const FeedShape& shape) {
+  if (shape.Ranges() > 1) {
+    RangeFeed feed(source, passes, shape);
+    feed.Run(leftOut, progress);
+  } else if (shape.groups > 1) {
+    ThreadedFeed feed(passes,
+                      static_cast<unsigned>(std::min<std::size_t>(shape.groups, passes.size())));
+    feed.Run(source, leftOut, progress);
+  } else {
     FeedOnThisThread(source, passes, leftOut, progress);
-    return;
   }
-  ThreadedFeed feed(passes, threads);
-  feed.Run(source, leftOut, progress);
 }
 
 }  // namespace laytint

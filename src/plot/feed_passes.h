@@ -1,9 +1,16 @@
 #pragma once
 // One read of the design feeding many passes, each drawing on a canvas of its own (a segment):
-// on the calling thread, or spread over threads. The passes are split into as many groups as
-// there are threads: the calling thread feeds one as it reads, each worker thread another from
-// batches of the lines read. Each group takes every line in order, so every pass draws exactly
-// what it draws alone, and the bytes do not depend on the number of threads.
+// on the calling thread, or spread over threads in one of two ways.
+// - Many passes: they are split into as many groups as there are threads. The calling thread
+//   feeds one as it reads, each worker thread another from batches of the lines read. Each
+//   group takes every line in order.
+// - Few passes: the file is cut into ranges, one for each thread, and every pass is made once
+//   for each range, on a segment of its own. Each thread reads its range and feeds its own
+//   copies of the passes, started in the state the lines before leave a pass in (known from the
+//   load, and checked against what the range before ends in). The segments of one pass follow
+//   each other in file order.
+// Either way every pass draws exactly what it draws alone, and the bytes do not depend on the
+// number of threads.
 #include <cstdint>
 #include <vector>
 
@@ -20,18 +27,36 @@ struct FedPass {
   LayerPass* layer = nullptr;  // one of the two
   HolePass* hole = nullptr;
   Canvas* canvas = nullptr;
+  std::size_t range = 0;  // the range of the file it is fed (see FeedShape)
 };
 
-// Reads `source` once, up to the line where the last pass is done, feeding every line to every
-// pass that is not done yet. A record that any pass leaves out (see LeftOutTally) counts once in
-// `leftOut`. `progress` is called on the calling thread as the reading goes on; what it throws
-// stops the workers and reaches the caller. `threads` 0: as many as the machine has cores when
-// there are at least two passes for each, else one; more than one asks for them whatever the
-// passes (as tests do).
-void FeedPasses(const DesignSource& source, const std::vector<FedPass>& passes,
-                LeftOutTally& leftOut, const ProgressFn& progress, unsigned threads = 0);
+// How FeedPasses spreads its work over threads.
+struct FeedShape {
+  unsigned groups = 1;  // threads, each feeding its group of the passes every line
+  // Where the ranges after the first begin (byte offsets; each range takes the lines that begin
+  // in it). Every pass is made once for each range, given the range's RangeStart.
+  std::vector<std::uint64_t> cuts;
 
-// The threads FeedPasses uses for `requested` (0: its own choice) and `passes` passes.
-unsigned PassThreads(unsigned requested, std::size_t passes);
+  std::size_t Ranges() const { return cuts.size() + 1; }
+  // How the copy of a pass that reads range `range` starts.
+  PassStart RangeStart(std::size_t range, const SectionOffsets& sections) const;
+};
+
+// The shape for `passes` passes over a design of `fileSize` bytes whose sections lie at
+// `sections`, on `requested` threads (0: its own choice). Its own choice: one thread for a small
+// design or a single processor; otherwise as many as cores, in groups when there are at least
+// two passes for each, else in ranges. A number asked for is used whatever the design's size
+// (as tests do), in groups when there are at least two passes for each thread.
+FeedShape ShapeFeed(unsigned requested, std::size_t passes, std::uint64_t fileSize,
+                    const SectionOffsets& sections);
+
+// Reads `source` once, up to the line where the last pass is done, feeding every line to every
+// pass (of its range) that is not done yet. `passes` are in drawing order, the copies of a pass
+// for the ranges of `shape` one after another. A record that any pass leaves out (see
+// LeftOutTally) counts once in `leftOut`. `progress` is called on the calling thread as the
+// reading goes on; what it throws stops the workers and reaches the caller. Throws
+// LaytintError when the file does not hold what the load found in it.
+void FeedPasses(const DesignSource& source, const std::vector<FedPass>& passes,
+                LeftOutTally& leftOut, const ProgressFn& progress, const FeedShape& shape = {});
 
 }  // namespace laytint

@@ -40,6 +40,23 @@ class NetsDrawn {
   std::vector<bool> drawn_;
 };
 
+// Where a pass stands in the design's sections: past a "#DATA" line, and done (past "#RATS").
+// A pass that starts in the middle of the file is given the state the lines before would
+// have left it in.
+struct SectionState {
+  bool inData = false;
+  bool done = false;
+  friend bool operator==(const SectionState&, const SectionState&) = default;
+};
+
+// How a pass starts: from the top of the file, or continuing another pass of the same kind
+// that drew the lines before on a segment of its own. A continuing pass sets up nothing on its
+// canvas: what it draws goes on from the state the pass before left.
+struct PassStart {
+  SectionState state;
+  bool continues = false;
+};
+
 struct PlotEnv {
   Canvas& canvas;
   const PlotOptions& options;  // the plot's own copy

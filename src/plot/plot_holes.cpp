@@ -104,17 +104,24 @@ void RunHolePass(HolePass& pass, LineReader& design, LeftOutTally& leftOut,
 
 }  // namespace
 
-HolePass::HolePass(PlotEnv& env) : env_(env) {
-  env_.canvas.SetColour(env_.options.Solid() ? kHoleColourSolid : kHoleColourOutline);
+HolePass::HolePass(PlotEnv& env, const PassStart& start)
+    : env_(env), inData_(start.state.inData), done_(start.state.done) {
+  if (!start.continues) {
+    env_.canvas.SetColour(env_.options.Solid() ? kHoleColourSolid : kHoleColourOutline);
+  }
 }
 
-HolePass::HolePass(PlotEnv& env, std::string_view firstLayerGroup,
-                   std::string_view firstLayerMask)
+HolePass::HolePass(PlotEnv& env, std::string_view firstLayerGroup, std::string_view firstLayerMask,
+                   const PassStart& start)
     : env_(env),
       byLayer_(true),
       copperFirstLayer_(firstLayerGroup == "1"),
-      firstLayerMask_(firstLayerMask) {
-  env_.canvas.SetColour(env_.options.Solid() ? kHoleByLayerColourSolid : kHoleColourOutline);
+      firstLayerMask_(firstLayerMask),
+      inData_(start.state.inData),
+      done_(start.state.done) {
+  if (!start.continues) {
+    env_.canvas.SetColour(env_.options.Solid() ? kHoleByLayerColourSolid : kHoleColourOutline);
+  }
 }
 
 void HolePass::Feed(std::string_view line) {

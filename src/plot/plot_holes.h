@@ -14,15 +14,17 @@ namespace laytint {
 class HolePass {
  public:
   // Every pad/via hole.
-  explicit HolePass(PlotEnv& env);
+  explicit HolePass(PlotEnv& env, const PassStart& start = {});
   // Only pad/via holes on the first plotted layer (group "1" and its mask bit).
-  HolePass(PlotEnv& env, std::string_view firstLayerGroup, std::string_view firstLayerMask);
+  HolePass(PlotEnv& env, std::string_view firstLayerGroup, std::string_view firstLayerMask,
+           const PassStart& start = {});
   HolePass(const HolePass&) = delete;
   HolePass& operator=(const HolePass&) = delete;
 
   void Feed(std::string_view line);
   // "#RATS" has been seen: the pass takes no more lines.
   bool Done() const { return done_; }
+  SectionState State() const { return {inData_, done_}; }
 
  private:
   PlotEnv& env_;

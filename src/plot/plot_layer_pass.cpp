@@ -106,10 +106,12 @@ Colour LayerColour(std::string_view identifier) {
   return PaletteColour(LookupLayer(identifier).ColourIndex);
 }
 
-LayerPass::LayerPass(std::string_view CurrentLayer, PlotEnv& env)
+LayerPass::LayerPass(std::string_view CurrentLayer, PlotEnv& env, const PassStart& start)
     : state_(env, LookupLayer(CurrentLayer)),
       layerColours_(env.options.colouring == Colouring::LayerColours),
-      layerColour_(LayerColour(CurrentLayer)) {
+      layerColour_(LayerColour(CurrentLayer)),
+      inData_(start.state.inData),
+      done_(start.state.done) {
   result_ = LayerPassResult{std::string(state_.layer.LayerGroup),
                             std::string(state_.layer.LayerMask), std::string(state_.layer.PadCode)};
 }

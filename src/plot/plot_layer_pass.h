@@ -27,7 +27,7 @@ Colour LayerColour(std::string_view identifier);
 // layers can share one read of the file.
 class LayerPass {
  public:
-  LayerPass(std::string_view CurrentLayer, PlotEnv& env);
+  LayerPass(std::string_view CurrentLayer, PlotEnv& env, const PassStart& start = {});
   LayerPass(const LayerPass&) = delete;
   LayerPass& operator=(const LayerPass&) = delete;
 
@@ -39,6 +39,7 @@ class LayerPass {
   bool Feed(SharedLine& line);
   // "#RATS" has been seen: the pass takes no more lines.
   bool Done() const { return done_; }
+  SectionState State() const { return {inData_, done_}; }
   const LayerPassResult& Result() const { return result_; }
   // Whether the pass draws VIA/PAD records, the only ones that read the line before.
   bool ShowsPads() const { return state_.padsShown; }

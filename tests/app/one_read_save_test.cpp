@@ -8,9 +8,12 @@
 
 #include "app/load_design.h"
 #include "app/plot_job.h"
+#include "design/line_reader.h"
 #include "layers/layer_table.h"
+#include "plot/feed_passes.h"
 #include "plot/rats_density.h"
 #include "support/pdf_golden.h"
+#include "util/errors.h"
 
 namespace laytint {
 namespace {
@@ -220,6 +223,130 @@ TEST_F(OneReadSaveTest, GeneratedBoardSameBytes) {
       RunCommand(Quote(generator.string()) + " --size 1M --seed 3 -o " + Quote(path));
   ASSERT_EQ(made.exitCode, 0) << made.err;
   ExpectSameBytesEveryCase(path);
+}
+
+// ---- the file cut into ranges, each read on a thread of its own ---------------------------
+
+// Options of few passes, so that a save with threads cuts the file into ranges: pads shown on
+// a copper layer (they read the line before theirs), net colours, holes by layer.
+const SaveCase kFewPassCases[] = {
+    {"default", Options({"OUTLB"})},
+    {"copper and outline, net colours, holes by layer",
+     Options({"TOP1", "OUTLB"}, Display::Solid, false, Colouring::NetColours,
+             HoleMarks::ByFirstLayer)},
+    {"metal masks outlined, layer colours",
+     Options({"METALUA", "METALLB"}, Display::Outline, true, Colouring::LayerColours)},
+};
+
+class RangedSaveTest : public OneReadSaveTest {
+ protected:
+  std::string Save(const DesignInUse& design, const PlotOptions& options, unsigned threads) {
+    const std::string out = folder_.Path("ranged.PDF");
+    PlotJob job;
+    job.design = design.path.DesignPath;
+    job.loaded = &design;
+    job.options = options;
+    job.outputPath = out;
+    job.threads = threads;
+    RunPlotJob(job);
+    std::string bytes = ReadBytes(out);
+    std::filesystem::remove(out);
+    return bytes;
+  }
+
+  // The sample with pads put first in its data section, each after a line whose field 2 gives
+  // it a metal mask land (or not): a cut in such a line begins a range with a pad.
+  std::string PadsDesign() {
+    std::string sample = ReadBytes(std::string(LAYTINT_EXAMPLES_DIR) + "/sample.ORV");
+    std::string pads;
+    for (int i = 0; i < 200; ++i) {
+      pads += i % 3 == 0 ? "TMP 0 ffff8000\r\n" : i % 3 == 1 ? "TMP 0 4000\r\n" : "TMP 0 0\r\n";
+      pads += "PAD 1 1 " + std::to_string(i % 5) + " 0 " + std::to_string(400000 + 1000 * i) +
+              " 300000 0 3000 3000 3000 3000 0 3150 3150 3150 3150 0 0 3000 500 13171 2100 3400 "
+              "0 0 0 80000000\r\n";
+    }
+    sample.insert(sample.find("#DATA\r\n") + 7, pads);
+    return sample;
+  }
+};
+
+// With 2 to 40 threads the cuts fall on nearly every line, inside and between the sections:
+// every save writes the bytes of the single-threaded one.
+TEST_F(RangedSaveTest, RangesCutAnywhereSameBytes) {
+  const std::string path = folder_.Path("pads.ORV");
+  testing::WriteBytes(path, PadsDesign());
+  const DesignInUse design = LoadDesign(path);
+  ASSERT_TRUE(design.sections.data.has_value());
+  for (const SaveCase& c : kFewPassCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(ShapeFeed(3, c.options.layers.size() + 1, 16000, design.sections).Ranges(), 3u);
+    const std::string expected = Save(design, c.options, 1);
+    for (unsigned threads = 2; threads <= 40; ++threads) {
+      EXPECT_TRUE(Save(design, c.options, threads) == expected) << threads << " threads differ";
+    }
+  }
+}
+
+// A design rewritten since it was loaded is read from the top. One changed behind the load's
+// back (the sections no longer where the load found them, the file's stamp the same) is
+// refused, as a file that changes while it is read is, and nothing is written.
+TEST_F(RangedSaveTest, DesignChangedSinceTheLoad) {
+  const std::string path = folder_.Path("board.ORV");
+  const std::string original = PadsDesign();
+  testing::WriteBytes(path, original);
+  const DesignInUse loaded = LoadDesign(path);
+  const PlotOptions options = kFewPassCases[1].options;
+
+  // Rewritten: a comment block before "#DATA" moves every section past the cuts.
+  std::string rewritten = original;
+  rewritten.insert(rewritten.find("#DATA\r\n"), std::string(20000, ';') + "\r\n");
+  testing::WriteBytes(path, rewritten);
+  const DesignInUse fresh = LoadDesign(path);
+  EXPECT_TRUE(Save(loaded, options, 4) == Save(fresh, options, 1));
+
+  // The stamp of the file as it is, the sections of the file as it was.
+  DesignInUse stale = loaded;
+  stale.sections.file = fresh.sections.file;
+  const std::vector<std::string> before = Names();
+  try {
+    Save(stale, options, 4);
+    ADD_FAILURE() << "a save from stale sections succeeded";
+  } catch (const LaytintError& error) {
+    EXPECT_NE(std::string(error.what()).find("changed while it was read"), std::string::npos)
+        << error.what();
+  }
+  EXPECT_EQ(Names(), before);
+  // The stamp the load took, with its sections: the same save succeeds.
+  DesignInUse freshCopy = fresh;
+  EXPECT_TRUE(Save(freshCopy, options, 4) == Save(fresh, options, 1));
+}
+
+// A line too long for any record, deep in the file (written after the load, in a way its stamp
+// does not show): every range count gives the message of the read from the top, with the
+// file's own line number.
+TEST_F(RangedSaveTest, LongLineNamedByItsLineNumber) {
+  std::string design = PadsDesign();
+  const std::string path = folder_.Path("long.ORV");
+  testing::WriteBytes(path, design);
+  DesignInUse loaded = LoadDesign(path);
+  // Past the middle of the file, in a range of its own however it is cut in 2, 3 or 5.
+  std::string filler;
+  for (int i = 0; i < 250000; ++i) filler += "TMP 0 0\r\n";
+  design.insert(design.find("#RATS"),
+                filler + "LINE 1 " + std::string(LineReader::kMaxLineBytes, '7') + "\r\n");
+  testing::WriteBytes(path, design);
+  loaded.sections = {design.find("#DATA"), design.find("#RATS"), StampOf(path)};
+  std::string expected;
+  for (const unsigned threads : {1u, 2u, 3u, 5u}) {
+    try {
+      Save(loaded, kFewPassCases[0].options, threads);
+      ADD_FAILURE() << threads << " threads: no error";
+    } catch (const LaytintError& error) {
+      if (threads == 1) expected = error.what();
+      EXPECT_EQ(error.what(), expected) << threads << " threads";
+    }
+  }
+  EXPECT_NE(expected.find(" line 250"), std::string::npos) << expected;
 }
 
 }  // namespace

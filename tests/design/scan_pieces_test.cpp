@@ -57,8 +57,14 @@ DesignScan PlainScan(const std::string& bytes) {
     if (!result.netSectionOffset && StartsWith(line, "#NETCFG"))
       result.netSectionOffset = plain.offset;
     if (stopped) continue;
-    if (StartsWith(line, "#RATS")) stopped = true;
-    if (StartsWith(line, "#DATA")) inData = true;
+    if (StartsWith(line, "#RATS")) {
+      stopped = true;
+      result.sections.rats = plain.offset;
+    }
+    if (StartsWith(line, "#DATA") && !stopped && !inData) {
+      inData = true;
+      result.sections.data = plain.offset;
+    }
     if (stopped || !inData || !(StartsWith(line, "LINE") || StartsWith(line, "ARC"))) continue;
     if (CountFields(line) < 12) continue;
     const bool groupOne = StartsWith(line, "LINE 1 ") || StartsWith(line, "LINE 33") ||
@@ -94,6 +100,10 @@ std::string Describe(const DesignScan& scan) {
     if (!scan.scan.presence.IsSet(n)) continue;
     text += ' ';
     text += std::to_string(n);
+  }
+  for (const auto& [name, offset] :
+       {std::pair{" data at ", scan.sections.data}, std::pair{" rats at ", scan.sections.rats}}) {
+    text += offset ? name + std::to_string(*offset) : std::string(" no") + name;
   }
   if (scan.netSectionOffset) {
     text += " net at ";
@@ -239,8 +249,9 @@ TEST(ScanPiecesTest, LargeFileIsCutAndReportsFromBothHalves) {
     EXPECT_EQ(total, bytes.size());
     reports.push_back(done);
   });
-  DesignScan wrapped{result, {}};
+  DesignScan wrapped{result, {}, {}};
   DesignScan plain = PlainScan(bytes);
+  plain.sections = {};
   plain.netSectionOffset.reset();
   EXPECT_EQ(Describe(wrapped), Describe(plain));
   EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
