@@ -12,6 +12,6 @@ cmake --build --preset tsan -j 2
 # A report fails the test that made it.
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 if [[ $# -eq 0 ]]; then
-  set -- -R 'OneRead|FlateSink|ScanPieces|ScanDesign|LoadDesign|PrintOptions|PlotJob|PlotCommand|CliInterrupt|FeedPasses'
+  set -- -R 'OneRead|FlateSink|ScanPieces|ScanDesign|LoadDesign|PrintOptions|PlotJob|PlotCommand|CliInterrupt|FeedPasses|RangedSave'
 fi
 ctest --test-dir build-tsan --output-on-failure -j 2 "$@"

@@ -16,6 +16,9 @@ namespace {
 // The longest line with its CR LF: a buffer that is full without a line end holds a line too
 // long.
 constexpr std::size_t kBufferSize = LineReader::kMaxLineBytes + 2;
+// The buffer starts this small, to stay in the processor's cache while it is read and examined;
+// it grows only for a line longer than it.
+constexpr std::size_t kFirstBufferSize = std::size_t{128} << 10;
 // The buffer of a small file: its size and its last line end, but never less than this.
 constexpr std::uint64_t kSmallestBuffer = 4096;
 // Past the range's end only the rest of its last line is needed: read that in small pieces.
@@ -60,7 +63,7 @@ LineReader::LineReader(const DesignSource& source, std::uint64_t begin, std::uin
   // A small design takes a small buffer: a file that grows past its size while read fails
   // before it could fill the buffer with one line.
   buffer_.assign(static_cast<std::size_t>(std::min<std::uint64_t>(
-                     kBufferSize, std::max<std::uint64_t>(fileSize_ + 2, kSmallestBuffer))) +
+                     kFirstBufferSize, std::max<std::uint64_t>(fileSize_ + 2, kSmallestBuffer))) +
                      kPadding,
                  '\0');
   if (begin > 0) {
@@ -121,8 +124,12 @@ bool LineReader::Refill() {
   // Where the search for a line end goes on: the bytes before it hold none not yet taken, so
   // a long line is examined once, not again after every read (time stays linear in its length).
   std::size_t resume = std::max(blockBegin_, begin_);
-  const std::size_t capacity = buffer_.size() - kPadding;
-  if (begin_ == 0 && end_ == capacity) {
+  std::size_t capacity = buffer_.size() - kPadding;
+  if (begin_ == 0 && end_ == capacity && capacity < kBufferSize) {
+    // A line longer than the buffer: room for the longest there can be.
+    capacity = std::min(kBufferSize, capacity * 8);
+    buffer_.resize(capacity + kPadding);
+  } else if (begin_ == 0 && end_ == capacity) {
     if (!skipping_) ThrowLineTooLong();
     // The end of a line that began in another range, which reports it if it is too long:
     // what is read of it is dropped.

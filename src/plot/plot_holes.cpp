@@ -21,7 +21,6 @@ constexpr Colour kHoleColourOutline = kBlackColour;
 
 // Fields a record must have for a pass to take it: a VIA/PAD hole needs field 18 (and field 27
 // when holes go by layer), an SSS hole field 14.
-constexpr std::size_t kPadFieldsAll = 19;
 constexpr std::size_t kPadFieldsByLayer = 28;
 constexpr std::size_t kSssFields = 15;
 
@@ -38,18 +37,23 @@ struct HoleFilter {
   std::string_view firstLayerMask;
 };
 
+// Field 18 decides first: most pads have no hole, and their records need no further reading.
+// A field that is missing reads as no hole, as a record too short for the pass is skipped.
 void DrawPadHole(std::string_view line, const HoleFilter& filter, Canvas& canvas, bool solid) {
-  std::array<std::string_view, kPadFieldsByLayer> fields;
-  const std::size_t needed = filter.byLayer ? kPadFieldsByLayer : kPadFieldsAll;
-  if (SplitLeadingFields(line, fields) < needed) return;
-  if (filter.byLayer &&
-      !(filter.copperFirstLayer && MaskBitSet(fields[kPadLayerWord], filter.firstLayerMask))) {
-    return;
-  }
-  const double hole = ReadDecimal(fields[kPadHole]);
+  const double hole = ReadDecimal(LeadingField(line, kPadHole));
   if (!(hole > 0)) return;
-  const double x = ReadDecimal(fields[kPadX]);
-  const double y = ReadDecimal(fields[kPadY]);
+  if (filter.byLayer) {
+    // The record must reach field 27 (kPadFieldsByLayer fields) to be taken at all.
+    std::array<std::string_view, kPadFieldsByLayer> fields;
+    if (SplitLeadingFields(line, fields) < kPadFieldsByLayer) return;
+    if (!(filter.copperFirstLayer && MaskBitSet(fields[kPadLayerWord], filter.firstLayerMask))) {
+      return;
+    }
+  }
+  std::array<std::string_view, kPadY + 1> position;
+  SplitLeadingFields(line, position);
+  const double x = ReadDecimal(position[kPadX]);
+  const double y = ReadDecimal(position[kPadY]);
   const double r = kDesignUnitsPerSizeUnit * RoundDown(hole / 2);
   if (solid) {
     // A zero-length stroke with round caps is a filled disc.
