@@ -87,7 +87,7 @@ inline std::string_view LeadingField(std::string_view line, std::size_t index) {
       std::uint64_t word;
       std::memcpy(&word, data + i, sizeof word);
       std::uint64_t spaces = SpaceBytes(word);
-      const auto count = static_cast<std::size_t>(std::popcount(spaces));
+      const std::size_t count = CountMarkedBytes(spaces);
       if (skipped + count < index) {
         skipped += count;
         i += 8;

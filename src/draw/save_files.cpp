@@ -101,6 +101,7 @@ std::unique_ptr<SaveFile> DiskSaveFiles::CreateOutput() {
   std::unique_ptr<OwnedFile> file =
       CreateUniqueFile(outputFolder_, kOutputTemporaryStem, outputPath_, error);
   if (!file) throw CannotCreateError(outputPath_, error);
+  file->WriteBehind();
   struct stat old {};
   if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     // The replaced file's permissions stay, from before the first byte is written: a private

@@ -30,6 +30,13 @@ constexpr std::uint64_t SpaceBytes(std::uint64_t word) {
   return ~(((v & kLow7) + kLow7) | v | kLow7);
 }
 
+// How many bytes SpaceBytes marked: the marks moved to the bytes' low bits and summed into the
+// top byte by one multiplication (std::popcount is a library call on a processor without the
+// instruction, which the build does not assume).
+constexpr unsigned CountMarkedBytes(std::uint64_t marks) {
+  return static_cast<unsigned>(((marks >> 7) * 0x0101010101010101) >> 56);
+}
+
 namespace byte_scan_detail {
 
 #if defined(__SSE2__)

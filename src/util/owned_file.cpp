@@ -116,6 +116,16 @@ void OwnedFile::Write(std::string_view bytes) {
   const int error = WriteAll(fd_, bytes.data(), bytes.size());
   if (error != 0) throw CannotWriteError(shownName_, error);
   size_ += bytes.size();
+  HandOver();
+}
+
+void OwnedFile::HandOver() {
+  constexpr std::uint64_t kStep = std::uint64_t{16} << 20;
+  if (!writeBehind_ || size_ - handedOver_ < kStep) return;
+  // Best effort: the writing starts, nothing waits for it; Sync reports what fails.
+  (void)::sync_file_range(fd_, static_cast<off64_t>(handedOver_),
+                          static_cast<off64_t>(size_ - handedOver_), SYNC_FILE_RANGE_WRITE);
+  handedOver_ = size_;
 }
 
 bool OwnedFile::CopyFrom(SaveFile& source, std::uint64_t offset, std::uint64_t count) {
@@ -138,6 +148,7 @@ bool OwnedFile::CopyFrom(SaveFile& source, std::uint64_t offset, std::uint64_t c
     if (n == 0) throw WorkFileShortError(file->shownName_);
     done += static_cast<std::uint64_t>(n);
     size_ += static_cast<std::uint64_t>(n);
+    HandOver();
   }
   return true;
 }

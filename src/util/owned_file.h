@@ -79,6 +79,10 @@ class OwnedFile final : public SaveFile {
   bool StillNamed() const;
   // The data reach the disk (fsync); throws LaytintError naming ShownName().
   void Sync();
+  // For a file that will be kept: what is written is handed to the disk as the writing goes on,
+  // so that Sync has little left to wait for. (A work file is removed before its bytes would
+  // need to reach the disk.)
+  void WriteBehind() { writeBehind_ = true; }
   // The file is not removed: it has been renamed into place.
   void Keep() { kept_ = true; }
 
@@ -90,7 +94,11 @@ class OwnedFile final : public SaveFile {
   std::string shownName_;
   dev_t device_;
   ino_t inode_;
+  void HandOver();
+
   std::uint64_t size_ = 0;
+  bool writeBehind_ = false;
+  std::uint64_t handedOver_ = 0;  // bytes before this have been handed to the disk
   bool kept_ = false;
 };
 

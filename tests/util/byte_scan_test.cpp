@@ -53,6 +53,9 @@ void ExpectBlockKernelsMatch(const std::string& buffer, std::size_t offset) {
   std::uint64_t word;
   std::memcpy(&word, bytes, sizeof word);
   EXPECT_EQ(SpaceBytes(word), ReferenceSpaceBytes(word)) << shown;
+  EXPECT_EQ(CountMarkedBytes(SpaceBytes(word)),
+            static_cast<unsigned>(std::popcount(ReferenceSpaceBytes(word))))
+      << shown;
 }
 
 // One byte looked for, or one byte not looked for, at each position of a block, over every
