@@ -156,7 +156,7 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
   app.add_flag("--compress", command.compress,
                "PDF content streams compressed (FlateDecode); not for SVG");
   app.add_option("--threads", command.threads,
-                 "worker threads (default 0: as many as cores where they pay); the output is the same for any")
+                 "threads (default 0: as many as cores, for a design of 4 MiB or more); the output is the same for any")
       ->check(CLI::Range(0u, 256u));
   app.add_option("-o,--output", command.outputPath,
                  "write here instead of <folder><base>_<suffix>.PDF (.svg) (one design only)");
