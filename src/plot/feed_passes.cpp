@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 
 #include "design/line_reader.h"
 #include "util/errors.h"
@@ -27,6 +28,11 @@ class PassGroup {
     passes_.push_back(pass);
     if (pass.layer != nullptr) {
       layers_.push_back(pass.layer);
+      if (pass.layer->SkipsOtherLayersLines()) {
+        byMask_[pass.layer->LayerMask()].push_back(pass.layer);
+      } else {
+        everyLineRecord_.push_back(pass.layer);
+      }
       padsShown_ = padsShown_ || pass.layer->ShowsPads();
     } else {
       holes_.push_back(pass.hole);
@@ -56,9 +62,25 @@ class PassGroup {
     shared_.Set(line, previous_.View());
     const std::uint64_t before = tally.drawingCalls;
     bool someDone = false;
-    for (LayerPass* pass : layers_) {
-      pass->Feed(shared_);
-      someDone = someDone || pass->Done();
+    if (!line.empty() && (line[0] == 'L' || line[0] == 'A')) {
+      // A LINE or ARC record goes to the passes of the layer its field 5 names (no such record
+      // ends a pass), and to those that take every record.
+      for (LayerPass* pass : everyLineRecord_) {
+        if (!pass->Done()) pass->Feed(shared_);
+      }
+      if (!byMask_.empty()) {
+        const auto own = byMask_.find(shared_.Field5());
+        if (own != byMask_.end()) {
+          for (LayerPass* pass : own->second) {
+            if (!pass->Done()) pass->Feed(shared_);
+          }
+        }
+      }
+    } else {
+      for (LayerPass* pass : layers_) {
+        pass->Feed(shared_);
+        someDone = someDone || pass->Done();
+      }
     }
     for (HolePass* pass : holes_) {
       pass->Feed(line);
@@ -74,8 +96,12 @@ class PassGroup {
 
  private:
   std::vector<FedPass> passes_;
-  std::vector<LayerPass*> layers_;
+  std::vector<LayerPass*> layers_;  // those not done
   std::vector<HolePass*> holes_;
+  // Every layer pass, by what it takes of LINE and ARC records: those of its layer's mask only,
+  // or every one.
+  std::unordered_map<std::string_view, std::vector<LayerPass*>> byMask_;
+  std::vector<LayerPass*> everyLineRecord_;
   bool padsShown_ = false;
   // What several passes read of a line is worked out once for all of them.
   SharedLine shared_;

@@ -43,6 +43,11 @@ class LayerPass {
   const LayerPassResult& Result() const { return result_; }
   // Whether the pass draws VIA/PAD records, the only ones that read the line before.
   bool ShowsPads() const { return state_.padsShown; }
+  // The layer's mask: a LINE or ARC record is drawn only when its field 5 is this text.
+  std::string_view LayerMask() const { return state_.layer.LayerMask; }
+  // Whether a LINE or ARC record of another layer leaves the pass as it was, so that it need
+  // not be fed: it does unless the pass brings its layer colour back before every record.
+  bool SkipsOtherLayersLines() const { return !layerColours_; }
 
  private:
   LayerPassResult result_;

@@ -213,6 +213,21 @@ TEST_F(OneReadSaveTest, PassesHandingOnColourAndWidthSameBytes) {
   ExpectSameBytesEveryCase(path);
 }
 
+// A file without "#RATS" that ends in a hole mark (drawn in black on the copper layers) and then
+// records of other layers only: the layer colour comes back at the next record, whichever layer
+// it is on, so a pass in layer colours must see those too.
+TEST_F(OneReadSaveTest, EndsInOtherLayersRecordsWithoutRatsSameBytes) {
+  std::string sample = ReadBytes(std::string(LAYTINT_EXAMPLES_DIR) + "/sample.ORV");
+  sample.erase(sample.find("#RATS"));
+  sample +=
+      "SSS 0 0 124 2710 4e20 0 0 0 0 3e8 0 0 0 0\r\n"
+      "LINE 16 0 0 0 200 3000 0 115000 145000 215000 145000\r\n"  // OUTLB
+      "ARC 16 0 0 0 1 2000 0 100000 100000 110000 110000 120000 100000\r\n";  // RATSB
+  const std::string path = folder_.Path("no-rats.ORV");
+  testing::WriteBytes(path, sample);
+  ExpectSameBytesEveryCase(path);
+}
+
 // A generated board with every record kind (laytint-gen-design, built beside laytint-plot).
 TEST_F(OneReadSaveTest, GeneratedBoardSameBytes) {
   const std::filesystem::path generator =
