@@ -80,9 +80,13 @@ DesignScan ReferenceScan(std::string_view bytes, bool findNetSection) {
     if (!beforeRats) continue;
     if (StartsWith(line, "#RATS")) {
       beforeRats = false;
+      result.sections.rats = offset;
       continue;
     }
-    if (StartsWith(line, "#DATA")) inData = true;
+    if (StartsWith(line, "#DATA") && !inData) {
+      inData = true;
+      result.sections.data = offset;
+    }
     if (!inData || !(StartsWith(line, "LINE") || StartsWith(line, "ARC"))) continue;
     if (!Field(line, 11)) continue;
     const std::string_view kind = StartsWith(line, "LINE") ? "LINE" : "ARC";
@@ -121,6 +125,7 @@ void ExpectSame(const DesignScan& a, const DesignScan& b, const char* what) {
   }
   if (a.scan.presence.flags != b.scan.presence.flags) Finding(what);
   if (a.netSectionOffset != b.netSectionOffset) Finding(what);
+  if (a.sections.data != b.sections.data || a.sections.rats != b.sections.rats) Finding(what);
 }
 
 struct Outcome {
