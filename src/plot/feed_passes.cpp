@@ -306,8 +306,9 @@ class ThreadedFeed {
   std::size_t groupsDone_ = 0;
 };
 
-// Designs smaller than this are fed on one thread unless more are asked for.
-constexpr std::uint64_t kSmallestRangedDesign = std::uint64_t{4} << 20;
+// Unless threads are asked for, no range is smaller than this: a small design is not worth
+// the threads (and a machine of many cores would cut it into slivers).
+constexpr std::uint64_t kSmallestRange = std::uint64_t{2} << 20;
 // The lines a range reads before its first, to learn the line before it: the longest line
 // there can be, and its terminator.
 constexpr std::uint64_t kLeadInBytes = LineReader::kMaxLineBytes + 2;
@@ -512,11 +513,14 @@ FeedShape ShapeFeed(unsigned requested, std::size_t passes, std::uint64_t fileSi
       requested != 0 ? requested : std::max(1u, std::thread::hardware_concurrency());
   if (threads <= 1 || passes == 0) return {};
   if (passes >= 2 * std::size_t{threads}) return {threads, {}};
-  // A range can only start in the right state when the load saw where the data begins; a small
-  // design is not worth the threads.
-  if (sections.data && (requested != 0 || fileSize >= kSmallestRangedDesign)) {
+  // A range can only start in the right state when the load saw where the data begins.
+  const auto ranges =
+      requested != 0
+          ? threads
+          : static_cast<unsigned>(std::min<std::uint64_t>(threads, fileSize / kSmallestRange));
+  if (sections.data && ranges > 1) {
     FeedShape shape;
-    for (unsigned r = 1; r < threads; ++r) shape.cuts.push_back(fileSize * r / threads);
+    for (unsigned r = 1; r < ranges; ++r) shape.cuts.push_back(fileSize * r / ranges);
     return shape;
   }
   if (requested != 0) {

@@ -43,10 +43,10 @@ struct FeedShape {
 };
 
 // The shape for `passes` passes over a design of `fileSize` bytes whose sections lie at
-// `sections`, on `requested` threads (0: its own choice). Its own choice: one thread for a small
-// design or a single processor; otherwise as many as cores, in groups when there are at least
-// two passes for each, else in ranges. A number asked for is used whatever the design's size
-// (as tests do), in groups when there are at least two passes for each thread.
+// `sections`, on `requested` threads (0: its own choice, as many as cores). In groups when there
+// are at least two passes for each thread; else in ranges, where the load saw the sections: of
+// its own choice each of 2 MiB at least (a small design, or a single core, takes one thread),
+// asked for whatever the design's size (as tests do).
 FeedShape ShapeFeed(unsigned requested, std::size_t passes, std::uint64_t fileSize,
                     const SectionOffsets& sections);
 
