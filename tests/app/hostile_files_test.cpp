@@ -41,6 +41,8 @@ using testing::Quote;
 using testing::ReadBytes;
 using testing::RunCommand;
 using testing::ScratchDir;
+using testing::Snapshot;
+using testing::TakeSnapshot;
 using testing::WriteBytes;
 
 constexpr const char* kBlankDesign = "HEADER\r\n#DATA\r\n#RATS\r\n";
@@ -74,27 +76,6 @@ Lines NamesStartingWith(const std::string& folder, const std::string& prefix) {
   Lines names = NamesIn(folder);
   std::erase_if(names, [&](const std::string& name) { return !name.starts_with(prefix); });
   return names;
-}
-
-// Everything under a folder by relative path: a file as its bytes, a symlink as where it
-// points, a folder as "folder".
-using Snapshot = std::map<std::string, std::string>;
-
-Snapshot TakeSnapshot(const std::string& root) {
-  Snapshot snapshot;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string name = entry.path().lexically_relative(root).string();
-    if (entry.is_symlink()) {
-      snapshot[name] = "symlink to " + fs::read_symlink(entry.path()).string();
-    } else if (entry.is_directory()) {
-      snapshot[name] = "folder";
-    } else if (entry.is_regular_file()) {
-      snapshot[name] = ReadBytes(entry.path().string());
-    } else {
-      snapshot[name] = "special file";  // a FIFO: reading it would block
-    }
-  }
-  return snapshot;
 }
 
 // What a run did that a refusal does not: a refusal exits 2 before any file is touched, with a

@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,29 @@ namespace laytint::testing {
 inline std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Everything under a folder by relative path: a file as its bytes, a symlink as where it
+// points, a folder as "folder", anything else as "special file" (a FIFO: reading it would
+// block). Two snapshots are equal when nothing under the folder changed.
+using Snapshot = std::map<std::string, std::string>;
+
+inline Snapshot TakeSnapshot(const std::string& root) {
+  namespace fs = std::filesystem;
+  Snapshot snapshot;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = entry.path().lexically_relative(root).string();
+    if (entry.is_symlink()) {
+      snapshot[name] = "symlink to " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      snapshot[name] = "folder";
+    } else if (entry.is_regular_file()) {
+      snapshot[name] = ReadBytes(entry.path().string());
+    } else {
+      snapshot[name] = "special file";
+    }
+  }
+  return snapshot;
 }
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {

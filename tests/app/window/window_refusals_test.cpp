@@ -5,7 +5,6 @@
 #include <QProcess>
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -15,23 +14,6 @@ namespace laytint::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Everything under `root` by relative path: a file as its bytes, a symlink as where it points,
-// a folder as "folder".
-std::map<std::string, std::string> Snapshot(const std::string& root) {
-  std::map<std::string, std::string> snapshot;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string name = entry.path().lexically_relative(root).string();
-    if (entry.is_symlink()) {
-      snapshot[name] = "symlink to " + fs::read_symlink(entry.path()).string();
-    } else if (entry.is_directory()) {
-      snapshot[name] = "folder";
-    } else {
-      snapshot[name] = ReadBytes(entry.path().string());
-    }
-  }
-  return snapshot;
-}
 
 // A suffix that leads out of the design's folder, typed into FILEMEI: the save is refused with
 // one message naming it, even where a folder "board_x" beside the design would make the path
@@ -46,12 +28,12 @@ TEST_P(SuffixRefusedByTheWindow, OneMessageAndNothingWritten) {
   WaitIdle();
   TypeOver(Edit("FILEMEI"), GetParam());
   ASSERT_EQ(Text("FILEMEI"), GetParam());
-  const auto before = Snapshot(scratch.Path());
+  const auto before = TakeSnapshot(scratch.Path());
   SaveAndWait();
   ASSERT_EQ(messages.texts.size(), 1u);
   EXPECT_NE(messages.texts.front().find(std::string("'") + GetParam() + "'"), std::string::npos)
       << messages.texts.front();
-  EXPECT_EQ(Snapshot(scratch.Path()), before);
+  EXPECT_EQ(TakeSnapshot(scratch.Path()), before);
   EXPECT_TRUE(Button("PDFSAVE")->isEnabled());
 }
 
@@ -62,12 +44,12 @@ INSTANTIATE_TEST_SUITE_P(Suffixes, SuffixRefusedByTheWindow,
 TEST_F(WindowTest, OutputThatIsTheDesignIsRefusedAndTheDesignStays) {
   OpenBoard();
   fs::create_symlink("board.ORV", scratch.Path() + "/board_FILE.PDF");
-  const auto before = Snapshot(scratch.Path());
+  const auto before = TakeSnapshot(scratch.Path());
   SaveAndWait();
   ASSERT_EQ(messages.texts.size(), 1u);
   EXPECT_NE(messages.texts.front().find("is the design"), std::string::npos)
       << messages.texts.front();
-  EXPECT_EQ(Snapshot(scratch.Path()), before);
+  EXPECT_EQ(TakeSnapshot(scratch.Path()), before);
   EXPECT_EQ(ReadBytes(boardPath), kBoardDesign);
 }
 
