@@ -118,10 +118,12 @@ void DrawPassesInOneRead(PassContext& ctx, const std::vector<PageDraw>& pages, u
   for (const PageDraw& page : pages) passCount += page.plan.layers.size() + (ctx.holes ? 1 : 0);
   // Where the sections lie is only known of the file as the load found it: one written since
   // (the window keeps a design loaded) is read from the top.
-  const SectionOffsets sections =
-      ctx.design.sections.file && ctx.design.sections.file == StampOf(source) ? ctx.design.sections
-                                                                              : SectionOffsets{};
-  const FeedShape shape = ShapeFeed(threads, passCount, LineReader(source).FileSize(), sections);
+  // The stamp's size is the file's, as the feed will read it.
+  const std::optional<FileStamp> stamp = StampOf(source);
+  const SectionOffsets sections = ctx.design.sections.file && ctx.design.sections.file == stamp
+                                      ? ctx.design.sections
+                                      : SectionOffsets{};
+  const FeedShape shape = ShapeFeed(threads, passCount, stamp ? stamp->size : 0, sections);
 
   std::deque<PlotEnv> envs;
   std::deque<LayerPass> layerPasses;

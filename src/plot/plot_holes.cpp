@@ -42,18 +42,19 @@ struct HoleFilter {
 void DrawPadHole(std::string_view line, const HoleFilter& filter, Canvas& canvas, bool solid) {
   const double hole = ReadDecimal(LeadingField(line, kPadHole));
   if (!(hole > 0)) return;
+  // Holes by layer read the layer word (field 27), and the record must reach it to be taken at
+  // all; otherwise only the position is needed.
+  std::array<std::string_view, kPadFieldsByLayer> fields;
   if (filter.byLayer) {
-    // The record must reach field 27 (kPadFieldsByLayer fields) to be taken at all.
-    std::array<std::string_view, kPadFieldsByLayer> fields;
     if (SplitLeadingFields(line, fields) < kPadFieldsByLayer) return;
     if (!(filter.copperFirstLayer && MaskBitSet(fields[kPadLayerWord], filter.firstLayerMask))) {
       return;
     }
+  } else {
+    SplitFields(line, fields.data(), kPadY + 1);
   }
-  std::array<std::string_view, kPadY + 1> position;
-  SplitLeadingFields(line, position);
-  const double x = ReadDecimal(position[kPadX]);
-  const double y = ReadDecimal(position[kPadY]);
+  const double x = ReadDecimal(fields[kPadX]);
+  const double y = ReadDecimal(fields[kPadY]);
   const double r = kDesignUnitsPerSizeUnit * RoundDown(hole / 2);
   if (solid) {
     // A zero-length stroke with round caps is a filled disc.
