@@ -1,6 +1,5 @@
 #include "design/scan_design.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -359,9 +358,8 @@ DesignScan JoinPieces(const std::vector<Piece>& parts, bool findNetSection) {
 }
 
 std::uint64_t SizeOrZero(const DesignSource& source) {
-  if (source.bytes) return source.bytes->size();
-  struct stat st {};
-  return ::stat(source.path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  const std::optional<FileStamp> stamp = StampOf(source);
+  return stamp ? stamp->size : 0;
 }
 
 }  // namespace
