@@ -1,6 +1,5 @@
 #include "design/scan_design.h"
 
-
 #include <algorithm>
 #include <array>
 #include <atomic>
