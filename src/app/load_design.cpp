@@ -6,11 +6,14 @@
 
 namespace laytint {
 
-DesignInUse LoadDesign(const DesignSource& source, const NetColourNumbers& previousNetColours,
+DesignInUse LoadDesign(const DesignSource& anySource, const NetColourNumbers& previousNetColours,
                        const ProgressFn& progress) {
   DesignInUse design;
-  design.path = SplitDesignPath(source.path);
-  design.inMemory = source.bytes;
+  design.path = SplitDesignPath(anySource.path);
+  design.inMemory = anySource.bytes;
+  // The file is opened once: the scan and the net configuration read one file, and what they
+  // found is of the version stamped at the open, or the load fails.
+  const DesignSource source = anySource.Opened();
   // One read of the file: the scan also notes where the net configuration begins, and only
   // that section is read again.
   const std::optional<FileStamp> stamp = StampOf(source);
@@ -24,6 +27,7 @@ DesignInUse LoadDesign(const DesignSource& source, const NetColourNumbers& previ
   if (scan.netSectionOffset) {
     ReadNetConfigAt(source, *scan.netSectionOffset, design.netColours, &design.netNames);
   }
+  source.CheckUnchanged();
   return design;
 }
 

@@ -60,6 +60,7 @@ struct PageDraw {
 // What the passes of one plot draw with.
 struct PassContext {
   const DesignInUse& design;
+  const DesignSource& source;  // the design's file, opened once for the whole save
   const PlotOptions& options;
   const ProgressFn& progress;
   bool holes;
@@ -78,7 +79,7 @@ std::size_t HoleLayerIndex(const PagePlan& plan) {
 // plain way, for canvases that offer no segments.
 void DrawPassesInOrder(PassContext& ctx, const std::vector<PageDraw>& pages) {
   const PlotOptions& options = ctx.options;
-  const DesignSource designSource = ctx.design.Source();
+  const DesignSource& designSource = ctx.source;
   std::size_t passCount = 0;
   for (const PageDraw& page : pages) passCount += page.plan.layers.size() + (ctx.holes ? 1 : 0);
   const PassProgress progress(ctx.progress, passCount);
@@ -113,7 +114,7 @@ void DrawPassesInOrder(PassContext& ctx, const std::vector<PageDraw>& pages) {
 // page.
 void DrawPassesInOneRead(PassContext& ctx, const std::vector<PageDraw>& pages, unsigned threads) {
   const PlotOptions& options = ctx.options;
-  const DesignSource source = ctx.design.Source();
+  const DesignSource& source = ctx.source;
   std::size_t passCount = 0;
   for (const PageDraw& page : pages) passCount += page.plan.layers.size() + (ctx.holes ? 1 : 0);
   // Where the sections lie is only known of the file as the load found it: one written since
@@ -217,13 +218,18 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
   const auto step = [&job](JobStep started) {
     if (job.stepStarted) job.stepStarted(started);
   };
+  // The design's file is opened once: the load and every pass read that one file, and the
+  // save draws what it held when opened, or fails.
   std::optional<DesignInUse> loadedHere;
+  DesignSource source;
   if (job.loaded == nullptr) {
     step(JobStep::Load);
-    loadedHere = LoadDesign(job.design, {}, job.progress);
+    source = job.design.Opened();
+    loadedHere = LoadDesign(source, {}, job.progress);
   }
   const DesignInUse& design = job.loaded != nullptr ? *job.loaded : *loadedHere;
-  const DesignSource source = design.Source();
+  // A design loaded before is read again as its file stands now (opened below).
+  if (job.loaded != nullptr) source = design.Source();
 
   const PageSetup pageSetup = SetUpPage(design.extents, options.scale);
   outcome.outputPath = !job.outputPath.empty()
@@ -238,15 +244,14 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
                             kMaxPageSidePt);
   }
 
+  // A design that cannot be read fails the job before any file is made.
+  source = source.Opened();
   std::shared_ptr<const DensityGrid> density = job.density;
   if (options.densityMap && !density) {
     step(JobStep::Density);
     density = std::make_shared<const DensityGrid>(
         ComputeRatsDensity(source, design.extents, job.progress));
   }
-  // A design that cannot be read fails the job before any file is made.
-  { LineReader probe(source); }
-
   step(JobStep::Plot);
   // The last report stands for the final copy too, where the reports go on so that an
   // interrupt (a report that throws) is honoured until the output takes its name.
@@ -284,7 +289,7 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
                                job.drawInOrder ? nullptr : document.Segments(i),
                                netKey ? &netsDrawn.emplace_back() : nullptr});
     }
-    PassContext passes{design, options, progress, options.holes != HoleMarks::None};
+    PassContext passes{design, source, options, progress, options.holes != HoleMarks::None};
     if (pages.front().segments != nullptr) {
       DrawPassesInOneRead(passes, pages, job.threads);
     } else {
@@ -314,6 +319,9 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
                         options.mirror, options.scale, pageSetup.paperLabel);
       }
     }
+    // Every read of the design is done: what was drawn is of the file as it was opened, or
+    // nothing is written.
+    source.CheckUnchanged();
     const std::vector<std::string> messages = document.Finish(checkCancel);
     outcome.messages.insert(outcome.messages.end(), messages.begin(), messages.end());
   };

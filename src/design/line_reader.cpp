@@ -1,7 +1,6 @@
 #include "design/line_reader.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,29 +35,15 @@ LineReader::LineReader(const DesignSource& source) : LineReader(source, 0) {}
 LineReader::LineReader(const DesignSource& source, std::uint64_t begin, std::uint64_t end)
     : path_(source.path),
       memory_(source.bytes),
+      file_(source.file),
       limit_(end) {
   if (memory_) {
     fileSize_ = memory_->size();
   } else {
-    // Non-blocking, so that a FIFO fails here instead of waiting for a writer for ever.
-    do {
-      fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) throw CannotOpenError(path_, errno);
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-      const int error = errno;
-      const bool folder = S_ISDIR(st.st_mode);
-      ::close(fd_);
-      fd_ = -1;
-      if (folder) throw CannotOpenError(path_, EISDIR);
-      if (error != 0 && !S_ISREG(st.st_mode) && st.st_mode == 0) {
-        throw CannotOpenError(path_, error);
-      }
-      throw NotARegularFileError(path_);
-    }
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-    fileSize_ = static_cast<std::uint64_t>(st.st_size);
+    // A reader of its own opens the file for itself; the readers of a load or a save share
+    // the one the load or save opened.
+    if (!file_) file_ = DesignFile::Open(path_);
+    fileSize_ = file_->Stamp().size;
   }
   // A small design takes a small buffer: a file that grows past its size while read fails
   // before it could fill the buffer with one line.
@@ -70,25 +55,19 @@ LineReader::LineReader(const DesignSource& source, std::uint64_t begin, std::uin
     // Reading starts one byte early: whether `begin` starts a line depends on the byte before.
     bufferOffset_ = begin - 1;
     skipPartialLine_ = true;
-    if (memory_) {
-      memoryAt_ = bufferOffset_;
-    } else if (::lseek(fd_, static_cast<off_t>(bufferOffset_), SEEK_SET) < 0) {
-      const int error = errno;
-      ::close(fd_);
-      fd_ = -1;
-      throw CannotReadError(path_, error);
-    }
   }
+  readAt_ = bufferOffset_;
   firstLineOffset_ = bufferOffset_;
 #ifdef POSIX_FADV_SEQUENTIAL
-  if (fd_ >= 0) ::posix_fadvise(fd_, static_cast<off_t>(bufferOffset_), 0, POSIX_FADV_SEQUENTIAL);
+  if (file_) {
+    ::posix_fadvise(file_->Descriptor(), static_cast<off_t>(bufferOffset_), 0,
+                    POSIX_FADV_SEQUENTIAL);
+  }
 #endif
   SetLimit();
 }
 
-LineReader::~LineReader() {
-  if (fd_ >= 0) ::close(fd_);
-}
+LineReader::~LineReader() = default;
 
 void LineReader::SetLimit() {
   limitInBuffer_ = limit_ <= bufferOffset_ ? 0
@@ -107,14 +86,18 @@ void LineReader::ThrowLineTooLong() const { throw LineTooLongError(path_, lineNu
 std::size_t LineReader::ReadSome(char* data, std::size_t size) {
   if (memory_) {
     const std::size_t n = static_cast<std::size_t>(
-        std::min<std::uint64_t>(size, memory_->size() - std::min<std::uint64_t>(memoryAt_, memory_->size())));
-    if (n > 0) std::memcpy(data, memory_->data() + memoryAt_, n);
-    memoryAt_ += n;
+        std::min<std::uint64_t>(size, memory_->size() - std::min<std::uint64_t>(readAt_, memory_->size())));
+    if (n > 0) std::memcpy(data, memory_->data() + readAt_, n);
+    readAt_ += n;
     return n;
   }
+  // By offset: the descriptor is shared with other readers, on other threads too.
   for (;;) {
-    const ssize_t n = ::read(fd_, data, size);
-    if (n >= 0) return static_cast<std::size_t>(n);
+    const ssize_t n = ::pread(file_->Descriptor(), data, size, static_cast<off_t>(readAt_));
+    if (n >= 0) {
+      readAt_ += static_cast<std::uint64_t>(n);
+      return static_cast<std::size_t>(n);
+    }
     if (errno != EINTR) throw CannotReadError(path_, errno);
   }
 }
@@ -162,6 +145,7 @@ bool LineReader::Refill() {
   ExamineFrom(resume);
   if (n == 0) {
     eof_ = true;
+    if (file_) file_->CheckUnchanged();
     return false;
   }
   return true;
@@ -208,15 +192,6 @@ bool LineReader::NextSlow(std::string_view& line) {
     Refill();
     bytes = buffer_.data();
   }
-}
-
-std::optional<FileStamp> StampOf(const DesignSource& source) {
-  if (source.bytes) return FileStamp{0, 0, source.bytes->size(), 0};
-  struct stat st {};
-  if (::stat(source.path.c_str(), &st) != 0) return std::nullopt;
-  return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                   static_cast<std::uint64_t>(st.st_size),
-                   static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 }  // namespace laytint

@@ -26,6 +26,7 @@ class LineReader {
   // The longest line read, without its terminator.
   static constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 
+  // Reads through the source's open file when it has one, else opens the file for itself.
   // Throws LaytintError naming the path and the system error when the file cannot be opened,
   // or when it is no regular file.
   explicit LineReader(const DesignSource& source);
@@ -41,8 +42,9 @@ class LineReader {
 
   // The next line without its terminator; false at the end of the file (or of the range).
   // The view stays valid until the next call. Throws LaytintError on a read error, on a line
-  // longer than kMaxLineBytes, and when the file ends before the size it had when opened or
-  // grows beyond it (it changed while it was read).
+  // longer than kMaxLineBytes, and when the file ends before the size it had when opened, grows
+  // beyond it, or is found written since it was opened when its end is reached (it changed
+  // while it was read).
   bool Next(std::string_view& line);
 
   const std::string& Path() const { return path_; }
@@ -64,9 +66,9 @@ class LineReader {
   void SetLimit();
 
   std::string path_;
-  int fd_ = -1;
   std::shared_ptr<const std::string> memory_;  // set: the bytes read instead of a file
-  std::uint64_t memoryAt_ = 0;                 // next byte of memory_ to read
+  std::shared_ptr<const DesignFile> file_;     // else: the file, shared or of its own
+  std::uint64_t readAt_ = 0;                   // next byte of the file (or memory_) to read
   std::vector<char> buffer_;   // the data, then kBlockBytes + kReadableBytes of zeros
   std::size_t begin_ = 0;      // first unread byte in buffer_
   std::size_t end_ = 0;        // one past the last valid byte in buffer_

@@ -370,10 +370,12 @@ std::vector<std::uint64_t> DefaultCuts(std::uint64_t fileSize) {
   return {fileSize / 2};
 }
 
-DesignScan ScanInPieces(const DesignSource& source, const std::vector<std::uint64_t>& cuts,
+DesignScan ScanInPieces(const DesignSource& anySource, const std::vector<std::uint64_t>& cuts,
                         bool findNetSection, const ProgressFn& progress) {
   const std::size_t count = cuts.size() + 1;
-  // Opened here, so that a file that cannot be opened fails on the calling thread.
+  // Opened once, here, so that a file that cannot be opened fails on the calling thread and
+  // every piece reads the one file.
+  const DesignSource source = anySource.Opened();
   std::vector<std::unique_ptr<LineReader>> readers;
   for (std::size_t i = 0; i < count; ++i) {
     readers.push_back(std::make_unique<LineReader>(
@@ -404,19 +406,24 @@ DesignScan ScanInPieces(const DesignSource& source, const std::vector<std::uint6
     run(0);
   }
   if (pieces.Cancel()) std::rethrow_exception(pieces.Cancel());
-  return JoinPieces(parts, findNetSection);
+  DesignScan scan = JoinPieces(parts, findNetSection);
+  // The pieces read one version of the file, or the scan fails.
+  source.CheckUnchanged();
+  return scan;
 }
 
 }  // namespace scan_pieces
 
 ScanResult ScanDesign(const DesignSource& source, const ProgressFn& progress) {
-  return scan_pieces::ScanInPieces(source, scan_pieces::DefaultCuts(SizeOrZero(source)), false,
+  const DesignSource opened = source.Opened();
+  return scan_pieces::ScanInPieces(opened, scan_pieces::DefaultCuts(SizeOrZero(opened)), false,
                                    progress)
       .scan;
 }
 
 DesignScan ScanDesignForLoad(const DesignSource& source, const ProgressFn& progress) {
-  return scan_pieces::ScanInPieces(source, scan_pieces::DefaultCuts(SizeOrZero(source)), true,
+  const DesignSource opened = source.Opened();
+  return scan_pieces::ScanInPieces(opened, scan_pieces::DefaultCuts(SizeOrZero(opened)), true,
                                    progress);
 }
 

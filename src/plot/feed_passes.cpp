@@ -317,6 +317,7 @@ constexpr std::chrono::milliseconds kWaitReport{50};
 
 class RangeFeed {
  public:
+  // `source` is opened: every range reads the one file.
   RangeFeed(const DesignSource& source, const std::vector<FedPass>& passes, const FeedShape& shape)
       : source_(source), cuts_(shape.cuts), ranges_(shape.Ranges()) {
     for (const FedPass& pass : passes)
@@ -330,11 +331,9 @@ class RangeFeed {
   }
 
   void Run(LeftOutTally& leftOut, const ProgressFn& progress) {
-    {
-      LineReader probe(source_);
-      fileSize_ = probe.FileSize();
-      path_ = probe.Path();
-    }
+    // The size the ranges are cut by and read to; the readers fail when the file's differs.
+    fileSize_ = StampOf(source_).value_or(FileStamp{}).size;
+    path_ = source_.path;
     for (std::size_t r = 1; r < ranges_.size(); ++r) {
       workers_.emplace_back([this, r] { Guarded(r, {}); });
     }
@@ -529,8 +528,9 @@ FeedShape ShapeFeed(unsigned requested, std::size_t passes, std::uint64_t fileSi
   return {};
 }
 
-void FeedPasses(const DesignSource& source, const std::vector<FedPass>& passes,
+void FeedPasses(const DesignSource& anySource, const std::vector<FedPass>& passes,
                 LeftOutTally& leftOut, const ProgressFn& progress, const FeedShape& shape) {
+  const DesignSource source = anySource.Opened();
   if (shape.Ranges() > 1) {
     RangeFeed feed(source, passes, shape);
     feed.Run(leftOut, progress);
@@ -541,6 +541,7 @@ void FeedPasses(const DesignSource& source, const std::vector<FedPass>& passes,
   } else {
     FeedOnThisThread(source, passes, leftOut, progress);
   }
+  source.CheckUnchanged();
 }
 
 }  // namespace laytint

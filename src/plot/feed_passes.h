@@ -55,7 +55,8 @@ FeedShape ShapeFeed(unsigned requested, std::size_t passes, std::uint64_t fileSi
 // for the ranges of `shape` one after another. A record that any pass leaves out (see
 // LeftOutTally) counts once in `leftOut`. `progress` is called on the calling thread as the
 // reading goes on; what it throws stops the workers and reaches the caller. Throws
-// LaytintError when the file does not hold what the load found in it.
+// LaytintError when the file does not hold what the load found in it, or was written while it
+// was read.
 void FeedPasses(const DesignSource& source, const std::vector<FedPass>& passes,
                 LeftOutTally& leftOut, const ProgressFn& progress, const FeedShape& shape = {});
 

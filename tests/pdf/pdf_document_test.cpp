@@ -329,14 +329,36 @@ TEST_F(SavePdfFailureTest, DesignRemovedBeforeTheSave) {
                 "cannot open '" + DesignPath() + "': No such file or directory");
 }
 
-TEST_F(SavePdfFailureTest, DesignRemovedBetweenTwoPasses) {
-  // Passes drawn in order read the design once each. The work file exists by then; the second
-  // layer pass finds no design.
+// Passes drawn in order read the design once each, all through the file the save opened: a
+// name removed meanwhile takes nothing from them, and the save draws the file it opened.
+TEST_F(SavePdfTest, DesignRemovedBetweenTwoPassesIsReadWhole) {
   drawInOrder_ = true;
   options_.layers = {"TOP1", "BOT1"};
+  Save({});
+  const std::string untouched = ReadBytes(OutputPath());
   progress_ = [&](std::uint64_t, std::uint64_t) { std::filesystem::remove(DesignPath()); };
-  ExpectFailure({},
-                "cannot open '" + DesignPath() + "': No such file or directory");
+  Save({});
+  EXPECT_EQ(ReadBytes(OutputPath()), untouched);
+}
+
+// The same file written between two passes: what the passes read may mix two versions, and
+// nothing is written.
+TEST_F(SavePdfFailureTest, DesignWrittenBetweenTwoPasses) {
+  drawInOrder_ = true;
+  options_.layers = {"TOP1", "BOT1"};
+  const std::string design = ReadBytes(DesignPath());
+  bool written = false;
+  progress_ = [&](std::uint64_t, std::uint64_t) {
+    if (written) return;
+    written = true;
+    std::string other = design;
+    other[other.size() - 3] = other[other.size() - 3] == '0' ? '1' : '0';
+    std::FILE* file = std::fopen(DesignPath().c_str(), "r+b");
+    std::fwrite(other.data(), 1, other.size(), file);
+    std::fclose(file);
+  };
+  ExpectFailure({}, "'" + DesignPath() + "' changed while it was read (its size was " +
+                        std::to_string(design.size()) + " bytes); nothing written");
 }
 
 // Runs the save in a child process after `prepare` (which limits it); returns the child's error

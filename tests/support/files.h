@@ -107,6 +107,14 @@ inline CommandResult RunCommand(const std::string& command) {
 inline CommandResult Plot(const std::string& arguments) {
   return RunCommand(Quote(LAYTINT_PLOT_EXE) + " " + arguments);
 }
+
+// Writes a generated board of about `size` bytes ("6M") to `path` (laytint-gen-design, built
+// beside laytint-plot); the command's result, exit code 0 when it was written.
+inline CommandResult GenerateBoard(const std::string& size, const std::string& path) {
+  const std::filesystem::path generator =
+      std::filesystem::path(LAYTINT_PLOT_EXE).parent_path() / "tools" / "laytint-gen-design";
+  return RunCommand(Quote(generator.string()) + " --size " + size + " --seed 1 -o " + Quote(path));
+}
 #endif
 
 }  // namespace laytint::testing
