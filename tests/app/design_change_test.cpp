@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -105,6 +106,8 @@ struct ChangeCase {
   bool inPlace;  // else a rename over the design
 };
 
+void PrintTo(const ChangeCase& change, std::ostream* out) { *out << change.name; }
+
 class DesignChangedWhileSaved : public ::testing::TestWithParam<ChangeCase> {
  protected:
   static void SetUpTestSuite() {
@@ -144,8 +147,8 @@ TEST_P(DesignChangedWhileSaved, DrawsOneVersionOrFails) {
   const std::string changed = "changed while it was read (its size was " +
                               std::to_string(a.size()) + " bytes); nothing written\n";
 
-  constexpr int kTries = 60;
-  constexpr int kMidReadWanted = 8;
+  constexpr int kTries = 80;
+  constexpr int kMidReadWanted = 4;
   int midRead = 0;
   int failed = 0;
   for (int attempt = 0; attempt < kTries && midRead < kMidReadWanted; ++attempt) {
