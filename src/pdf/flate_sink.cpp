@@ -8,10 +8,11 @@
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "util/errors.h"
 
 namespace laytint {
 
@@ -33,7 +34,7 @@ class Deflater {
  public:
   Deflater() {
     if (deflateInit2(&z_, kFlateLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-      throw std::runtime_error("zlib could not start a compression");
+      throw CompressionError("zlib could not start a compression");
     }
   }
   ~Deflater() { deflateEnd(&z_); }
@@ -48,7 +49,7 @@ class Deflater {
     z_.next_out = reinterpret_cast<Bytef*>(block.packed.data());
     z_.avail_out = static_cast<uInt>(block.packed.size());
     if (deflate(&z_, Z_SYNC_FLUSH) != Z_OK || z_.avail_in != 0) {
-      throw std::runtime_error("zlib could not compress a block");
+      throw CompressionError("zlib could not compress a block");
     }
     block.packed.resize(block.packed.size() - z_.avail_out);
     block.adler = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(block.raw.data()),
@@ -148,7 +149,15 @@ class FlateSink::Work {
   }
 
   void Run() {
-    Deflater deflater;
+    // A worker whose compression cannot start fails every block it takes, in the writer's
+    // thread; nothing leaves the worker but through its blocks.
+    std::optional<Deflater> deflater;
+    std::exception_ptr noDeflater;
+    try {
+      deflater.emplace();
+    } catch (...) {
+      noDeflater = std::current_exception();
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       Block* next = nullptr;
@@ -166,7 +175,8 @@ class FlateSink::Work {
       next->started = true;
       lock.unlock();
       try {
-        deflater.Compress(*next);
+        if (!deflater) std::rethrow_exception(noDeflater);
+        deflater->Compress(*next);
       } catch (...) {
         next->failure = std::current_exception();
       }

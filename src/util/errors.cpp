@@ -118,4 +118,8 @@ LaytintError OutputReplacedError(std::string_view outputPath) {
                       ErrorKind::Failed, std::string(outputPath));
 }
 
+LaytintError CompressionError(std::string_view what) {
+  return LaytintError("cannot compress the drawing: " + std::string(what), ErrorKind::Failed);
+}
+
 }  // namespace laytint

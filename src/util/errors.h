@@ -79,4 +79,7 @@ LaytintError PageTooLargeError(std::string_view designPath, double widthPt, doub
 // The save's output temporary was replaced by someone else before it could be renamed.
 LaytintError OutputReplacedError(std::string_view outputPath);
 
+// "cannot compress the drawing: zlib could not compress a block"
+LaytintError CompressionError(std::string_view what);
+
 }  // namespace laytint

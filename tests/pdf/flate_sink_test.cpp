@@ -3,11 +3,31 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <random>
 #include <string>
 
 #include "pdf/content_stream.h"
 #include "pdf/flate_sink.h"
+#include "util/errors.h"
+
+// zlib's start of a compression, wrapped at link time (-Wl,--wrap=deflateInit2_): the tests
+// make the next few starts fail as a machine out of memory would.
+namespace {
+std::atomic<int> failingDeflateStarts = 0;
+}  // namespace
+
+extern "C" int __real_deflateInit2_(z_streamp stream, int level, int method, int windowBits,
+                                    int memLevel, int strategy, const char* version,
+                                    int streamSize);
+extern "C" int __wrap_deflateInit2_(z_streamp stream, int level, int method, int windowBits,
+                                    int memLevel, int strategy, const char* version,
+                                    int streamSize) {
+  if (failingDeflateStarts.fetch_sub(1) > 0) return Z_MEM_ERROR;
+  failingDeflateStarts.store(0);
+  return __real_deflateInit2_(stream, level, method, windowBits, memLevel, strategy, version,
+                              streamSize);
+}
 
 namespace laytint {
 namespace {
@@ -93,6 +113,30 @@ TEST(FlateSinkTest, ACorruptedStreamFailsItsChecksum) {
       uncompress(reinterpret_cast<Bytef*>(back.data()), &length,
                  reinterpret_cast<const Bytef*>(packed.data()), static_cast<uLong>(packed.size())),
       Z_DATA_ERROR);
+}
+
+// zlib that cannot start a compression, on a worker thread or on the writer's own: the
+// compression fails with the catalogue's error, in the writer's thread; no thread is left behind
+// and the program goes on.
+TEST(FlateSinkTest, AFailedStartOfZlibFailsTheCompressionInTheWritersThread) {
+  const std::string text = Content(3 * kFlateBlock, 5);
+  const struct {
+    const char* name;
+    unsigned threads;
+    int failingStarts;
+  } cases[] = {{"every worker", 2, 2}, {"the writer", 1, 1}};
+  for (const auto& failing : cases) {
+    SCOPED_TRACE(failing.name);
+    failingDeflateStarts = failing.failingStarts;
+    try {
+      (void)Compress(text, failing.threads, kFlateBlock);
+      ADD_FAILURE() << "compressed";
+    } catch (const LaytintError& error) {
+      EXPECT_STREQ(error.what(), "cannot compress the drawing: zlib could not start a compression");
+    }
+    failingDeflateStarts = 0;
+    EXPECT_TRUE(Uncompress(Compress(text, failing.threads, 4096), text.size()) == text);
+  }
 }
 
 }  // namespace
