@@ -25,7 +25,7 @@ inline constexpr std::size_t kHoleFields = 15;
 inline constexpr double kThinLineLimit = 100;  // 0.01 mm
 inline constexpr double kThinArcLimit = 1000;  // 0.1 mm
 
-// TextBox1 is in millimetres.
+// The single-line width is chosen in millimetres and drawn in design units.
 
 // The three record prefixes of one kind in one layer group. "LINE 3 " keeps its space so that
 // it does not take "LINE 33" records.
@@ -50,7 +50,7 @@ struct LayerPassState {
 
   PlotEnv& env;
   LayerEntry layer;
-  double singleLineWidth;  // TextBox1 in design units
+  double singleLineWidth;  // in design units
   GroupPrefixes linePrefixes;
   GroupPrefixes arcPrefixes;
   std::string_view rectanglePrefix;

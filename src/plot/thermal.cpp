@@ -20,8 +20,9 @@ struct ArcSpan {
 };
 constexpr std::array<ArcSpan, 4> kThermalArcs{{{15, 75}, {105, 165}, {195, 255}, {285, 345}}};
 
-// Segments per full circle by radius; a 60° arc gets 10, 5, 6, 8, 10 and 20 of them.
-double SegmentsPerCircle(double radius) {
+// Straight pieces per full circle of a thermal by radius; a 60° arc gets 10, 5, 6, 8, 10 and
+// 20 of them. (A track's arcs take a table of their own, ArcPiecesPerCircle.)
+double ThermalPiecesPerCircle(double radius) {
   if (radius <= 3000) return 6;
   if (radius <= 10000) return 30;
   if (radius <= 20000) return 40;
@@ -30,9 +31,9 @@ double SegmentsPerCircle(double radius) {
   return 120;
 }
 
-// Fewer than three segments would show corners: such arcs get ten.
-constexpr double kFewSegments = 2;
-constexpr double kSegmentsForFew = 10;
+// Fewer than three pieces would show corners: such arcs get ten.
+constexpr double kFewPieces = 2;
+constexpr double kPiecesForFew = 10;
 
 }  // namespace
 
@@ -47,9 +48,9 @@ void DrawArc(Canvas& canvas, double dia, double cx, double cy, double startDeg, 
   double px = cx + r * std::cos(DegToRad(startDeg));
   double py = cy + r * std::sin(DegToRad(startDeg));
   const double sweep = endDeg - startDeg;
-  const double base = 2 * RoundDown(SegmentsPerCircle(r) / 2);
+  const double base = 2 * RoundDown(ThermalPiecesPerCircle(r) / 2);
   double n = RoundDown(sweep / 360 * base);
-  if (n <= kFewSegments) n = kSegmentsForFew;
+  if (n <= kFewPieces) n = kPiecesForFew;
   const double step = sweep / n;
   for (double i = 0; i < n; ++i) {
     const double angle = startDeg + (i + 1) * step;

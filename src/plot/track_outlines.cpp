@@ -14,9 +14,9 @@ namespace {
 constexpr double kHalfTurn = 180;
 constexpr double kFullTurn = 360;
 
-// Straight pieces per full circle by the rounded radius: finer for larger arcs, never more
-// than 120.
-double PiecesPerCircle(double radius) {
+// Straight pieces per full circle of a track's arc by the rounded radius: finer for larger
+// arcs, never more than 120.
+double ArcPiecesPerCircle(double radius) {
   if (radius <= 3000) return 6;
   if (radius <= 10000) return 30;
   if (radius <= 25000) return 50;
@@ -64,7 +64,7 @@ void DrawArcTrack(Canvas& canvas, double width, double xs, double ys, double xc,
   const double e = SegmentAngle(xe - xc, ye - yc);
   // Counter-clockwise; equal angles make a full circle.
   const double sweep = s >= e ? kFullTurn - s + e : e - s;
-  double pieces = RoundDown(sweep / kFullTurn * PiecesPerCircle(r));
+  double pieces = RoundDown(sweep / kFullTurn * ArcPiecesPerCircle(r));
   // Not "pieces <= kFewestPieces": an arc whose offsets overflow has no angle (NaN); it is then
   // drawn in the short arc's pieces, whose points no output takes, and is counted as left out.
   if (!(pieces > kFewestPieces)) pieces = kPiecesForShortArc;
