@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -19,6 +17,7 @@
 #include "util/byte_scan.h"
 #include "util/errors.h"
 #include "util/number_text.h"
+#include "util/ranges_in_order.h"
 
 namespace laytint {
 
@@ -222,56 +221,7 @@ struct Piece {
   std::exception_ptr failure;
 };
 
-// Thrown inside a piece's thread when it has to stop early.
-struct PieceStopped {};
-
-// What the pieces share: the progress report, called one at a time, and which pieces are
-// no longer needed.
-class Pieces {
- public:
-  Pieces(const ProgressFn& progress, std::uint64_t total, std::size_t count)
-      : progress_(progress), total_(total), done_(count) {}
-
-  // Reports piece `index` at `bytes` done; throws PieceStopped when it is to stop.
-  void Report(std::size_t index, std::uint64_t bytes) {
-    done_[index].store(bytes, std::memory_order_relaxed);
-    if (index >= stopFrom_.load(std::memory_order_relaxed)) throw PieceStopped{};
-    if (!progress_) return;
-    const std::lock_guard lock(mutex_);
-    // Another piece may have stopped the scan while this one waited for the lock.
-    if (index >= stopFrom_.load(std::memory_order_relaxed)) throw PieceStopped{};
-    std::uint64_t done = 0;
-    for (const std::atomic<std::uint64_t>& piece : done_)
-      done += piece.load(std::memory_order_relaxed);
-    try {
-      progress_(done, total_);
-    } catch (...) {
-      // Whatever the report throws (the window's cancel) ends the whole scan.
-      if (!cancel_) cancel_ = std::current_exception();
-      StopFrom(0);
-      throw PieceStopped{};
-    }
-  }
-
-  // The pieces from `index` on are not needed (any more).
-  void StopFrom(std::size_t index) {
-    std::size_t current = stopFrom_.load();
-    while (index < current && !stopFrom_.compare_exchange_weak(current, index)) {
-    }
-  }
-
-  std::exception_ptr Cancel() const { return cancel_; }
-
- private:
-  const ProgressFn& progress_;
-  const std::uint64_t total_;
-  std::vector<std::atomic<std::uint64_t>> done_;
-  std::atomic<std::size_t> stopFrom_{static_cast<std::size_t>(-1)};
-  std::mutex mutex_;
-  std::exception_ptr cancel_;
-};
-
-void ScanPiece(LineReader& reader, std::size_t index, bool findNetSection, Pieces& pieces,
+void ScanPiece(LineReader& reader, std::size_t index, bool findNetSection, RangesInOrder& pieces,
                Piece& out) {
   // In the first piece nothing counts before "#DATA".
   Marks* marks = index == 0 ? nullptr : &out.beforeData;
@@ -315,7 +265,7 @@ void ScanPiece(LineReader& reader, std::size_t index, bool findNetSection, Piece
     }
   }
   // With "#RATS" (and the section) found, what follows this piece cannot change the result.
-  if (out.sawRats && (!findNetSection || out.netSection)) pieces.StopFrom(index + 1);
+  if (out.sawRats && (!findNetSection || out.netSection)) pieces.StopAfter(index);
   out.lines = reader.LineNumber();
   out.finished = true;
 }
@@ -382,30 +332,12 @@ DesignScan ScanInPieces(const DesignSource& anySource, const std::vector<std::ui
         source, i == 0 ? 0 : cuts[i - 1],
         i + 1 < count ? cuts[i] : std::numeric_limits<std::uint64_t>::max()));
   }
-  Pieces pieces(progress, readers.front()->FileSize(), count);
+  RangesInOrder pieces(count, progress, readers.front()->FileSize());
   std::vector<Piece> parts(count);
-  const auto run = [&](std::size_t index) {
-    try {
-      ScanPiece(*readers[index], index, findNetSection, pieces, parts[index]);
-    } catch (const PieceStopped&) {
-    } catch (...) {
-      // A read error: the pieces after this one are of no use, those before may still end
-      // the scan before it.
-      parts[index].failure = std::current_exception();
-      pieces.StopFrom(index + 1);
-    }
-  };
-  {
-    std::vector<std::jthread> threads;
-    try {
-      for (std::size_t i = 1; i < count; ++i) threads.emplace_back(run, i);
-    } catch (...) {
-      pieces.StopFrom(0);
-      throw;
-    }
-    run(0);
-  }
-  if (pieces.Cancel()) std::rethrow_exception(pieces.Cancel());
+  const std::vector<std::exception_ptr> failures = pieces.Run([&](std::size_t index) {
+    ScanPiece(*readers[index], index, findNetSection, pieces, parts[index]);
+  });
+  for (std::size_t i = 0; i < count; ++i) parts[i].failure = failures[i];
   DesignScan scan = JoinPieces(parts, findNetSection);
   // The pieces read one version of the file, or the scan fails.
   source.CheckUnchanged();

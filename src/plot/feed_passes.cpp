@@ -1,14 +1,9 @@
 #include "plot/feed_passes.h"
 
 #include <algorithm>
-#include <array>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <exception>
 #include <limits>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -16,6 +11,7 @@
 
 #include "design/line_reader.h"
 #include "util/errors.h"
+#include "util/ranges_in_order.h"
 
 namespace laytint {
 
@@ -108,21 +104,6 @@ class PassGroup {
   PreviousField2 previous_;
 };
 
-// Lines copied out of the reader's buffer for the workers.
-struct Batch {
-  std::string bytes;
-  std::vector<std::uint32_t> ends;  // end of each line in `bytes`
-  std::uint64_t firstLine = 0;      // line number of the first
-  std::size_t groupsLeft = 0;       // groups that have not fed it yet
-};
-
-// Batches of about a 32nd of the design, between these: handing one over wakes a thread, which
-// costs, and the workers should start early; small designs are many batches too.
-constexpr std::size_t kSmallestBatch = std::size_t{16} << 10;
-constexpr std::size_t kLargestBatch = std::size_t{1} << 20;
-constexpr std::size_t kBatchLines = 16384;
-constexpr std::size_t kSlots = 4;  // batches under way at most
-
 void FeedOnThisThread(const DesignSource& source, const std::vector<FedPass>& passes,
                       LeftOutTally& leftOut, const ProgressFn& progress) {
   PassGroup group;
@@ -143,60 +124,34 @@ void FeedOnThisThread(const DesignSource& source, const std::vector<FedPass>& pa
   if (progress) progress(design.FileSize(), design.FileSize());
 }
 
-class ThreadedFeed {
+// Many passes: split into groups, each fed every line in order on a thread of its own
+// (RangesInOrder), reading the design itself through the one open file. Reading a line costs
+// little beside drawing it, and no group waits for another.
+class GroupFeed {
  public:
-  ThreadedFeed(const std::vector<FedPass>& passes, unsigned threads)
-      : groups_(threads), tallies_(threads), leftOutLines_(threads), countedDone_(threads, false) {
+  GroupFeed(const std::vector<FedPass>& passes, unsigned threads) : groups_(threads) {
     // Round robin in drawing order: neighbouring layers, often alike in size, go apart.
     for (std::size_t i = 0; i < passes.size(); ++i) {
-      groups_[i % threads].Add(passes[i], tallies_[i % threads]);
+      Group& group = groups_[i % threads];
+      group.passes.Add(passes[i], group.tally);
     }
   }
 
-  ~ThreadedFeed() { Stop(); }
-
-  // Group 0 is fed on this thread as it reads; the others, each on a worker of its own, take
-  // the lines in batches.
   void Run(const DesignSource& source, LeftOutTally& leftOut, const ProgressFn& progress) {
-    for (std::size_t g = 1; g < groups_.size(); ++g) {
-      workers_.emplace_back([this, g] { Work(g); });
+    const std::uint64_t fileSize = StampOf(source).value_or(FileStamp{}).size;
+    RangesInOrder run(groups_.size(), progress, fileSize);
+    const std::vector<std::exception_ptr> failures =
+        run.Run([&](std::size_t g) { Feed(g, source, run); });
+    // Every group reads the same lines: the first failure in group order is the file's.
+    for (const std::exception_ptr& failure : failures) {
+      if (failure) std::rethrow_exception(failure);
     }
-    PassGroup& own = groups_[0];
-    LineReader design(source);
-    const std::size_t batchBytes = static_cast<std::size_t>(
-        std::clamp<std::uint64_t>(design.FileSize() / 32, kSmallestBatch, kLargestBatch));
-    std::string_view line;
-    std::uint64_t published = 0;
-    bool more = true;
-    while (more) {
-      Batch& batch = FreeSlot(published);
-      if (own.Done() && WorkersDone()) break;
-      batch.bytes.clear();
-      batch.ends.clear();
-      batch.firstLine = design.LineNumber() + 1;
-      while (batch.bytes.size() < batchBytes && batch.ends.size() < kBatchLines) {
-        if (!design.Next(line)) {
-          more = false;
-          break;
-        }
-        if (!own.Done() && own.Feed(line, tallies_[0])) {
-          leftOutLines_[0].push_back(design.LineNumber());
-        }
-        batch.bytes.append(line);
-        batch.ends.push_back(static_cast<std::uint32_t>(batch.bytes.size()));
-      }
-      if (batch.ends.empty()) break;
-      Publish(++published);
-      if (progress) progress(design.BytesConsumed(), design.FileSize());
-    }
-    Finish(published);
-    if (progress) progress(design.FileSize(), design.FileSize());
-
+    if (progress) progress(fileSize, fileSize);
     // A record counts once, however many passes (in however many groups) leave it out.
     std::vector<std::uint64_t> lines;
-    for (std::size_t g = 0; g < groups_.size(); ++g) {
-      leftOut.drawingCalls += tallies_[g].drawingCalls;
-      lines.insert(lines.end(), leftOutLines_[g].begin(), leftOutLines_[g].end());
+    for (const Group& group : groups_) {
+      leftOut.drawingCalls += group.tally.drawingCalls;
+      lines.insert(lines.end(), group.leftOutLines.begin(), group.leftOutLines.end());
     }
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
@@ -204,106 +159,30 @@ class ThreadedFeed {
   }
 
  private:
-  // The slot for batch `index` + 1, once every group is through the batch it held.
-  Batch& FreeSlot(std::uint64_t index) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    fed_.wait(lock, [&] { return failure_ || slots_[index % kSlots].groupsLeft == 0; });
-    if (failure_) std::rethrow_exception(failure_);
-    return slots_[index % kSlots];
-  }
+  // What one group's thread owns: its passes and what they yield.
+  struct Group {
+    PassGroup passes;
+    LeftOutTally tally;
+    std::vector<std::uint64_t> leftOutLines;
+  };
 
-  bool WorkersDone() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return groupsDone_ == groups_.size() - 1;
-  }
-
-  void Publish(std::uint64_t count) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      slots_[(count - 1) % kSlots].groupsLeft = groups_.size() - 1;
-      published_ = count;
-    }
-    ready_.notify_all();
-  }
-
-  // No more batches: waits for the workers and rethrows what one of them threw.
-  void Finish(std::uint64_t count) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      last_ = count;
-      ended_ = true;
-    }
-    ready_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
-    workers_.clear();
-    if (failure_) std::rethrow_exception(failure_);
-  }
-
-  void Stop() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    ready_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
-  }
-
-  void Work(std::size_t g) {
-    PassGroup& group = groups_[g];
-    try {
-      for (std::uint64_t next = 1;; ++next) {
-        Batch* batch = nullptr;
-        {
-          std::unique_lock<std::mutex> lock(mutex_);
-          ready_.wait(lock,
-                      [&] { return stopping_ || published_ >= next || (ended_ && next > last_); });
-          if (stopping_ || published_ < next) return;
-          batch = &slots_[(next - 1) % kSlots];
-        }
-        if (!group.Done()) {
-          std::uint32_t begin = 0;
-          for (std::size_t i = 0; i < batch->ends.size() && !group.Done(); ++i) {
-            const std::string_view line(batch->bytes.data() + begin, batch->ends[i] - begin);
-            if (group.Feed(line, tallies_[g])) leftOutLines_[g].push_back(batch->firstLine + i);
-            begin = batch->ends[i];
-          }
-        }
-        {
-          std::lock_guard<std::mutex> lock(mutex_);
-          if (group.Done() && !countedDone_[g]) {
-            countedDone_[g] = true;
-            ++groupsDone_;
-          }
-          --batch->groupsLeft;
-        }
-        fed_.notify_all();
+  void Feed(std::size_t g, const DesignSource& source, RangesInOrder& run) {
+    Group& group = groups_[g];
+    LineReader design(source);
+    // The report is the mean of the groups' reading: each goes through the whole file.
+    const std::uint64_t share = groups_.size();
+    std::string_view line;
+    int sinceReport = 0;
+    while (!group.passes.Done() && design.Next(line)) {
+      if (group.passes.Feed(line, group.tally)) group.leftOutLines.push_back(design.LineNumber());
+      if (++sinceReport >= kLinesPerYield) {
+        sinceReport = 0;
+        run.Report(g, design.BytesConsumed() / share);
       }
-    } catch (...) {
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!failure_) failure_ = std::current_exception();
-        stopping_ = true;
-      }
-      ready_.notify_all();
-      fed_.notify_all();
     }
   }
 
-  std::vector<PassGroup> groups_;
-  std::vector<LeftOutTally> tallies_;
-  std::vector<std::vector<std::uint64_t>> leftOutLines_;
-  std::vector<std::thread> workers_;
-  std::array<Batch, kSlots> slots_;
-  std::mutex mutex_;
-  std::condition_variable ready_;  // a batch was published, or the feed ended
-  std::condition_variable fed_;    // a group is through a batch
-  std::uint64_t published_ = 0;
-  std::uint64_t last_ = 0;
-  bool ended_ = false;
-  bool stopping_ = false;
-  std::exception_ptr failure_;
-  std::vector<bool> countedDone_;  // groups counted in groupsDone_
-  std::size_t groupsDone_ = 0;
+  std::deque<Group> groups_;
 };
 
 // Unless threads are asked for, no range is smaller than this: a small design is not worth
@@ -312,9 +191,9 @@ constexpr std::uint64_t kSmallestRange = std::uint64_t{2} << 20;
 // The lines a range reads before its first, to learn the line before it: the longest line
 // there can be, and its terminator.
 constexpr std::uint64_t kLeadInBytes = LineReader::kMaxLineBytes + 2;
-// How often the calling thread, through with its own range, reports while the others go on.
-constexpr std::chrono::milliseconds kWaitReport{50};
-
+// A copy of every pass for each range of the file, each range read and fed on a thread of its
+// own (RangesInOrder); the copies' states are checked against each other in file order once all
+// are done.
 class RangeFeed {
  public:
   // `source` is opened: every range reads the one file.
@@ -325,37 +204,20 @@ class RangeFeed {
     for (Range& range : ranges_) range.startStates = range.group.States();
   }
 
-  ~RangeFeed() {
-    stopFrom_.store(0);
-    for (std::thread& worker : workers_) worker.join();
-  }
-
   void Run(LeftOutTally& leftOut, const ProgressFn& progress) {
     // The size the ranges are cut by and read to; the readers fail when the file's differs.
     fileSize_ = StampOf(source_).value_or(FileStamp{}).size;
     path_ = source_.path;
-    for (std::size_t r = 1; r < ranges_.size(); ++r) {
-      workers_.emplace_back([this, r] { Guarded(r, {}); });
-    }
-    Guarded(0, progress);
-    // The other ranges may take longer: the reports go on, and an interrupt is honoured.
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      while (finished_ < ranges_.size()) {
-        lock.unlock();
-        Report(progress);
-        lock.lock();
-        if (finished_ < ranges_.size()) ended_.wait_for(lock, kWaitReport);
-      }
-    }
-    for (std::thread& worker : workers_) worker.join();
-    workers_.clear();
-    if (cancel_) std::rethrow_exception(cancel_);
+    RangesInOrder run(ranges_.size(), progress, fileSize_);
+    const std::vector<std::exception_ptr> failures =
+        run.Run([&](std::size_t r) { Feed(r, run); });
+    for (std::size_t r = 0; r < ranges_.size(); ++r) ranges_[r].failure = failures[r];
     if (progress) progress(fileSize_, fileSize_);
     Join(leftOut);
   }
 
  private:
+  // What one range's thread owns: its copies of the passes and all they yield.
   struct Range {
     PassGroup group;
     LeftOutTally tally;
@@ -366,56 +228,20 @@ class RangeFeed {
     std::uint64_t lines = 0;                  // lines of the range fed
     bool complete = false;                    // fed to its end, or until every pass was done
     std::exception_ptr failure;
-    std::atomic<std::uint64_t> bytesDone{0};
   };
 
   std::uint64_t Begin(std::size_t r) const { return r == 0 ? 0 : cuts_[r - 1]; }
   std::uint64_t End(std::size_t r) const {
     return r + 1 < ranges_.size() ? cuts_[r] : std::numeric_limits<std::uint64_t>::max();
   }
-  bool Stopped(std::size_t r) const { return r >= stopFrom_.load(std::memory_order_relaxed); }
-  void StopFrom(std::size_t r) {
-    std::size_t current = stopFrom_.load();
-    while (r < current && !stopFrom_.compare_exchange_weak(current, r)) {
-    }
-  }
 
-  // Calls the progress report; what it throws ends every range.
-  void Report(const ProgressFn& progress) {
-    if (!progress || cancel_) return;
-    std::uint64_t done = 0;
-    for (const Range& range : ranges_) done += range.bytesDone.load(std::memory_order_relaxed);
-    try {
-      progress(std::min(done, fileSize_), fileSize_);
-    } catch (...) {
-      cancel_ = std::current_exception();
-      StopFrom(0);
-    }
-  }
-
-  void Guarded(std::size_t r, const ProgressFn& progress) {
-    try {
-      Feed(r, progress);
-    } catch (...) {
-      // The ranges after this one are of no use; those before may still end the feed first.
-      ranges_[r].failure = std::current_exception();
-      StopFrom(r + 1);
-    }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      ++finished_;
-    }
-    ended_.notify_all();
-  }
-
-  void Feed(std::size_t r, const ProgressFn& progress) {
+  void Feed(std::size_t r, RangesInOrder& run) {
     Range& range = ranges_[r];
     if (range.group.Done()) {  // starts past "#RATS"
       range.complete = true;
       return;
     }
     const std::uint64_t begin = Begin(r);
-    const std::uint64_t size = std::min(End(r), fileSize_) - std::min(begin, fileSize_);
     LineReader design(source_, begin > kLeadInBytes ? begin - kLeadInBytes : 0, End(r));
     std::string_view line;
     bool more = design.Next(line);
@@ -432,13 +258,10 @@ class RangeFeed {
       }
       if (++sinceReport >= kLinesPerYield) {
         sinceReport = 0;
-        range.bytesDone.store(design.LineOffset() - begin, std::memory_order_relaxed);
-        Report(progress);
-        if (Stopped(r)) return;
+        run.Report(r, design.LineOffset() - begin);
       }
     }
     range.lines = design.LineNumber() - range.leadIn;
-    range.bytesDone.store(size, std::memory_order_relaxed);
     range.complete = true;
   }
 
@@ -485,14 +308,8 @@ class RangeFeed {
   const DesignSource& source_;
   const std::vector<std::uint64_t>& cuts_;
   std::deque<Range> ranges_;
-  std::vector<std::thread> workers_;
   std::uint64_t fileSize_ = 0;
   std::string path_;
-  std::atomic<std::size_t> stopFrom_{std::numeric_limits<std::size_t>::max()};
-  std::mutex mutex_;
-  std::condition_variable ended_;
-  std::size_t finished_ = 0;
-  std::exception_ptr cancel_;  // what the progress report threw
 };
 
 }  // namespace
@@ -535,8 +352,8 @@ void FeedPasses(const DesignSource& anySource, const std::vector<FedPass>& passe
     RangeFeed feed(source, passes, shape);
     feed.Run(leftOut, progress);
   } else if (shape.groups > 1) {
-    ThreadedFeed feed(passes,
-                      static_cast<unsigned>(std::min<std::size_t>(shape.groups, passes.size())));
+    GroupFeed feed(passes,
+                   static_cast<unsigned>(std::min<std::size_t>(shape.groups, passes.size())));
     feed.Run(source, leftOut, progress);
   } else {
     FeedOnThisThread(source, passes, leftOut, progress);

@@ -1,16 +1,15 @@
 #pragma once
 // One read of the design feeding many passes, each drawing on a canvas of its own (a segment):
 // on the calling thread, or spread over threads in one of two ways.
-// - Many passes: they are split into as many groups as there are threads. The calling thread
-//   feeds one as it reads, each worker thread another from batches of the lines read. Each
-//   group takes every line in order.
+// - Many passes: they are split into as many groups as there are threads, each group on a
+//   thread of its own reading every line in order through the one open file.
 // - Few passes: the file is cut into ranges, one for each thread, and every pass is made once
 //   for each range, on a segment of its own. Each thread reads its range and feeds its own
 //   copies of the passes, started in the state the lines before leave a pass in (known from the
 //   load, and checked against what the range before ends in). The segments of one pass follow
 //   each other in file order.
 // Either way every pass draws exactly what it draws alone, and the bytes do not depend on the
-// number of threads.
+// number of threads. The threads are those of RangesInOrder (util/ranges_in_order.h).
 #include <cstdint>
 #include <vector>
 
