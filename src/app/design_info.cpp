@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "layers/layer_table.h"
-#include "layers/layer_table.h"
+#include "pdf/pdf_document.h"
 #include "util/number_text.h"
 #include "util/units.h"
 
@@ -52,7 +52,7 @@ std::string DescribeDesign(const DesignInUse& design, const PageSetup& page) {
   out += " mm\npaper: ";
   out += page.paperLabel;
   out += ", MediaBox [ 0 0 ";
-  out += page.MediaBoxSize;
+  out += MediaBoxText(page);
   out += " ]\n";
 
   // The window marks only the layers that have a box; the other rows are listed apart.

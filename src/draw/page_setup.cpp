@@ -17,20 +17,18 @@ constexpr double kOversizeMargin = 100;
 
 struct Sheet {
   const char* landscapeLabel;
-  const char* landscapeBox;
   const char* portraitLabel;
-  const char* portraitBox;
   double longSide;   // points
   double shortSide;  // points
 };
 
-// Classes 1..5. The MediaBox texts are right-aligned in four characters each.
+// Classes 1..5.
 constexpr std::array<Sheet, 5> kSheets{{
-    {"A4 横", " 842  595", "A4 縦", " 595  842", 842, 595},
-    {"A3 横", "1190  842", "A3 縦", " 842 1190", 1190, 842},
-    {"A2 横", "1683 1190", "A2 縦", "1190 1683", 1683, 1190},
-    {"A1 横", "2383 1683", "A1 縦", "1683 2383", 2383, 1683},
-    {"A0 横", "3370 2383", "A0 縦", "2383 3370", 3370, 2383},
+    {"A4 横", "A4 縦", 842, 595},
+    {"A3 横", "A3 縦", 1190, 842},
+    {"A2 横", "A2 縦", 1683, 1190},
+    {"A1 横", "A1 縦", 2383, 1683},
+    {"A0 横", "A0 縦", 3370, 2383},
 }};
 
 // The bounds are the short sides of A4, A3, A2, A1 and A0.
@@ -66,9 +64,7 @@ PageSetup SetUpPage(const DesignExtents& extents, double scale) {
 
   PageSetup page;
   if (sheetClass >= kOversizeClass) {
-    page.MediaBoxSize = FormatNumber(width + 2 * kOversizeMargin);
-    page.MediaBoxSize += ' ';
-    page.MediaBoxSize += FormatNumber(height + 2 * kOversizeMargin);
+    page.oversize = true;
     page.paperLabel = landscape ? "A0以上 横" : "A0以上 縦";
     page.PageOffsetX = kOversizeMargin - originX;
     page.PageOffsetY = kOversizeMargin - originY;
@@ -81,7 +77,6 @@ PageSetup SetUpPage(const DesignExtents& extents, double scale) {
   const Sheet& sheet = kSheets[static_cast<std::size_t>(sheetClass - 1)];
   const double sheetWidth = landscape ? sheet.longSide : sheet.shortSide;
   const double sheetHeight = landscape ? sheet.shortSide : sheet.longSide;
-  page.MediaBoxSize = landscape ? sheet.landscapeBox : sheet.portraitBox;
   page.paperLabel = landscape ? sheet.landscapeLabel : sheet.portraitLabel;
   page.PageOffsetX = (sheetWidth - width) / 2 - originX;
   page.PageOffsetY = (sheetHeight - height) / 2 - originY;

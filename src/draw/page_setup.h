@@ -12,13 +12,13 @@ namespace laytint {
 inline constexpr double kMaxPageSidePt = 14400;
 
 struct PageSetup {
-  std::string MediaBoxSize = " 842  595";  // as written into the MediaBox line
-  std::string paperLabel = "A4 横";         // UTF-8, e.g. "A4 横", "A0以上 縦"
+  std::string paperLabel = "A4 横";  // UTF-8, e.g. "A4 横", "A0以上 縦"
   double PageOffsetX = 0;
   double PageOffsetY = 0;
   double MirrorOffset = 842;  // the sheet width
-  double widthPt = 842;       // the MediaBox as numbers
+  double widthPt = 842;       // the page's size
   double heightPt = 595;
+  bool oversize = false;  // a page fitted to the design (beyond A0), not a sheet A4..A0
 
   // Whether readers draw the page: each side at most kMaxPageSidePt (false for sides that are
   // not finite numbers).

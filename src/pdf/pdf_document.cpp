@@ -19,6 +19,7 @@
 #include "util/cp932.h"
 #include "util/errors.h"
 #include "util/messages.h"
+#include "util/number_text.h"
 
 namespace laytint {
 
@@ -87,6 +88,13 @@ void AppendFontObjects(std::string& out, int first) {
 }
 
 // Lines 1..102 of the document, up to and including "stream", as text.
+// Right-aligned in four characters, as a sheet's sides stand in the MediaBox line.
+std::string FourCharacters(double points) {
+  std::string text = FormatNumber(points);
+  if (text.size() < 4) text.insert(0, 4 - text.size(), ' ');
+  return text;
+}
+
 std::string WritePdfHeader(const PageSetup& page, std::uint64_t contentLength) {
   std::string h;
   h.reserve(2048);
@@ -126,7 +134,7 @@ std::string WritePdfHeader(const PageSetup& page, std::uint64_t contentLength) {
     AppendLine(h, line);
   }
   // The MediaBox text goes in unchanged: " 842  595" keeps its fixed-width spaces.
-  AppendLine(h, "/MediaBox [ 0 0 " + page.MediaBoxSize + " ]");
+  AppendLine(h, "/MediaBox [ 0 0 " + MediaBoxText(page) + " ]");
   for (const char* line : {
            ">>",
            "endobj",
@@ -278,6 +286,11 @@ struct Segment {
 };
 
 }  // namespace
+
+std::string MediaBoxText(const PageSetup& page) {
+  if (page.oversize) return FormatNumber(page.widthPt) + " " + FormatNumber(page.heightPt);
+  return FourCharacters(page.widthPt) + " " + FourCharacters(page.heightPt);
+}
 
 class SegmentsOfSave final : public ContentSegments {
  public:
@@ -526,7 +539,7 @@ void PdfDocument::WriteComputedDocument(ContentStream& pdf, const CopyReport& re
   }
   pdf.WriteLine(kids + " ]");
   pdf.WriteLine(" /Count " + std::to_string(pageCount));
-  pdf.WriteLine("/MediaBox [ 0 0 " + page_.MediaBoxSize + " ]");
+  pdf.WriteLine("/MediaBox [ 0 0 " + MediaBoxText(page_) + " ]");
   pdf.WriteLine(">>");
   pdf.WriteLine("endobj");
   begin(3);

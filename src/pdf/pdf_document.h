@@ -20,6 +20,10 @@ class ContentStream;
 class PdfCanvas;
 class SegmentsOfSave;
 
+// The page's size as the MediaBox line writes it: a sheet's sides right-aligned in four
+// characters each (" 842  595"), an oversize page's in the number format ("550.456 3040").
+std::string MediaBoxText(const PageSetup& page);
+
 // Called as the output's bytes are written (`written` so far); throws to cancel.
 using CopyReport = std::function<void(std::uint64_t written)>;
 

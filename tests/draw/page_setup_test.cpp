@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "pdf/pdf_document.h"
 #include "util/number_text.h"
 
 namespace laytint {
@@ -36,7 +37,7 @@ class SetUpPageTest : public ::testing::TestWithParam<PageCase> {};
 TEST_P(SetUpPageTest, ChoosesTheSheetAndCentresTheDesign) {
   const PageSetup page = SetUpPage(GetParam().extents, GetParam().scale);
   EXPECT_EQ(page.paperLabel, GetParam().label);
-  EXPECT_EQ(page.MediaBoxSize, GetParam().mediaBox);
+  EXPECT_EQ(MediaBoxText(page), GetParam().mediaBox);
   EXPECT_EQ(FormatNumber(page.PageOffsetX), GetParam().offsetX);
   EXPECT_EQ(FormatNumber(page.PageOffsetY), GetParam().offsetY);
   EXPECT_EQ(FormatNumber(page.MirrorOffset), GetParam().mirror);
