@@ -1,5 +1,7 @@
 #include "app/plot_job.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -23,6 +25,7 @@
 #include "svg/svg_document.h"
 #include "util/errors.h"
 #include "util/messages.h"
+#include "util/utf8_text.h"
 
 namespace laytint {
 
@@ -198,6 +201,20 @@ std::string PageOutputPath(const std::string& outputPath, const std::string& pag
   return outputPath.substr(0, dot) + "_" + pageName + outputPath.substr(dot);
 }
 
+// What the output cannot take, refused before the design is read: for an SVG, a suffix that is
+// no UTF-8 (its title block holds the suffix as text); for a descriptor, a terminal, and SVG
+// pages in files of their own.
+void RefuseWhatTheOutputCannotTake(const PlotJob& job) {
+  if (job.format == OutputFormat::Svg && !IsUtf8(job.options.nameSuffix)) {
+    throw SuffixNotUtf8Error(job.options.nameSuffix);
+  }
+  if (job.outputDescriptor < 0) return;
+  if (job.format == OutputFormat::Svg && job.options.pages == Pages::PerLayer) {
+    throw SeveralFilesToStandardOutputError();
+  }
+  if (::isatty(job.outputDescriptor) == 1) throw OutputIsTerminalError();
+}
+
 }  // namespace
 
 bool IsValidSuffix(std::string_view suffix) { return IsNamePart(suffix); }
@@ -213,6 +230,7 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
   if (job.outputPath.empty() && !IsNamePart(options.nameSuffix)) {
     throw BadSuffixError(options.nameSuffix);
   }
+  RefuseWhatTheOutputCannotTake(job);
 
   // Load, unless the caller has the design loaded.
   const auto step = [&job](JobStep started) {
@@ -232,11 +250,13 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
   if (job.loaded != nullptr) source = design.Source();
 
   const PageSetup pageSetup = SetUpPage(design.extents, options.scale);
-  outcome.outputPath = !job.outputPath.empty()
+  const bool toDescriptor = job.outputDescriptor >= 0;
+  outcome.outputPath = toDescriptor ? std::string(kStandardOutputName)
+                       : !job.outputPath.empty()
                            ? job.outputPath
                            : OutputPath(design.path, options.nameSuffix,
                                         job.format == OutputFormat::Svg ? ".svg" : ".PDF");
-  if (!source.bytes && IsSameFile(outcome.outputPath, source.path)) {
+  if (!toDescriptor && !source.bytes && IsSameFile(outcome.outputPath, source.path)) {
     throw OutputIsDesignError(outcome.outputPath, source.path);
   }
   if (!pageSetup.FitsReaders()) {
@@ -326,29 +346,45 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
     outcome.messages.insert(outcome.messages.end(), messages.begin(), messages.end());
   };
 
-  // Where a document's files go.
-  std::unique_ptr<SaveFiles> diskFiles;
+  // Where a document's files go: the caller's, the descriptor's, or the disk's (whose making
+  // checks the output's name and refuses what may not be written).
+  std::vector<std::unique_ptr<SaveFiles>> madeFiles;
   const auto filesFor = [&](const std::string& outputPath) -> SaveFiles& {
     if (job.files != nullptr) return *job.files;
-    diskFiles = std::make_unique<DiskSaveFiles>(design.path.DesignFolder, outputPath);
-    return *diskFiles;
+    if (toDescriptor) {
+      return *madeFiles.emplace_back(
+          std::make_unique<StreamSaveFiles>(design.path.DesignFolder, job.outputDescriptor));
+    }
+    return *madeFiles.emplace_back(
+        std::make_unique<DiskSaveFiles>(design.path.DesignFolder, outputPath));
   };
 
   if (job.document != nullptr) {
     drawDocument(*job.document, 0, std::min(plans.size(), job.document->PageCount()));
     outcome.outputPaths.push_back(outcome.outputPath);
   } else if (job.format == OutputFormat::Svg) {
-    // SVG holds one page: a file for each, named after its page when there are several.
-    for (std::size_t i = 0; i < plans.size(); ++i) {
+    // SVG holds one page: a file for each, named after its page when there are several. Every
+    // name is checked before the first page is drawn, and the files take their names together
+    // once all are complete: a refusal, a failure or an interrupt on the way leaves every name
+    // as it was.
+    std::vector<SaveFiles*> pageFiles;
+    for (const PagePlan& plan : plans) {
       const std::string path =
-          perLayer ? PageOutputPath(outcome.outputPath, plans[i].name) : outcome.outputPath;
-      if (!source.bytes && IsSameFile(path, source.path)) {
+          perLayer ? PageOutputPath(outcome.outputPath, plan.name) : outcome.outputPath;
+      if (!toDescriptor && !source.bytes && IsSameFile(path, source.path)) {
         throw OutputIsDesignError(path, source.path);
       }
-      SvgDocument document(filesFor(path), pageSetup, style);
-      drawDocument(document, i, 1);
+      pageFiles.push_back(&filesFor(path));
       outcome.outputPaths.push_back(path);
     }
+    JointCommit joint;
+    std::vector<std::unique_ptr<SvgDocument>> documents;
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+      documents.push_back(
+          std::make_unique<SvgDocument>(joint.Add(*pageFiles[i]), pageSetup, style));
+      drawDocument(*documents.back(), i, 1);
+    }
+    joint.CommitAll();
     outcome.outputPath = outcome.outputPaths.front();
   } else {
     PdfLayout layout;

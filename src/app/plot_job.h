@@ -33,6 +33,10 @@ struct PlotJob {
   OutputFormat format = OutputFormat::Pdf;
   // Empty: <design folder><base name>_<suffix>.PDF (".svg" for SVG).
   std::string outputPath;
+  // A descriptor that takes the document instead of a file (standard output, into a pipe); -1:
+  // a file. The document is made in full first, so a save that fails sends nothing. Refused
+  // (ErrorKind::Refused): a terminal, and SVG pages in files of their own.
+  int outputDescriptor = -1;
   // The density map's grid when it was computed already (the window computes it when its box
   // is ticked); null: the job computes it when the options ask for the map.
   std::shared_ptr<const DensityGrid> density;
@@ -60,6 +64,9 @@ struct PlotJob {
   bool drawInOrder = false;
 };
 
+// What the outcome calls an output sent to a descriptor.
+inline constexpr const char* kStandardOutputName = "standard output";
+
 struct PlotOutcome {
   bool written = false;               // false only when no layer was chosen
   std::string outputPath;             // the file written (the first, when there are several)
@@ -74,8 +81,11 @@ struct PlotOutcome {
 
 // Runs the job. Throws LaytintError when the design cannot be read or a file cannot be
 // written (work files removed, an existing output kept); refuses (ErrorKind::Refused) a suffix
-// that is no file name part and an output that is the design itself; fails a page larger than
-// readers draw before any file is made.
+// that is no file name part (or, for SVG, no UTF-8), an output that is the design itself, one
+// that is no regular file and one behind a symlink of another user in a folder that others may
+// write to; fails a page larger than readers draw before any file is made. The SVG files of a
+// plot's pages are all checked before the first is drawn, and take their names together once
+// all are complete.
 PlotOutcome RunPlotJob(const PlotJob& job);
 
 // Whether `suffix` can name an output beside the design: not "." or "..", no "/" and no NUL.

@@ -2,10 +2,13 @@
 // Where the files of one save go. On disk: work file A and the segment files beside the
 // design (or beside the output when the design's folder takes no new file), the output
 // written under a short temporary name in its own folder and renamed into place once
-// complete. In memory: the same steps, for tests and fuzzing.
+// complete. To a stream (standard output): the same work files, the output made in full in a
+// work file of its own and copied to the stream at the commit. In memory: the same steps, for
+// tests and fuzzing.
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "util/owned_file.h"
 
@@ -18,9 +21,29 @@ class SaveFiles {
   virtual std::unique_ptr<SaveFile> CreateWorkFile() = 0;
   // The output's temporary file; messages about it name the output.
   virtual std::unique_ptr<SaveFile> CreateOutput() = 0;
+  // The complete output is safely stored, ahead of its Commit (which stores it too): what can
+  // fail before the name is taken fails here.
+  virtual void Store(SaveFile& /*output*/) {}
   // The complete output takes its name. `output` came from CreateOutput. `beforeRename` runs
   // when the output is safely stored, just before it takes its name; what it throws cancels.
   virtual void Commit(SaveFile& output, const std::function<void()>& beforeRename) = 0;
+};
+
+// Work file A, then its segment files ("_1", "_2", ...), in the first of two folders that takes
+// a new file.
+class WorkFiles {
+ public:
+  // Folders end with their separator or are empty (the current folder); a `fallback` equal
+  // to `folder` is no second choice.
+  WorkFiles(std::string folder, std::string fallback)
+      : folder_(std::move(folder)), fallback_(std::move(fallback)) {}
+  std::unique_ptr<SaveFile> Create();
+
+ private:
+  std::string folder_;
+  std::string fallback_;
+  std::string workFileA_;  // empty until made
+  int nextSegment_ = 1;
 };
 
 // Stems of the files a save makes on disk: work files "WORKPDFABC_A-xxxxxx" (segments add
@@ -31,14 +54,22 @@ inline constexpr const char* kOutputTemporaryStem = "WORKPDFABC_P";
 class DiskSaveFiles final : public SaveFiles {
  public:
   // `designFolder` ends with its separator or is empty. An output that is a symlink is
-  // written at its target, in the target's folder. Removes the files that killed saves left
-  // in both folders. Throws LaytintError when the output's name is too long for its folder.
+  // written at its target, in the target's folder, each link of the chain followed only as the
+  // kernel's protected-symlinks rule follows one: in a folder that others may write to, only a
+  // link of this user or of the folder's owner. Removes the files that killed saves left in
+  // both folders. Before any file is made, throws LaytintError when the output's name is too
+  // long for its folder, and refuses (ErrorKind::Refused) a link of someone else in such a
+  // folder and an output that is there and no regular file (a FIFO, a device, a folder).
   DiskSaveFiles(std::string designFolder, std::string outputPath);
 
   std::unique_ptr<SaveFile> CreateWorkFile() override;
   // Takes the mode of the file it is to replace.
   std::unique_ptr<SaveFile> CreateOutput() override;
-  // Syncs the data, renames, syncs the folder.
+  // Syncs the data.
+  void Store(SaveFile& output) override;
+  // Syncs the data, renames, syncs the folder. The rename and the checks around it take their
+  // turn with the other saves into the folder, so that two saves of one output both succeed,
+  // the later rename standing.
   void Commit(SaveFile& output, const std::function<void()>& beforeRename) override;
 
   // The file the output is finally written to (the symlinks of the output path followed).
@@ -49,8 +80,58 @@ class DiskSaveFiles final : public SaveFiles {
   std::string outputPath_;
   std::string target_;
   std::string outputFolder_;
-  std::string workFileA_;  // empty until made
-  int nextSegment_ = 1;
+  WorkFiles workFiles_;
+};
+
+// The output to a descriptor that takes it as a stream (standard output into a pipe). The
+// document is made in full in a work file "WORKPDFABC_P-xxxxxx" first and copied to the
+// descriptor at the commit, so a save that fails or is interrupted sends nothing. The work
+// files go beside the design, or into the temporary folder ($TMPDIR, else /tmp) when the
+// design's folder takes no new file.
+class StreamSaveFiles final : public SaveFiles {
+ public:
+  // Messages call the descriptor standard output.
+  StreamSaveFiles(std::string designFolder, int descriptor);
+
+  std::unique_ptr<SaveFile> CreateWorkFile() override;
+  std::unique_ptr<SaveFile> CreateOutput() override;
+  // Copies the output to the descriptor once `beforeRename` has passed; a failure to write
+  // there throws LaytintError.
+  void Commit(SaveFile& output, const std::function<void()>& beforeRename) override;
+
+ private:
+  std::string designFolder_;
+  std::string temporaryFolder_;
+  int descriptor_;
+  WorkFiles workFiles_;
+};
+
+// Outputs that take their names together (the SVG files of one plot's pages): the Commit of
+// each only stores it and runs its `beforeRename`; CommitAll then gives each its name, one
+// after another, in the order they were committed. Until then none has its name, so a failure
+// or an interrupt while any is made leaves every name as it was.
+class JointCommit {
+ public:
+  JointCommit();
+  ~JointCommit();
+  JointCommit(const JointCommit&) = delete;
+  JointCommit& operator=(const JointCommit&) = delete;
+
+  // The files of one output, committed with the others. `files` outlives this object, and
+  // every output committed through the result lives until CommitAll has run.
+  SaveFiles& Add(SaveFiles& files);
+  // Throws the LaytintError of the first output that fails to take its name; when that is not
+  // the first, the error names those that took theirs and those that did not.
+  void CommitAll();
+
+ private:
+  class Member;
+  struct Ready {
+    SaveFiles* files;
+    SaveFile* output;
+  };
+  std::vector<std::unique_ptr<Member>> members_;
+  std::vector<Ready> ready_;
 };
 
 class MemorySaveFiles final : public SaveFiles {

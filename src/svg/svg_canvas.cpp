@@ -5,6 +5,7 @@
 
 #include "util/number_text.h"
 #include "util/units.h"
+#include "util/utf8_text.h"
 
 namespace laytint {
 
@@ -26,10 +27,21 @@ void AppendRounded(std::string& out, double value) {
   AppendNumber(out, std::round(value * 100) / 100);
 }
 
-// Text as XML character data: the five characters XML reserves become entities.
+// Text as XML character data: the five characters XML reserves become entities, control
+// characters other than tab a space, and what is no UTF-8 or no character XML 1.0 allows (a
+// stray byte, a sequence cut short, U+FFFE, U+FFFF) the replacement character U+FFFD, one for
+// each piece that Unicode replaces: the file stays well-formed whatever text it is handed.
 void AppendXmlText(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    switch (c) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+  while (!text.empty()) {
+    const Utf8Sequence sequence = NextUtf8Sequence(text);
+    const std::string_view bytes = text.substr(0, sequence.length);
+    text.remove_prefix(sequence.length);
+    if (!sequence.wellFormed || sequence.code == 0xFFFE || sequence.code == 0xFFFF) {
+      out += kReplacement;
+      continue;
+    }
+    switch (sequence.code) {
       case '&':
         out += "&amp;";
         break;
@@ -47,10 +59,10 @@ void AppendXmlText(std::string& out, std::string_view text) {
         break;
       default:
         // Control characters other than tab are not allowed in XML 1.0.
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
+        if (sequence.code < 0x20 && sequence.code != '\t') {
           out += ' ';
         } else {
-          out += c;
+          out += bytes;
         }
     }
   }

@@ -22,6 +22,7 @@ class SvgCanvas final : public Canvas {
   void DrawCircle(double width, double cx, double cy, double radius) override;
   void FillRectangle(double cx, double cy, double width, double height) override;
   void FillPolygon(std::span<const PagePoint> cornersPt, const Colour& fill) override;
+  // What of `text` is no UTF-8, or no character XML 1.0 allows, is written as U+FFFD.
   void DrawText(PagePoint atPt, double sizePt, std::string_view text) override;
 
   // Hands what is buffered to the sink.

@@ -1,13 +1,19 @@
 #include "util/errors.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
 #include "util/number_text.h"
+#include "util/utf8_text.h"
 
 namespace laytint {
 
 namespace {
+
+// The end of a refusal's message, and of a failure's that leaves everything as it was.
+constexpr const char* kNothingWritten = "; nothing written";
 
 std::string Quoted(std::string_view text) {
   std::string quoted = "'";
@@ -116,6 +122,113 @@ LaytintError OutputReplacedError(std::string_view outputPath) {
   return LaytintError("cannot write " + Quoted(outputPath) +
                           ": its temporary file was replaced by another program; nothing written",
                       ErrorKind::Failed, std::string(outputPath));
+}
+
+LaytintError ForeignLinkError(std::string_view outputPath, std::string_view linkPath,
+                              unsigned owner) {
+  std::string message = "the output " + Quoted(outputPath);
+  message += linkPath == outputPath ? " is" : " leads through " + Quoted(linkPath) + ",";
+  message += " a symlink of another user (uid " + std::to_string(owner) +
+             ") in a folder that others may write to: it is not followed (name the file it "
+             "leads to instead)";
+  message += kNothingWritten;
+  return LaytintError(message, ErrorKind::Refused, std::string(outputPath));
+}
+
+LaytintError NotARegularOutputError(std::string_view outputPath, unsigned fileType) {
+  const char* what = "a special file";
+  switch (fileType) {
+    case S_IFIFO:
+      what = "a FIFO";
+      break;
+    case S_IFCHR:
+      what = "a character device";
+      break;
+    case S_IFBLK:
+      what = "a block device";
+      break;
+    case S_IFDIR:
+      what = "a folder";
+      break;
+    case S_IFSOCK:
+      what = "a socket";
+      break;
+    default:
+      break;
+  }
+  return LaytintError("the output " + Quoted(outputPath) + " is " + what +
+                          ", not a regular file: it is left as it is" + kNothingWritten,
+                      ErrorKind::Refused, std::string(outputPath));
+}
+
+LaytintError CannotWriteStandardOutputError(int errorNumber) {
+  return LaytintError(std::string("cannot write standard output: ") + std::strerror(errorNumber),
+                      ErrorKind::Failed, {}, errorNumber);
+}
+
+LaytintError OutputIsTerminalError() {
+  return LaytintError(std::string("standard output is a terminal, which takes no document "
+                                  "(send it to a pipe or a file)") +
+                          kNothingWritten,
+                      ErrorKind::Refused);
+}
+
+LaytintError SeveralFilesToStandardOutputError() {
+  return LaytintError(std::string("SVG pages in files of their own are several files, and "
+                                  "standard output takes one document") +
+                          kNothingWritten,
+                      ErrorKind::Refused);
+}
+
+LaytintError EmptyOutputNameError() {
+  return LaytintError(std::string("an empty output name names no file (leave the output out for "
+                                  "the name beside the design)") +
+                          kNothingWritten,
+                      ErrorKind::Refused);
+}
+
+LaytintError SuffixNotUtf8Error(std::string_view suffix) {
+  // Shown with what is no UTF-8 (and control characters) as \xNN: the raw bytes would garble
+  // the terminal that shows the message.
+  std::string shown;
+  while (!suffix.empty()) {
+    const Utf8Sequence sequence = NextUtf8Sequence(suffix);
+    const bool control = sequence.wellFormed && (sequence.code < 0x20 || sequence.code == 0x7F);
+    if (sequence.wellFormed && !control) {
+      shown += suffix.substr(0, sequence.length);
+    } else {
+      for (const char c : suffix.substr(0, sequence.length)) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        const auto byte = static_cast<unsigned char>(c);
+        shown += "\\x";
+        shown += kHex[byte >> 4];
+        shown += kHex[byte & 0xF];
+      }
+    }
+    suffix.remove_prefix(sequence.length);
+  }
+  return LaytintError("the suffix " + Quoted(shown) +
+                          " is not UTF-8 text, which an SVG's title block holds" + kNothingWritten,
+                      ErrorKind::Refused);
+}
+
+LaytintError PagesPartlyWrittenError(const LaytintError& cause,
+                                     const std::vector<std::string>& written,
+                                     const std::vector<std::string>& notWritten) {
+  // The cause says "nothing written" of its own file; the message says what of the whole was.
+  std::string_view reason = cause.what();
+  if (reason.ends_with(kNothingWritten)) reason.remove_suffix(std::strlen(kNothingWritten));
+  const auto list = [](const std::vector<std::string>& paths) {
+    std::string text;
+    for (const std::string& path : paths) {
+      if (!text.empty()) text += ", ";
+      text += Quoted(path);
+    }
+    return text;
+  };
+  return LaytintError(
+      std::string(reason) + "; written: " + list(written) + "; not written: " + list(notWritten),
+      ErrorKind::Failed, cause.Path(), cause.SystemError());
 }
 
 LaytintError CompressionError(std::string_view what) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace laytint {
 
@@ -78,6 +79,29 @@ LaytintError PageTooLargeError(std::string_view designPath, double widthPt, doub
                                double scale, double limitPt);
 // The save's output temporary was replaced by someone else before it could be renamed.
 LaytintError OutputReplacedError(std::string_view outputPath);
+// The output's name leads through `linkPath` (the output itself, or a later link of its chain),
+// a symlink of user `owner` in a folder that others may write to: not followed.
+LaytintError ForeignLinkError(std::string_view outputPath, std::string_view linkPath,
+                              unsigned owner);
+// The output (its links followed) is there and no regular file: `fileType` is its st_mode's
+// S_IFMT bits (a FIFO, a device, a folder).
+LaytintError NotARegularOutputError(std::string_view outputPath, unsigned fileType);
+// "cannot write standard output: No space left on device"
+LaytintError CannotWriteStandardOutputError(int errorNumber);
+// A document sent to standard output while that is a terminal.
+LaytintError OutputIsTerminalError();
+// SVG pages in files of their own sent to standard output, which takes one document.
+LaytintError SeveralFilesToStandardOutputError();
+// An output named by an empty name.
+LaytintError EmptyOutputNameError();
+// A suffix for an SVG that is not UTF-8 (the SVG's title block holds it as UTF-8 text).
+LaytintError SuffixNotUtf8Error(std::string_view suffix);
+// Files that take their names together (the SVG pages of one plot) when one of them, after the
+// first, could not: `cause` is that one's failure; the message names which took their names and
+// which did not.
+LaytintError PagesPartlyWrittenError(const LaytintError& cause,
+                                     const std::vector<std::string>& written,
+                                     const std::vector<std::string>& notWritten);
 
 // "cannot compress the drawing: zlib could not compress a block"
 LaytintError CompressionError(std::string_view what);

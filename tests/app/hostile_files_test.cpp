@@ -5,10 +5,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -289,6 +291,7 @@ class OutputIsTheDesign : public ::testing::TestWithParam<RefusalCase> {
     fs::create_symlink(folder_.Path("d.ORV"), folder_.Path("link.ORV"));
     fs::create_hard_link(folder_.Path("d.ORV"), folder_.Path("hard.PDF"));
     fs::create_hard_link(folder_.Path("d.ORV"), folder_.Path("hard_TOP1.svg"));
+    fs::create_hard_link(folder_.Path("d.ORV"), folder_.Path("third_SILK1A.svg"));
     fs::create_directory_symlink(".", folder_.Path("here"));
   }
 
@@ -321,6 +324,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"HardLinkOfTheDesign", "-o hard.PDF d.ORV"},
                       RefusalCase{"PageFileOfPerLayerSvg",
                                   "--pages per-layer --layers TOP1 -o hard.svg d.ORV"},
+                      // Its pages are TOP1, BOT1, SILK1A: no page is written before the third's
+                      // name is refused.
+                      RefusalCase{"ThirdPageFileOfPerLayerSvg",
+                                  "--pages per-layer --layers TOP1,BOT1,SILK1A -o third.svg d.ORV"},
                       RefusalCase{"CopyOfTheDesignIsAnotherFile", "-o copy.ORV d.ORV", true}),
     CaseName<RefusalCase>);
 
@@ -673,6 +680,194 @@ TEST(ReplacedOutput, HardLinkKeepsTheOldBytes) {
   EXPECT_EQ(ReadBytes(folder.Path("other.PDF")), kEarlierDrawing);
 }
 
+// --- Links that other users planted in shared folders -------------------------------------
+
+// A user of this machine besides the one running the tests, made the first time it is asked
+// for (useradd). Tests beside this one may ask at the same moment: they take turns (flock), as
+// two useradds at once would find /etc/passwd locked.
+struct OtherUser {
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+OtherUser EnsureUser(const std::string& name) {
+  RunCommand("flock /tmp/laytint-test-users.lock sh -c " +
+             Quote("id -u " + name + " || useradd --system --user-group --no-create-home " +
+                   "--shell /usr/sbin/nologin " + name));
+  const passwd* entry = ::getpwnam(name.c_str());
+  EXPECT_NE(entry, nullptr) << "cannot make the user " << name;
+  return entry == nullptr ? OtherUser{} : OtherUser{entry->pw_uid, entry->pw_gid};
+}
+
+// `command` (shell words) run as `user`, in no group but its own.
+std::string As(const OtherUser& user, const std::string& command) {
+  return "setpriv --reuid=" + std::to_string(user.uid) + " --regid=" + std::to_string(user.gid) +
+         " --clear-groups " + command;
+}
+
+// A scratch folder that every user may pass through (0755, right under /tmp, which is 1777):
+// the test's own scratch folder may lie under one that others cannot enter.
+class OpenScratch {
+ public:
+  OpenScratch() {
+    char pattern[] = "/tmp/laytint-shared-XXXXXX";
+    EXPECT_NE(::mkdtemp(pattern), nullptr);
+    path_ = pattern;
+    fs::permissions(path_, fs::perms(0755));
+  }
+  ~OpenScratch() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  OpenScratch(const OpenScratch&) = delete;
+  OpenScratch& operator=(const OpenScratch&) = delete;
+
+  std::string Path(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+enum class Who { Saver, Other, Third };
+
+struct ForeignLinkCase {
+  const char* name;
+  fs::perms folderMode;  // of "shared/", where the link lies
+  Who folderOwner;
+  bool folderOfOthersGroup;  // "shared/" belongs to the other user's group
+  Who planter;               // makes the link that the save must not follow
+  Who allowed;               // whose link in its place the save follows
+  // The output is a link of the saver's own, in a private folder, to the link in "shared/".
+  bool linkOfAChain = false;
+};
+
+void PrintTo(const ForeignLinkCase& link, std::ostream* out) { *out << link.name; }
+
+class ForeignLink : public ::testing::TestWithParam<ForeignLinkCase> {};
+
+// A link in a folder that others may write to is followed as the kernel's protected-symlinks
+// rule would follow it, whatever the machine sets that rule to: only a link of the user saving
+// or of the folder's owner. The saver here is root (whom no permission stops), the planter
+// another user, and the link leads to a file of root's own: the save is refused and the file
+// keeps its bytes; a link in the same place by someone the rule trusts is followed.
+TEST_P(ForeignLink, IsRefusedAndTheFileItLeadsToKeepsItsBytes) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as two other users needs root (CI runs as root)";
+  const ForeignLinkCase& link = GetParam();
+  const std::map<Who, OtherUser> users = {{Who::Saver, OtherUser{0, 0}},
+                                          {Who::Other, EnsureUser("laytint-other")},
+                                          {Who::Third, EnsureUser("laytint-third")}};
+  ScratchDir pdf;
+  const std::string expected = BlankPdf(pdf);
+
+  const OpenScratch root;
+  WriteBytes(root.Path("blank.ORV"), kBlankDesign);
+  WriteBytes(root.Path("victim.txt"), "the victim's own bytes\n");
+  fs::create_directory(root.Path("targets"));
+  fs::create_directory(root.Path("shared"));
+  const OtherUser& folderOwner = users.at(link.folderOwner);
+  ASSERT_EQ(::chown(root.Path("shared").c_str(), folderOwner.uid,
+                    link.folderOfOthersGroup ? users.at(Who::Other).gid : folderOwner.gid),
+            0);
+  fs::permissions(root.Path("shared"), link.folderMode);
+  const std::string shared = root.Path("shared/out.PDF");
+  const std::string output = link.linkOfAChain ? root.Path("own.PDF") : shared;
+  if (link.linkOfAChain) fs::create_symlink("shared/out.PDF", output);
+  const std::string save = "-q -o " + Quote(output) + " " + Quote(root.Path("blank.ORV"));
+
+  const CommandResult planted = RunCommand(
+      As(users.at(link.planter), "ln -s " + Quote(root.Path("victim.txt")) + " " + Quote(shared)));
+  ASSERT_EQ(planted.exitCode, 0) << planted.err;
+  const Snapshot before = TakeSnapshot(root.Path(""));
+  const CommandResult run = Plot(save);
+  EXPECT_EQ(
+      RefusalDifferences(run,
+                         {"'" + shared + "'", "a symlink of another user (uid " +
+                                                  std::to_string(users.at(link.planter).uid) + ")"},
+                         before, TakeSnapshot(root.Path(""))),
+      Lines{});
+
+  fs::remove(shared);
+  const CommandResult trusted =
+      RunCommand(As(users.at(link.allowed),
+                    "ln -s " + Quote(root.Path("targets/real.PDF")) + " " + Quote(shared)));
+  ASSERT_EQ(trusted.exitCode, 0) << trusted.err;
+  const CommandResult followed = Plot(save);
+  EXPECT_EQ(followed.exitCode, 0) << followed.err;
+  EXPECT_EQ(followed.err, "");
+  EXPECT_TRUE(fs::is_symlink(shared));
+  EXPECT_TRUE(ReadBytes(root.Path("targets/real.PDF")) == expected);
+  EXPECT_EQ(ReadBytes(root.Path("victim.txt")), "the victim's own bytes\n");
+}
+
+constexpr fs::perms kSticky = fs::perms::sticky_bit;
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, ForeignLink,
+    ::testing::Values(ForeignLinkCase{"StickyWorldWritable", kSticky | fs::perms(0777), Who::Saver,
+                                      false, Who::Other, Who::Saver},
+                      ForeignLinkCase{"WorldWritable", fs::perms(0777), Who::Saver, false,
+                                      Who::Other, Who::Saver},
+                      ForeignLinkCase{"GroupWritable", fs::perms(0775), Who::Saver, true,
+                                      Who::Other, Who::Saver},
+                      // The folder's owner is trusted there, a third user is not.
+                      ForeignLinkCase{"OtherUsersStickyFolder", kSticky | fs::perms(0777),
+                                      Who::Other, false, Who::Third, Who::Other},
+                      ForeignLinkCase{"SecondLinkOfAChain", kSticky | fs::perms(0777), Who::Saver,
+                                      false, Who::Other, Who::Saver, true}),
+    CaseName<ForeignLinkCase>);
+
+// --- Outputs that are no regular files ----------------------------------------------------
+
+struct SpecialOutputCase {
+  const char* name;
+  std::function<void(const std::string& path)> make;  // makes what stands at the output's name
+};
+
+void PrintTo(const SpecialOutputCase& output, std::ostream* out) { *out << output.name; }
+
+class SpecialOutput : public ::testing::TestWithParam<SpecialOutputCase> {};
+
+// A rename would put the PDF in the place of a FIFO, a device or a folder (as root, of
+// /dev/null itself): each is refused and left as it was.
+TEST_P(SpecialOutput, IsRefusedAndLeftAsItWas) {
+  ScratchDir folder;
+  WriteBytes(folder.Path("blank.ORV"), kBlankDesign);
+  const std::string output = folder.Path("out.PDF");
+  GetParam().make(output);
+  if (IsSkipped() || HasFatalFailure()) return;
+  struct stat made {};
+  ASSERT_EQ(::lstat(output.c_str(), &made), 0);
+  const Snapshot before = TakeSnapshot(folder.Path(""));
+  const CommandResult run = Plot("-q -o " + Quote(output) + " " + Quote(folder.Path("blank.ORV")));
+  EXPECT_EQ(RefusalDifferences(run, {"'" + output + "'", "not a regular file"}, before,
+                               TakeSnapshot(folder.Path(""))),
+            Lines{});
+  struct stat after {};
+  ASSERT_EQ(::lstat(output.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, made.st_ino);
+  EXPECT_EQ(after.st_mode, made.st_mode);
+  EXPECT_EQ(after.st_rdev, made.st_rdev);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SpecialOutput,
+    ::testing::Values(
+        SpecialOutputCase{
+            "Fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+        // A null device of the test's own (mknod needs root, as CI runs).
+        SpecialOutputCase{"CharacterDevice",
+                          [](const std::string& path) {
+                            if (::geteuid() != 0) GTEST_SKIP() << "mknod needs root";
+                            ASSERT_EQ(::mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)), 0);
+                          }},
+        SpecialOutputCase{"Folder", [](const std::string& path) { fs::create_directory(path); }},
+        SpecialOutputCase{"LinkToAFifo",
+                          [](const std::string& path) {
+                            ASSERT_EQ(::mkfifo((path + ".fifo").c_str(), 0644), 0);
+                            fs::create_symlink(fs::path(path + ".fifo").filename(), path);
+                          }}),
+    CaseName<SpecialOutputCase>);
+
 // --- Other programs at work while a save runs --------------------------------------------
 
 // Another program of the same user that swaps every file a save makes for a symlink to a
@@ -754,6 +949,40 @@ TEST(PlantedSymlinks, NothingIsWrittenThroughThemAndNoneIsLeft) {
     EXPECT_EQ(NamesIn(folder.Path("out")), Lines{"sample.PDF"});
   }
   EXPECT_TRUE(attacked) << "no work file was attacked in 20 saves";
+}
+
+// Saves of one output at the same time, of two different plots, in rounds: every save
+// succeeds (none takes another's rename for a swap of its temporary file), and the output is
+// one whole document of the two, that of the last rename.
+TEST(ConcurrentSaves, AllSucceedAndTheOutputIsOneWholeDocument) {
+  ScratchDir folder;
+  WriteBytes(folder.Path("blank.ORV"), kBlankDesign);
+  WriteBytes(folder.Path("sample.ORV"), SampleDesign());
+  const std::string plots[2] = {"-q blank.ORV", "-q --layers TOP1,BOT1,OUTLB sample.ORV"};
+  std::string expected[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string name = "plot" + std::to_string(i) + ".PDF";
+    ASSERT_EQ(
+        RunCommand("cd " + Quote(folder.Path("")) + " && " + Exe() + " -o " + name + " " + plots[i])
+            .exitCode,
+        0);
+    expected[i] = ReadBytes(folder.Path(name));
+  }
+  ASSERT_FALSE(expected[0] == expected[1]);
+
+  // Eight saves at a time, each alternating the two plots for 25 rounds.
+  std::string script = "cd " + Quote(folder.Path("")) + " && for p in 1 2 3 4 5 6 7 8; do (";
+  script += "for r in $(seq 1 25); do if [ $(((p + r) % 2)) = 0 ]; then ";
+  script += Exe() + " -o out.PDF " + plots[0] + "; else " + Exe() + " -o out.PDF " + plots[1];
+  script += "; fi || echo \"save $p.$r failed\"; done) & done; wait";
+  const CommandResult run = RunCommand(script);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  const std::string output = ReadBytes(folder.Path("out.PDF"));
+  EXPECT_TRUE(output == expected[0] || output == expected[1]);
+  testing::ExpectReadersAccept(folder.Path("out.PDF"));
+  EXPECT_EQ(folder.Names(),
+            (Lines{"blank.ORV", "out.PDF", "plot0.PDF", "plot1.PDF", "sample.ORV"}));
 }
 
 // Work files of a save killed with SIGKILL stay behind; the next save in the folder removes
@@ -873,6 +1102,71 @@ TEST_F(InterruptedSave, DuringTheFinalCopyNothingIsWritten) {
       EXPECT_EQ(first.Names(), (Lines{"small.ORV", "small_FILE.PDF"}));
     }
   }
+}
+
+// SIGINT as the second of three SVG files of their own is begun: the first, complete, has not
+// taken its name, and none does. Exit 1, nothing written, nothing left.
+TEST_F(InterruptedSave, BetweenTheFilesOfSvgPagesNoPageIsWritten) {
+  ScratchDir folder;
+  const std::string big = folder.Path("big.ORV");
+  fs::copy_file(design_->Path("big.ORV"), big);
+  std::atomic<pid_t> pid = 0;
+  std::atomic<int> begun = 0;
+  std::atomic<bool> sent = false;
+  int status = 0;
+  std::string err;
+  {
+    const FolderWatch watch({folder.Path("")}, "WORKPDFABC_P-", IN_CREATE,
+                            [&](const std::string&, const std::string&) {
+                              if (++begun == 2 && pid > 0 && !sent.exchange(true)) {
+                                ::kill(pid, SIGINT);
+                              }
+                            });
+    RunningPlot plot(
+        {"-q", "--format", "svg", "--pages", "per-layer", "--layers", "TOP1,BOT1,SILK1A", big});
+    pid = plot.Pid();
+    status = plot.Wait();
+    err = plot.Err();
+  }
+  ASSERT_TRUE(sent) << "the second page's file was never begun";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal instead of stopping the save";
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(err, "laytint-plot: interrupted: nothing written\n");
+  EXPECT_EQ(folder.Names(), Lines{"big.ORV"});
+}
+
+// The files of SVG pages take their names one after another once all are complete; what comes
+// between two renames fails the save with a message that says which took their names. Here a
+// FIFO is put at the second page's name while the last two pages are drawn: the first page is
+// written, the FIFO is left as it is, the later pages are not written, and no work file stays.
+TEST(SvgPagesTakingTheirNames, FailureBetweenTwoRenamesNamesWhatWasWritten) {
+  ScratchDir folder;
+  const std::string design = folder.Path("big.ORV");
+  ASSERT_NO_FATAL_FAILURE(GenerateDesign("10M", design));
+  const std::string page = folder.Path("big_FILE_");
+  std::atomic<int> begun = 0;
+  std::atomic<bool> made = false;
+  CommandResult run;
+  {
+    const FolderWatch watch({folder.Path("")}, "WORKPDFABC_P-", IN_CREATE,
+                            [&](const std::string&, const std::string&) {
+                              if (++begun == 3)
+                                made = ::mkfifo((page + "BOT1.svg").c_str(), 0644) == 0;
+                            });
+    run =
+        Plot("-q --format svg --pages per-layer --layers TOP1,BOT1,SILK1A,SILK1B " + Quote(design));
+  }
+  ASSERT_TRUE(made) << "no FIFO was made as the third page was begun";
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err,
+            "laytint-plot: the output '" + page +
+                "BOT1.svg' is a FIFO, not a regular file: it is left as it is; written: '" + page +
+                "TOP1.svg'; not written: '" + page + "BOT1.svg', '" + page + "SILK1A.svg', '" +
+                page + "SILK1B.svg'\n");
+  EXPECT_EQ(folder.Names(), (Lines{"big.ORV", "big_FILE_BOT1.svg", "big_FILE_TOP1.svg"}));
+  EXPECT_TRUE(fs::is_fifo(page + "BOT1.svg"));
+  const CommandResult lint = RunCommand("xmllint --noout " + Quote(page + "TOP1.svg"));
+  EXPECT_EQ(lint.exitCode, 0) << lint.err;
 }
 
 // The design cut to half its size while the save reads it: the drawing would be of no one

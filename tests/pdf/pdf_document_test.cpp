@@ -317,7 +317,10 @@ TEST_F(SavePdfFailureTest, OutputIsAFolder) {
     Save({});
     ADD_FAILURE() << "wrote over a folder";
   } catch (const LaytintError& error) {
-    EXPECT_EQ(std::string(error.what()), "cannot write '" + outputPath_ + "': Is a directory");
+    EXPECT_EQ(error.Kind(), ErrorKind::Refused);
+    EXPECT_EQ(std::string(error.what()), "the output '" + outputPath_ +
+                                             "' is a folder, not a regular file: it is left as "
+                                             "it is; nothing written");
   }
   EXPECT_EQ(folder_.Names(), (Lines{"board.ORV", "board_FILE.PDF", "sub"}));
   EXPECT_TRUE(std::filesystem::is_empty(outputPath_));

@@ -394,6 +394,47 @@ TEST_F(SvgOutputTest, TitleIsUtf8TextInACjkFont) {
   EXPECT_EQ(XPathString(untitled, "count(//*[local-name()='text'])"), "0");
 }
 
+// The title holds the suffix as UTF-8 text: one of every length of sequence stays as it is, and
+// the two characters that are UTF-8 but no XML character (U+FFFE, U+FFFF) become U+FFFD.
+// Either way the file is well-formed XML.
+TEST_F(SvgOutputTest, TitleOfAnyUtf8SuffixIsWellFormedXml) {
+  struct Case {
+    const char* name;
+    const char* suffix;
+    const char* shown;  // in the caption, as an XML reader gives it
+  };
+  for (const Case& c :
+       {Case{"TwoBytes", "é", "é"}, Case{"ThreeBytes", "表", "表"}, Case{"FourBytes", "𝄞", "𝄞"},
+        Case{"NonCharacterFFFE", "a\uFFFEb", "a\uFFFDb"},
+        Case{"NonCharacterFFFF", "\uFFFF", "\uFFFD"}}) {
+    SCOPED_TRACE(c.name);
+    const std::string svg = PlotSample("--format svg --suffix " + Quote(c.suffix), "out.svg");
+    const CommandResult lint = RunCommand("xmllint --noout " + Quote(svg));
+    EXPECT_EQ(lint.exitCode, 0) << lint.err;
+    EXPECT_EQ(lint.out + lint.err, "");
+    EXPECT_EQ(XPathString(svg, "//*[local-name()='text']"),
+              std::string("層 :") + c.shown + " 　 面視：TOP VIEW 　サイズ： 100%  A4 横");
+  }
+}
+
+// A suffix that is no UTF-8 (Shift-JIS bytes from a terminal, say) cannot be the SVG title's
+// text: refused, however the SVG is asked for, before anything is written.
+TEST_F(SvgOutputTest, SuffixThatIsNoUtf8IsRefused) {
+  const std::string suffix = "\x82\xA0";  // あ in Shift-JIS
+  for (const std::string& options :
+       {std::string("--format svg"), "-o " + Quote(folder_.Path("y.svg")),
+        std::string("--format svg --pages per-layer --layers TOP1,BOT1")}) {
+    SCOPED_TRACE(options);
+    const CommandResult run = Plot("--suffix " + Quote(suffix) + " " + options + " " + Sample());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err,
+              "laytint-plot: the suffix '\\x82\\xa0' is not UTF-8 text, which an SVG's title block "
+              "holds; nothing written\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(folder_.Names(), Lines{"sample.ORV"});
+  }
+}
+
 TEST_F(SvgOutputTest, SeedReproducesTheDensityStars) {
   const auto plot = [&](const std::string& seed, const std::string& name) {
     return ReadBytes(PlotSample("--layers RATSB --density --seed " + seed, name));

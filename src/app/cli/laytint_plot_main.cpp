@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
@@ -54,6 +54,7 @@ int PlotDesign(const std::string& path, const PlotCommand& command, ProgressBar&
   job.compress = command.compress;
   job.threads = command.threads;
   job.outputPath = command.outputPath;
+  if (command.standardOutput) job.outputDescriptor = STDOUT_FILENO;
   job.seed = command.seed;
   job.progress = Interruptible(bar.Phase("scan", path));
   job.stepStarted = [&bar, &path](JobStep step) { bar.Phase(StepLabel(step), path); };
@@ -73,8 +74,8 @@ int PlotDesign(const std::string& path, const PlotCommand& command, ProgressBar&
 // a failure, not a success.
 int CheckStandardOutput(int exitCode) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    std::fprintf(stderr, "laytint-plot: cannot write standard output: %s\n",
-                 std::strerror(errno != 0 ? errno : EIO));
+    std::fprintf(stderr, "laytint-plot: %s\n",
+                 CannotWriteStandardOutputError(errno != 0 ? errno : EIO).what());
     return kExitFailed;
   }
   return exitCode;
@@ -88,6 +89,9 @@ int main(int argc, char** argv) {
   if (!command) return exitCode == kExitBadArguments ? exitCode : CheckStandardOutput(exitCode);
 
   CatchInterrupts();
+  // A reader that goes away fails the save with a message (and its work files are removed)
+  // instead of ending the program where it stands.
+  if (command->standardOutput) std::signal(SIGPIPE, SIG_IGN);
   ProgressBar bar(!command->quiet && ::isatty(STDERR_FILENO) == 1);
   bool interruptReported = false;
   bool keyNoteShown = false;

@@ -143,7 +143,8 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
   app.add_option("--width", width, "single-line width in mm (outline display)")
       ->check(CLI::Validator(CheckPlainDecimal, "NUMBER", "width"))
       ->capture_default_str();
-  app.add_option("--suffix", command.options.nameSuffix, "output name suffix")
+  app.add_option("--suffix", command.options.nameSuffix,
+                 "output name suffix, also in the title block (UTF-8 for SVG)")
       ->capture_default_str();
   app.add_option("--format", format,
                  "output format: pdf (default) or svg; an output named *.svg implies svg")
@@ -158,8 +159,13 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
   app.add_option("--threads", command.threads,
                  "threads (default 0: as many as cores, for a design of 4 MiB or more); the output is the same for any")
       ->check(CLI::Range(0u, 256u));
-  app.add_option("-o,--output", command.outputPath,
-                 "write here instead of <folder><base>_<suffix>.PDF (.svg) (one design only)");
+  auto* outputOption = app.add_option(
+      "-o,--output", command.outputPath,
+      "write here instead of <folder><base>_<suffix>.PDF (.svg) (one design only); '-': to "
+      "standard output (a pipe or a file, not a terminal), sent once complete. A symlink is "
+      "written at its target; in a folder others may write to, only a link of yours or of the "
+      "folder's owner is followed. An output that is no regular file (a FIFO, a device) is "
+      "refused");
   app.add_option("--seed", seed, "seed of the density stars' shapes (default: the clock)")
       ->check(CLI::Validator(CheckSeed, "N", "seed"));
   app.add_flag("--info", command.info, "print the scan results instead of plotting");
@@ -187,9 +193,17 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
     exitCode = Fail(std::string("--suffix: ") + BadSuffixError(command.options.nameSuffix).what());
     return std::nullopt;
   }
+  if (outputOption->count() > 0 && command.outputPath.empty()) {
+    exitCode = Fail(std::string("--output: ") + EmptyOutputNameError().what());
+    return std::nullopt;
+  }
   if (!command.outputPath.empty() && command.designs.size() > 1) {
     exitCode = Fail("--output takes one design only");
     return std::nullopt;
+  }
+  if (command.outputPath == kStandardOutputArgument) {
+    command.outputPath.clear();
+    command.standardOutput = true;
   }
 
   PlotOptions& options = command.options;

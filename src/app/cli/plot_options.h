@@ -15,13 +15,17 @@ inline constexpr int kExitWritten = 0;
 inline constexpr int kExitFailed = 1;  // a design unreadable or an output not writable
 inline constexpr int kExitBadArguments = 2;
 
+// The output name that stands for standard output.
+inline constexpr const char* kStandardOutputArgument = "-";
+
 struct PlotCommand {
   std::vector<std::string> designs;  // as given: no clean-up, no cut at ","
   PlotOptions options;
   OutputFormat format = OutputFormat::Pdf;
   bool compress = false;              // PDF content streams FlateDecode-compressed
   unsigned threads = 0;               // 0: as many as cores
-  std::string outputPath;             // empty: next to the design
+  std::string outputPath;             // empty: next to the design (or standard output)
+  bool standardOutput = false;        // "-o -": the document goes to standard output
   std::optional<std::uint64_t> seed;  // none: from the clock
   bool info = false;
   bool quiet = false;
