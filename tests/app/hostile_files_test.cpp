@@ -57,12 +57,8 @@ std::string SampleDesign() { return ReadBytes(std::string(LAYTINT_EXAMPLES_DIR) 
 
 // A generated board of about `size` bytes (laytint-gen-design, built beside laytint-plot).
 void GenerateDesign(const std::string& size, const std::string& path) {
-  const fs::path generator =
-      fs::path(LAYTINT_PLOT_EXE).parent_path() / "tools" / "laytint-gen-design";
-  ASSERT_TRUE(fs::exists(generator)) << "build the target laytint-gen-design first";
-  const CommandResult made =
-      RunCommand(Quote(generator.string()) + " --size " + size + " --seed 1 -o " + Quote(path));
-  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const CommandResult made = testing::GenerateBoard(size, path);
+  ASSERT_EQ(made.exitCode, 0) << "laytint-gen-design (built beside laytint-plot): " << made.err;
 }
 
 Lines NamesIn(const std::string& folder) {
