@@ -184,13 +184,6 @@ bool IsNamePart(std::string_view suffix) {
          suffix.find('\0') == std::string_view::npos;
 }
 
-std::string LeftOutMessage(const LeftOutTally& tally, const std::string& designPath) {
-  return std::to_string(tally.records) + (tally.records == 1 ? " record" : " records") +
-         " left out: a number it would write lies beyond what PDF readers take (the first at "
-         "line " +
-         std::to_string(tally.firstLine) + " of '" + designPath + "')";
-}
-
 // The file of one page of several: "_<page name>" before the extension of `outputPath`.
 std::string PageOutputPath(const std::string& outputPath, const std::string& pageName) {
   const std::size_t slash = outputPath.rfind('/');
@@ -401,9 +394,9 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
   if (leftOut.records > 0) {
     outcome.recordsLeftOut = leftOut.records;
     outcome.firstLeftOutLine = leftOut.firstLine;
-    outcome.messages.push_back(LeftOutMessage(leftOut, source.path));
+    outcome.messages.push_back(RecordsLeftOutMessage(leftOut.records, leftOut.firstLine, source.path));
   }
-  if (keyWithoutColours) outcome.messages.emplace_back(kMessageKeyWithoutColours);
+  outcome.keyWithoutColours = keyWithoutColours;
   return outcome;
 }
 

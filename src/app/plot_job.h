@@ -71,8 +71,11 @@ struct PlotOutcome {
   bool written = false;               // false only when no layer was chosen
   std::string outputPath;             // the file written (the first, when there are several)
   std::vector<std::string> outputPaths;  // every file written: one, or one per page (SVG)
-  // kMessageNoLayer, kMessageBadPdf, records left out, kMessageKeyWithoutColours
+  // kMessageNoLayer, kMessageBadPdf, records left out
   std::vector<std::string> messages;
+  // A key was asked for on a plot without colours to key: the front end says so
+  // (kMessageKeyWithoutColours), after the messages, once for a run of several plots.
+  bool keyWithoutColours = false;
   // Records left out because a number they would write lies beyond what readers take (one
   // message says so); drawn in order, a record counts once for each pass that leaves it out.
   std::uint64_t recordsLeftOut = 0;

@@ -235,4 +235,12 @@ LaytintError CompressionError(std::string_view what) {
   return LaytintError("cannot compress the drawing: " + std::string(what), ErrorKind::Failed);
 }
 
+std::string RecordsLeftOutMessage(std::uint64_t records, std::uint64_t firstLine,
+                                  std::string_view designPath) {
+  return std::to_string(records) + (records == 1 ? " record" : " records") +
+         " left out: a number it would write lies beyond what PDF readers take (the first at "
+         "line " +
+         std::to_string(firstLine) + " of " + Quoted(designPath) + ")";
+}
+
 }  // namespace laytint

@@ -106,4 +106,9 @@ LaytintError PagesPartlyWrittenError(const LaytintError& cause,
 // "cannot compress the drawing: zlib could not compress a block"
 LaytintError CompressionError(std::string_view what);
 
+// Not an error: the one warning of a save that left records out. "2 records left out: a number
+// it would write lies beyond what PDF readers take (the first at line 12 of 'board.ORV')"
+std::string RecordsLeftOutMessage(std::uint64_t records, std::uint64_t firstLine,
+                                  std::string_view designPath);
+
 }  // namespace laytint

@@ -10,6 +10,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -492,11 +493,13 @@ TEST_P(KeyNote, KeyWithoutColoursIsANoteAndDrawsNothing) {
     job.files = &files;
     const PlotOutcome outcome = RunPlotJob(job);
     EXPECT_TRUE(outcome.written);
-    return std::make_pair(outcome.messages, bytes);
+    return std::make_tuple(outcome.messages, outcome.keyWithoutColours, bytes);
   };
-  const auto [messages, bytes] = save(GetParam().colouring, GetParam().legend);
-  const auto [plainMessages, plainBytes] = save(GetParam().colouring, false);
-  EXPECT_EQ(messages, GetParam().note ? Lines{kMessageKeyWithoutColours} : Lines{});
+  const auto [messages, keyNote, bytes] = save(GetParam().colouring, GetParam().legend);
+  const auto [plainMessages, plainKeyNote, plainBytes] = save(GetParam().colouring, false);
+  EXPECT_EQ(messages, Lines{});
+  EXPECT_EQ(keyNote, GetParam().note);
+  EXPECT_FALSE(plainKeyNote);
   // A key of one layer is drawn, a note draws nothing.
   EXPECT_EQ(bytes == plainBytes, GetParam().note || !GetParam().legend);
 }

@@ -61,11 +61,12 @@ int PlotDesign(const std::string& path, const PlotCommand& command, ProgressBar&
   const PlotOutcome outcome = RunPlotJob(job);
   bar.Finish();
   for (const std::string& message : outcome.messages) {
-    if (message == kMessageKeyWithoutColours) {
-      if (keyNoteShown) continue;
-      keyNoteShown = true;
-    }
     std::fprintf(stderr, "laytint-plot: %s: %s\n", outcome.outputPath.c_str(), message.c_str());
+  }
+  if (outcome.keyWithoutColours && !keyNoteShown) {
+    keyNoteShown = true;
+    std::fprintf(stderr, "laytint-plot: %s: %s\n", outcome.outputPath.c_str(),
+                 kMessageKeyWithoutColours);
   }
   return outcome.written ? kExitWritten : kExitBadArguments;
 }

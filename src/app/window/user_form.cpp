@@ -366,6 +366,9 @@ void UserForm1::FinishSave(const SaveTask& task) {
     for (const std::string& message : task.outcome->messages) {
       platform_.messages.Show(this, FromUtf8(message));
     }
+    if (task.outcome->keyWithoutColours) {
+      platform_.messages.Show(this, FromUtf8(kMessageKeyWithoutColours));
+    }
   }
   if (!task.error.empty()) platform_.messages.Show(this, FromUtf8(task.error));
   platform_.beeper.Beep(kSaveEndBeepHz, kBeepMs);
