@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds laytint into build/ (Release). Extra arguments go to cmake's configure.
+# Configures and builds all of laytint into build/ (CMake preset "release"): the programs, the
+# tests, the benchmarks and the tools. Extra arguments go to cmake's configure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-cmake --build build -j "$(nproc)"
+cmake --preset release "$@" >/dev/null
+cmake --build --preset release -j "$(nproc)"

@@ -6,11 +6,14 @@ namespace laytint {
 namespace {
 
 struct PathCase {
+  const char* name;
   const char* path;
   const char* folder;
   const char* baseName;
   const char* output;  // with the suffix "FILE"
 };
+
+void PrintTo(const PathCase& row, std::ostream* out) { *out << row.name; }
 
 class DesignPathTest : public ::testing::TestWithParam<PathCase> {};
 
@@ -25,18 +28,23 @@ TEST_P(DesignPathTest, SplitsAtTheLastSeparatorAndTheNamesFirstDot) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DesignPathTest,
     ::testing::Values(
-        PathCase{R"(C:\data\board.ORV)", R"(C:\data\)", "board", R"(C:\data\board_FILE.PDF)"},
-        PathCase{R"(C:\my data\board.ORV)", R"(C:\my data\)", "board",
+        PathCase{"Backslashes", R"(C:\data\board.ORV)", R"(C:\data\)", "board",
+                 R"(C:\data\board_FILE.PDF)"},
+        PathCase{"SpaceInTheFolder", R"(C:\my data\board.ORV)", R"(C:\my data\)", "board",
                  R"(C:\my data\board_FILE.PDF)"},
-        PathCase{R"(C:\data\board.rev2.ORV)", R"(C:\data\)", "board", R"(C:\data\board_FILE.PDF)"},
-        PathCase{R"(C:\data.old\board)", R"(C:\data.old\)", "board",
+        PathCase{"NameEndsAtItsFirstDot", R"(C:\data\board.rev2.ORV)", R"(C:\data\)", "board",
+                 R"(C:\data\board_FILE.PDF)"},
+        PathCase{"DotInTheFolderOnly", R"(C:\data.old\board)", R"(C:\data.old\)", "board",
                  R"(C:\data.old\board_FILE.PDF)"},
-        PathCase{"board.ORV", "", "board", "board_FILE.PDF"},
-        PathCase{"/home/u/pcb.v1/board.ORV", "/home/u/pcb.v1/", "board",
+        PathCase{"NoFolder", "board.ORV", "", "board", "board_FILE.PDF"},
+        PathCase{"SlashesAndADottedFolder", "/home/u/pcb.v1/board.ORV", "/home/u/pcb.v1/", "board",
                  "/home/u/pcb.v1/board_FILE.PDF"},
-        PathCase{R"(C:\a/b\c.d/基板.ORV)", R"(C:\a/b\c.d/)", "基板", R"(C:\a/b\c.d/基板_FILE.PDF)"},
-        PathCase{"/data/.ORV", "/data/", "", "/data/_FILE.PDF"},
-        PathCase{"/data/", "/data/", "", "/data/_FILE.PDF"}, PathCase{"", "", "", "_FILE.PDF"}));
+        PathCase{"MixedSeparatorsAndAJapaneseName", R"(C:\a/b\c.d/基板.ORV)", R"(C:\a/b\c.d/)",
+                 "基板", R"(C:\a/b\c.d/基板_FILE.PDF)"},
+        PathCase{"ExtensionOnly", "/data/.ORV", "/data/", "", "/data/_FILE.PDF"},
+        PathCase{"FolderOnly", "/data/", "/data/", "", "/data/_FILE.PDF"},
+        PathCase{"Empty", "", "", "", "_FILE.PDF"}),
+    ::testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace laytint

@@ -9,9 +9,12 @@ namespace laytint {
 namespace {
 
 struct SplitCase {
+  const char* name;
   const char* line;
   std::vector<std::string> fields;
 };
+
+void PrintTo(const SplitCase& row, std::ostream* out) { *out << row.name; }
 
 class DesignRecordSplitTest : public ::testing::TestWithParam<SplitCase> {};
 
@@ -28,12 +31,15 @@ TEST_P(DesignRecordSplitTest, SplitsAtEverySingleSpace) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DesignRecordSplitTest,
-                         ::testing::Values(SplitCase{"LINE 1 0 0 2", {"LINE", "1", "0", "0", "2"}},
-                                           SplitCase{"LINE  1 8", {"LINE", "", "1", "8"}},
-                                           SplitCase{"A   B", {"A", "", "", "B"}},
-                                           SplitCase{"TMP 0 ", {"TMP", "0", ""}},
-                                           SplitCase{" X", {"", "X"}}, SplitCase{"", {""}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DesignRecordSplitTest,
+    ::testing::Values(SplitCase{"SingleSpaces", "LINE 1 0 0 2", {"LINE", "1", "0", "0", "2"}},
+                      SplitCase{"TwoSpacesMakeAnEmptyField", "LINE  1 8", {"LINE", "", "1", "8"}},
+                      SplitCase{"ThreeSpacesMakeTwo", "A   B", {"A", "", "", "B"}},
+                      SplitCase{"TrailingSpace", "TMP 0 ", {"TMP", "0", ""}},
+                      SplitCase{"LeadingSpace", " X", {"", "X"}},
+                      SplitCase{"EmptyLine", "", {""}}),
+    ::testing::PrintToStringParamName());
 
 TEST(DesignRecordTest, MissingAndEmptyFieldsReadAsZero) {
   const DesignRecord record("LINE 1  -250 1e3");

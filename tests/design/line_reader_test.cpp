@@ -36,6 +36,8 @@ struct LineEndCase {
   std::vector<std::string> lines;
 };
 
+void PrintTo(const LineEndCase& row, std::ostream* out) { *out << row.name; }
+
 class LineEndTest : public ::testing::TestWithParam<LineEndCase> {};
 
 TEST_P(LineEndTest, EndsLinesAtCrLfLoneCrAndLoneLf) {
@@ -63,6 +65,8 @@ struct BoundaryCase {
   std::size_t firstLineBytes;
   std::string terminator;
 };
+
+void PrintTo(const BoundaryCase& row, std::ostream* out) { *out << row.name; }
 
 class BufferBoundaryTest : public ::testing::TestWithParam<BoundaryCase> {};
 

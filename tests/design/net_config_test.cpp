@@ -26,6 +26,8 @@ struct NetCase {
   NetColourNumbers list;
 };
 
+void PrintTo(const NetCase& row, std::ostream* out) { *out << row.name; }
+
 class ReadNetConfigTest : public ::testing::TestWithParam<NetCase> {};
 
 TEST_P(ReadNetConfigTest, ReadsOneColourNumberPerNet) {

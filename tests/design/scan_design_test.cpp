@@ -38,6 +38,8 @@ struct ScanCase {
   std::vector<int> marked;
 };
 
+void PrintTo(const ScanCase& row, std::ostream* out) { *out << row.name; }
+
 class ScanDesignTest : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(ScanDesignTest, FindsExtentsAndPresence) {

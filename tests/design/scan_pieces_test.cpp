@@ -133,6 +133,8 @@ struct CutCase {
   std::string design;
 };
 
+void PrintTo(const CutCase& row, std::ostream* out) { *out << row.name; }
+
 class ScanCutTest : public ::testing::TestWithParam<CutCase> {};
 
 // Every byte of these small designs is tried as the cut, so the cut falls on, before and after

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -17,6 +18,26 @@ struct StrokeCase {
   double index;
   const char* colour;
 };
+
+// The index as the case's name: "Index3_5", "IndexMinus2", "IndexNaN".
+std::string IndexName(double index) {
+  if (std::isnan(index)) return "IndexNaN";
+  char text[32];
+  const char* const end = std::to_chars(text, text + sizeof text, index).ptr;
+  std::string name = "Index";
+  for (const char* c = text; c != end; ++c) {
+    if (*c == '-') {
+      name += "Minus";
+    } else if (*c == '.') {
+      name += '_';
+    } else if (*c != '+') {
+      name += *c;
+    }
+  }
+  return name;
+}
+
+void PrintTo(const StrokeCase& row, std::ostream* out) { *out << IndexName(row.index); }
 
 class PaletteColourTest : public ::testing::TestWithParam<StrokeCase> {};
 
@@ -39,13 +60,17 @@ INSTANTIATE_TEST_SUITE_P(
                       StrokeCase{99.9, "Colour(0 0 0)"}, StrokeCase{1e300, "Colour(0 0 0)"},
                       StrokeCase{std::numeric_limits<double>::quiet_NaN(), "Colour(0 0 0)"},
                       // the key is the number's decimal text: this one reads "3"
-                      StrokeCase{3.0000000000000004, "Colour(1 0 1)"}));
+                      StrokeCase{3.0000000000000004, "Colour(1 0 1)"}),
+    ::testing::PrintToStringParamName());
 
 struct NetCase {
+  const char* name;
   NetColourNumbers list;
   double net;
   const char* colour;
 };
+
+void PrintTo(const NetCase& row, std::ostream* out) { *out << row.name; }
 
 class NetColourTest : public ::testing::TestWithParam<NetCase> {};
 
@@ -58,12 +83,18 @@ const NetColourNumbers kNets{-1, 5, 0, 12};
 // Nets without an entry (beyond the list, no list read, not a whole number) are black.
 INSTANTIATE_TEST_SUITE_P(
     Cases, NetColourTest,
-    ::testing::Values(NetCase{kNets, 1, "Colour(0 1 1)"}, NetCase{kNets, 2, "Colour(0 0 0)"},
-                      NetCase{kNets, 3, "Colour(0 0.5 0)"}, NetCase{kNets, 0, "Colour(0 0 0)"},
-                      NetCase{kNets, -1, "Colour(0 0 0)"}, NetCase{kNets, 4, "Colour(0 0 0)"},
-                      NetCase{kNets, 1.5, "Colour(0 0 0)"}, NetCase{kNets, 1e30, "Colour(0 0 0)"},
-                      NetCase{{}, 1, "Colour(0 0 0)"}, NetCase{{-1, 2.5}, 1, "Colour(0 0 0)"},
-                      NetCase{{-1, 100}, 1, "Colour(1 1 1)"}));
+    ::testing::Values(NetCase{"FirstEntry", kNets, 1, "Colour(0 1 1)"},
+                      NetCase{"EntryOfColourZero", kNets, 2, "Colour(0 0 0)"},
+                      NetCase{"LastEntry", kNets, 3, "Colour(0 0.5 0)"},
+                      NetCase{"NetZero", kNets, 0, "Colour(0 0 0)"},
+                      NetCase{"NegativeNet", kNets, -1, "Colour(0 0 0)"},
+                      NetCase{"BeyondTheList", kNets, 4, "Colour(0 0 0)"},
+                      NetCase{"FractionalNet", kNets, 1.5, "Colour(0 0 0)"},
+                      NetCase{"HugeNet", kNets, 1e30, "Colour(0 0 0)"},
+                      NetCase{"NoListRead", {}, 1, "Colour(0 0 0)"},
+                      NetCase{"FractionalColour", {-1, 2.5}, 1, "Colour(0 0 0)"},
+                      NetCase{"ColourHundredIsWhite", {-1, 100}, 1, "Colour(1 1 1)"}),
+    ::testing::PrintToStringParamName());
 
 TEST(ApplyNetColourTest, WritesOnlyInRatsColourModeAndOnlyWhenTheColourChanges) {
   const NetColourNumbers nets{-1, 3, 3, 5, 0, 8};

@@ -10,12 +10,15 @@ namespace laytint {
 namespace {
 
 struct LookupCase {
+  const char* name;
   const char* identifier;
   const char* group;
   const char* mask;
   const char* padCode;
   int colour;
 };
+
+void PrintTo(const LookupCase& row, std::ostream* out) { *out << row.name; }
 
 class LookupLayerTest : public ::testing::TestWithParam<LookupCase> {};
 
@@ -31,14 +34,20 @@ TEST_P(LookupLayerTest, MatchesTheIdentifierExactly) {
 // entry: TOP1's group and mask with pad code 9 and colour 0.
 INSTANTIATE_TEST_SUITE_P(
     Cases, LookupLayerTest,
-    ::testing::Values(
-        LookupCase{"TOP1", "1", "80000000", "1", 4}, LookupCase{"TOP13", "1", "80000", "0", -2},
-        LookupCase{"BOT1", "1", "8000", "2", 2}, LookupCase{"GND2", "1", "1", "8", 23},
-        LookupCase{"P角度A", "16", "400000", "0", 3}, LookupCase{"METALUA", "16", "200000", "5", 7},
-        LookupCase{"REGISTB", "16", "2000", "4", 21}, LookupCase{"OUTLB", "16", "200", "0", 0},
-        LookupCase{"RATSB", "16", "1", "0", 8}, LookupCase{"top1", "1", "80000000", "9", 0},
-        LookupCase{"TOP1 ", "1", "80000000", "9", 0}, LookupCase{"TOP", "1", "80000000", "9", 0},
-        LookupCase{"", "1", "80000000", "9", 0}));
+    ::testing::Values(LookupCase{"TOP1", "TOP1", "1", "80000000", "1", 4},
+                      LookupCase{"TOP13", "TOP13", "1", "80000", "0", -2},
+                      LookupCase{"BOT1", "BOT1", "1", "8000", "2", 2},
+                      LookupCase{"GND2", "GND2", "1", "1", "8", 23},
+                      LookupCase{"PAngleA", "P角度A", "16", "400000", "0", 3},
+                      LookupCase{"METALUA", "METALUA", "16", "200000", "5", 7},
+                      LookupCase{"REGISTB", "REGISTB", "16", "2000", "4", 21},
+                      LookupCase{"OUTLB", "OUTLB", "16", "200", "0", 0},
+                      LookupCase{"RATSB", "RATSB", "16", "1", "0", 8},
+                      LookupCase{"LowerCase", "top1", "1", "80000000", "9", 0},
+                      LookupCase{"TrailingSpace", "TOP1 ", "1", "80000000", "9", 0},
+                      LookupCase{"PrefixOfAnIdentifier", "TOP", "1", "80000000", "9", 0},
+                      LookupCase{"Empty", "", "1", "80000000", "9", 0}),
+    ::testing::PrintToStringParamName());
 
 // Each group's 32 rows run through the bits from the top one down; the layer number of a
 // row's group and mask is the row's own number.
@@ -61,9 +70,12 @@ TEST(LayerTableTest, RowsRunThroughTheBitsOfTheirGroup) {
 }
 
 struct NumberCase {
+  const char* name;
   const char* groupCommaMask;
   int number;
 };
+
+void PrintTo(const NumberCase& row, std::ostream* out) { *out << row.name; }
 
 class LayerNumberOfTest : public ::testing::TestWithParam<NumberCase> {};
 
@@ -79,19 +91,35 @@ TEST_P(LayerNumberOfTest, GivesTheRowOr65) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LayerNumberOfTest,
-    ::testing::Values(NumberCase{"1,80000000", 1}, NumberCase{"1,8000", 17}, NumberCase{"1,1", 32},
-                      NumberCase{"16,80000000", 33}, NumberCase{"16,400000", 42},
-                      NumberCase{"16,1", 64}, NumberCase{"1,080000000", 65},
-                      NumberCase{"16,01", 65}, NumberCase{"1,100000000", 65}, NumberCase{"1,3", 65},
-                      NumberCase{"1,8001", 65}, NumberCase{"1,0", 65}, NumberCase{"1,", 65},
-                      NumberCase{"2,1", 65}, NumberCase{"01,1", 65}, NumberCase{"1,80000000 ", 65},
-                      NumberCase{"1,8000,1", 65}, NumberCase{"18000", 65}, NumberCase{"", 65}));
+    ::testing::Values(NumberCase{"FirstOfGroupOne", "1,80000000", 1},
+                      NumberCase{"MiddleOfGroupOne", "1,8000", 17},
+                      NumberCase{"LastOfGroupOne", "1,1", 32},
+                      NumberCase{"FirstOfGroupSixteen", "16,80000000", 33},
+                      NumberCase{"MiddleOfGroupSixteen", "16,400000", 42},
+                      NumberCase{"LastOfGroupSixteen", "16,1", 64},
+                      NumberCase{"MaskWithALeadingZero", "1,080000000", 65},
+                      NumberCase{"ShortMaskWithALeadingZero", "16,01", 65},
+                      NumberCase{"MaskBeyondThirtyTwoBits", "1,100000000", 65},
+                      NumberCase{"TwoBits", "1,3", 65},
+                      NumberCase{"TwoBitsFarApart", "1,8001", 65},
+                      NumberCase{"NoBit", "1,0", 65},
+                      NumberCase{"EmptyMask", "1,", 65},
+                      NumberCase{"UnknownGroup", "2,1", 65},
+                      NumberCase{"GroupWithALeadingZero", "01,1", 65},
+                      NumberCase{"TrailingSpace", "1,80000000 ", 65},
+                      NumberCase{"TwoCommas", "1,8000,1", 65},
+                      NumberCase{"NoComma", "18000", 65},
+                      NumberCase{"Empty", "", 65}),
+    ::testing::PrintToStringParamName());
 
 struct MaskCase {
+  const char* name;
   const char* field27;
   const char* mask;
   bool set;
 };
+
+void PrintTo(const MaskCase& row, std::ostream* out) { *out << row.name; }
 
 class MaskBitSetTest : public ::testing::TestWithParam<MaskCase> {};
 
@@ -102,19 +130,28 @@ TEST_P(MaskBitSetTest, TestsTheNamedBitOfThePadLayerWord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MaskBitSetTest,
-    ::testing::Values(MaskCase{"8001", "8000", true}, MaskCase{"8001", "1", true},
-                      MaskCase{"8001", "80000000", false}, MaskCase{"8001", "4000", false},
-                      MaskCase{"C0000000", "40000000", true},
-                      MaskCase{"c0000000", "80000000", true},
-                      MaskCase{"C0000000", "20000000", false}, MaskCase{"ffffffff", "3", false},
-                      MaskCase{"ffffffff", "08000", false}, MaskCase{"ffffffff", "", false},
-                      MaskCase{"ffffffff", "2", true}, MaskCase{"", "1", false},
+    ::testing::Values(MaskCase{"ShortWordHighBit", "8001", "8000", true},
+                      MaskCase{"ShortWordLowBit", "8001", "1", true},
+                      MaskCase{"ShortWordTopBitIsClear", "8001", "80000000", false},
+                      MaskCase{"ShortWordClearBit", "8001", "4000", false},
+                      MaskCase{"UpperCaseDigit", "C0000000", "40000000", true},
+                      MaskCase{"LowerCaseDigit", "c0000000", "80000000", true},
+                      MaskCase{"UpperCaseClearBit", "C0000000", "20000000", false},
+                      MaskCase{"MaskOfTwoBits", "ffffffff", "3", false},
+                      MaskCase{"MaskWithALeadingZero", "ffffffff", "08000", false},
+                      MaskCase{"EmptyMask", "ffffffff", "", false},
+                      MaskCase{"AllBitsSet", "ffffffff", "2", true},
+                      MaskCase{"EmptyWord", "", "1", false},
                       // only the first eight characters count
-                      MaskCase{"800000001", "80000000", true}, MaskCase{"800000001", "1", false},
-                      MaskCase{"000000011", "10", false}, MaskCase{"000000011", "1", true},
+                      MaskCase{"NineCharactersTopBit", "800000001", "80000000", true},
+                      MaskCase{"NineCharactersNinthIsNotRead", "800000001", "1", false},
+                      MaskCase{"NineCharactersNotShifted", "000000011", "10", false},
+                      MaskCase{"NineCharactersEighthCounts", "000000011", "1", true},
                       // non-hexadecimal bytes, multi-byte characters included, are 0000
-                      MaskCase{"fffffffg", "1", false}, MaskCase{"\xe8\xa7\x92", "1", false},
-                      MaskCase{"fff\xef\xbd\x86", "1", false}));
+                      MaskCase{"NonHexadecimalLetter", "fffffffg", "1", false},
+                      MaskCase{"Kanji", "\xe8\xa7\x92", "1", false},
+                      MaskCase{"FullWidthLetter", "fff\xef\xbd\x86", "1", false}),
+    ::testing::PrintToStringParamName());
 
 TEST(HexDigitToBitsTest, OnlyTheTwentyTwoHexadecimalBytesGiveBits) {
   const std::string digits = "0123456789abcdef";
@@ -131,10 +168,13 @@ TEST(HexDigitToBitsTest, OnlyTheTwentyTwoHexadecimalBytesGiveBits) {
 }
 
 struct HexCase {
+  const char* name;
   const char* hex;
   const char* decimal;
   double value;
 };
+
+void PrintTo(const HexCase& row, std::ostream* out) { *out << row.name; }
 
 class HexToDecimalTest : public ::testing::TestWithParam<HexCase> {};
 
@@ -146,20 +186,24 @@ TEST_P(HexToDecimalTest, WritesTheUnsignedValueAfterOneSpace) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HexToDecimalTest,
     ::testing::Values(
-        HexCase{"", " 0", 0}, HexCase{"0", " 0", 0}, HexCase{"1a", " 26", 26},
-        HexCase{"1A", " 26", 26}, HexCase{"1F4", " 500", 500},
-        HexCase{"ffffffff", " 4294967295", 4294967295.0},
-        HexCase{"FFFFFF9C", " 4294967196", 4294967196.0},
+        HexCase{"Empty", "", " 0", 0}, HexCase{"Zero", "0", " 0", 0},
+        HexCase{"LowerCase", "1a", " 26", 26}, HexCase{"UpperCase", "1A", " 26", 26},
+        HexCase{"ThreeDigits", "1F4", " 500", 500},
+        HexCase{"AllBitsSet", "ffffffff", " 4294967295", 4294967295.0},
+        HexCase{"NegativeAsUnsigned", "FFFFFF9C", " 4294967196", 4294967196.0},
         // any other byte counts as the digit 0, in its place
-        HexCase{"g1", " 1", 1}, HexCase{"1g", " 16", 16}, HexCase{"-1", " 1", 1},
-        HexCase{"\xef\xbc\x91", " 0", 0},
+        HexCase{"LeadingNonDigit", "g1", " 1", 1}, HexCase{"TrailingNonDigit", "1g", " 16", 16},
+        HexCase{"MinusSign", "-1", " 1", 1}, HexCase{"FullWidthDigit", "\xef\xbc\x91", " 0", 0},
         // the text has 15 significant digits and the readers take that text back
-        HexCase{"10000000000000000", " 18446744073709600000", 18446744073709600000.0},
-        HexCase{"0000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        HexCase{"SixtyFiveBits", "10000000000000000", " 18446744073709600000",
+                18446744073709600000.0},
+        HexCase{"LongRunOfLeadingZeros",
+                "0000000000000000000000000000000000000000000000000000000000000000000000000000000"
                 "0000000000000000000000000000000000000000000000000000000000000000000000000000000"
                 "0000000000000000000000000000000000000000000000000000000000000000000000000000000"
                 "000000000000000000000000000000000000000000000000001a",
-                " 26", 26}));
+                " 26", 26}),
+    ::testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace laytint

@@ -379,6 +379,9 @@ struct ArcCase {
   std::size_t segments;
 };
 
+// "Diameter600": the diameter names the case.
+void PrintTo(const ArcCase& row, std::ostream* out) { *out << "Diameter" << row.dia; }
+
 class ThermalArcTest : public ::testing::TestWithParam<ArcCase> {};
 
 // A 60° arc gets 10, 5, 6, 8, 10 or 20 segments by the radius class of 5·dia.
@@ -405,7 +408,8 @@ TEST_P(ThermalArcTest, SegmentsByRadiusClassChainFromStartToEnd) {
 INSTANTIATE_TEST_SUITE_P(RadiusClasses, ThermalArcTest,
                          ::testing::Values(ArcCase{600, 10}, ArcCase{601, 5}, ArcCase{2000, 5},
                                            ArcCase{2001, 6}, ArcCase{4000, 6}, ArcCase{6000, 8},
-                                           ArcCase{8000, 10}, ArcCase{8001, 20}));
+                                           ArcCase{8000, 10}, ArcCase{8001, 20}),
+                         ::testing::PrintToStringParamName());
 
 TEST(ThermalTest, InnerThenOuterCircleInFourArcsWithGapsOnTheAxes) {
   RecordingCanvas canvas;

@@ -179,6 +179,8 @@ struct RulerCase {
   const char* caption;
 };
 
+void PrintTo(const RulerCase& row, std::ostream* out) { *out << row.name; }
+
 class RulerMeasures : public RulerTest, public ::testing::WithParamInterface<RulerCase> {};
 
 TEST_P(RulerMeasures, BarIsItsLengthOfBoardAsTheDrawingMapsIt) {
@@ -220,10 +222,13 @@ INSTANTIATE_TEST_SUITE_P(Pages, RulerMeasures,
                          [](const auto& param) { return std::string(param.param.name); });
 
 struct PixelCase {
+  const char* name;
   double scale;
   int dpi;
   int lengthMm;
 };
+
+void PrintTo(const PixelCase& row, std::ostream* out) { *out << row.name; }
 
 class RulerPixels : public RulerTest, public ::testing::WithParamInterface<PixelCase> {};
 
@@ -255,14 +260,19 @@ TEST_P(RulerPixels, RenderedBarIsAsLongAsItsLengthOnPaper) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, RulerPixels,
-                         ::testing::Values(PixelCase{1, 100, 50}, PixelCase{1, 150, 50},
-                                           PixelCase{0.3, 150, 100}));
+                         ::testing::Values(PixelCase{"FullSizeAt100Dpi", 1, 100, 50},
+                                           PixelCase{"FullSizeAt150Dpi", 1, 150, 50},
+                                           PixelCase{"ThreeTenthsAt150Dpi", 0.3, 150, 100}),
+                         ::testing::PrintToStringParamName());
 
 struct LengthCase {
+  const char* name;
   double pageWidthPt;
   double scale;
   int lengthMm;
 };
+
+void PrintTo(const LengthCase& row, std::ostream* out) { *out << row.name; }
 
 class RulerLength : public ::testing::TestWithParam<LengthCase> {};
 
@@ -272,12 +282,16 @@ TEST_P(RulerLength, LargestRoundLengthInAFifthOfTheWidth) {
 
 INSTANTIATE_TEST_SUITE_P(
     Widths, RulerLength,
-    ::testing::Values(LengthCase{842, 1, 50}, LengthCase{842, 0.5, 100}, LengthCase{842, 2.5, 20},
-                      LengthCase{842, 5, 10}, LengthCase{1190, 1, 50}, LengthCase{3370, 1, 100},
+    ::testing::Values(LengthCase{"A4FullSize", 842, 1, 50}, LengthCase{"A4Half", 842, 0.5, 100},
+                      LengthCase{"A4TwoAndAHalf", 842, 2.5, 20},
+                      LengthCase{"A4FiveTimes", 842, 5, 10}, LengthCase{"A3FullSize", 1190, 1, 50},
+                      LengthCase{"A0FullSize", 3370, 1, 100},
                       // 50 mm is 142 points: a fifth of 710 takes it, of 709.95 not.
-                      LengthCase{710, 1, 50}, LengthCase{709.95, 1, 20},
+                      LengthCase{"FifthJustTakes50", 710, 1, 50},
+                      LengthCase{"FifthJustShortOf50", 709.95, 1, 20},
                       // Not even 10 mm fits: the bar is 10 mm all the same.
-                      LengthCase{842, 10, 10}));
+                      LengthCase{"NothingFits", 842, 10, 10}),
+    ::testing::PrintToStringParamName());
 
 // "N12". (Built by appending: GCC 12 warns falsely about "N" + std::to_string.)
 template <typename Number>
@@ -296,11 +310,14 @@ std::vector<KeyRow> Rows(std::size_t count) {
 }
 
 struct KeyCase {
+  const char* name;
   std::size_t rows;
   std::size_t lines;       // key lines drawn
   std::string topText;     // the first row's call
   std::string bottomText;  // the last row's call
 };
+
+void PrintTo(const KeyCase& row, std::ostream* out) { *out << row.name; }
 
 class KeyLayout : public ::testing::TestWithParam<KeyCase> {};
 
@@ -327,12 +344,15 @@ TEST_P(KeyLayout, RowsFromTheTopDownEndingAboveTheTitleBlock) {
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, KeyLayout,
-    ::testing::Values(KeyCase{0, 0, "", ""},
-                      KeyCase{1, 1, "DrawText(102 30, 8, N1)", "DrawText(102 30, 8, N1)"},
-                      KeyCase{32, 32, "DrawText(102 340, 8, N1)", "DrawText(102 30, 8, N32)"},
-                      KeyCase{33, 32, "DrawText(102 350, 8, N1)", "DrawText(102 30, 8, … 1 more)"},
-                      KeyCase{40, 32, "DrawText(102 350, 8, N1)",
-                              "DrawText(102 30, 8, … 8 more)"}));
+    ::testing::Values(KeyCase{"NoRows", 0, 0, "", ""},
+                      KeyCase{"OneRow", 1, 1, "DrawText(102 30, 8, N1)", "DrawText(102 30, 8, N1)"},
+                      KeyCase{"ThirtyTwoRows", 32, 32, "DrawText(102 340, 8, N1)",
+                              "DrawText(102 30, 8, N32)"},
+                      KeyCase{"OneMore", 33, 32, "DrawText(102 350, 8, N1)",
+                              "DrawText(102 30, 8, … 1 more)"},
+                      KeyCase{"EightMore", 40, 32, "DrawText(102 350, 8, N1)",
+                              "DrawText(102 30, 8, … 8 more)"}),
+    ::testing::PrintToStringParamName());
 
 struct NameBytesCase {
   std::string name;      // CP932, as the design holds it
@@ -432,6 +452,8 @@ struct KeyColourCase {
   bool same;
 };
 
+void PrintTo(const KeyColourCase& row, std::ostream* out) { *out << row.name; }
+
 class KeyColours : public RulerTest, public ::testing::WithParamInterface<KeyColourCase> {};
 
 TEST_P(KeyColours, KeyShowsTheColoursTheDrawingUses) {
@@ -470,10 +492,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 struct KeyNoteCase {
+  const char* name;
   Colouring colouring;
   bool legend;
   bool note;
 };
+
+void PrintTo(const KeyNoteCase& row, std::ostream* out) { *out << row.name; }
 
 class KeyNote : public ::testing::TestWithParam<KeyNoteCase> {};
 
@@ -505,10 +530,12 @@ TEST_P(KeyNote, KeyWithoutColoursIsANoteAndDrawsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Colourings, KeyNote,
-                         ::testing::Values(KeyNoteCase{Colouring::Black, true, true},
-                                           KeyNoteCase{Colouring::Black, false, false},
-                                           KeyNoteCase{Colouring::LayerColours, true, false},
-                                           KeyNoteCase{Colouring::NetColours, true, false}));
+                         ::testing::Values(
+                             KeyNoteCase{"BlackWithKey", Colouring::Black, true, true},
+                             KeyNoteCase{"BlackWithoutKey", Colouring::Black, false, false},
+                             KeyNoteCase{"LayerColoursWithKey", Colouring::LayerColours, true, false},
+                             KeyNoteCase{"NetColoursWithKey", Colouring::NetColours, true, false}),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(RulerTest, KeyNoteOnStderrOnceForSeveralDesigns) {
   std::filesystem::copy_file(folder_.Path("sample.ORV"), folder_.Path("second.ORV"));

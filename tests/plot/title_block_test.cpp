@@ -45,9 +45,12 @@ TEST(TitleBlock, MirroringNamesTheBottomViewButLeavesThePositionAlone) {
 }
 
 struct EscapeCase {
+  const char* name;
   const char* suffix;  // UTF-8
   const char* inPdf;   // CP932 as it stands in the string
 };
+
+void PrintTo(const EscapeCase& row, std::ostream* out) { *out << row.name; }
 
 class TitleBlockEscaping : public ::testing::TestWithParam<EscapeCase> {};
 
@@ -62,13 +65,17 @@ TEST_P(TitleBlockEscaping, SuffixCannotBreakTheString) {
 
 INSTANTIATE_TEST_SUITE_P(
     Suffixes, TitleBlockEscaping,
-    ::testing::Values(EscapeCase{"a(b)c", "a\\(b\\)c"}, EscapeCase{")", "\\)"},
-                      EscapeCase{"C:\\x", "C:\\\\x"},
+    ::testing::Values(EscapeCase{"Parentheses", "a(b)c", "a\\(b\\)c"},
+                      EscapeCase{"UnbalancedParenthesis", ")", "\\)"},
+                      EscapeCase{"Backslash", "C:\\x", "C:\\\\x"},
                       // 表 is 95 5C in CP932: its trail byte is a backslash to a PDF reader.
-                      EscapeCase{"表", "\x95\x5C\x5C"}, EscapeCase{"ソ(", "\x83\x5C\x5C\\("},
-                      EscapeCase{"a\r\nb", "a\\r\\nb"}, EscapeCase{"1 0 obj", "1 0 obj"},
+                      EscapeCase{"TrailByteBackslash", "表", "\x95\x5C\x5C"},
+                      EscapeCase{"TrailByteBackslashThenParenthesis", "ソ(", "\x83\x5C\x5C\\("},
+                      EscapeCase{"LineBreak", "a\r\nb", "a\\r\\nb"},
+                      EscapeCase{"PdfKeywords", "1 0 obj", "1 0 obj"},
                       // A character CP932 cannot encode.
-                      EscapeCase{"x😀y", "x?y"}));
+                      EscapeCase{"NotInCp932", "x😀y", "x?y"}),
+    ::testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace laytint

@@ -109,6 +109,8 @@ struct ArcCase {
   double sweep;  // degrees
 };
 
+void PrintTo(const ArcCase& row, std::ostream* out) { *out << row.what; }
+
 class ArcPieces : public ::testing::TestWithParam<ArcCase> {};
 
 TEST_P(ArcPieces, RunCounterClockwiseInEqualStepsOnTheStartRadius) {

@@ -18,27 +18,39 @@ namespace fs = std::filesystem;
 // A suffix that leads out of the design's folder, typed into FILEMEI: the save is refused with
 // one message naming it, even where a folder "board_x" beside the design would make the path
 // exist.
+struct RefusedSuffix {
+  const char* name;
+  const char* suffix;
+};
+
+void PrintTo(const RefusedSuffix& row, std::ostream* out) { *out << row.name; }
+
 class SuffixRefusedByTheWindow : public WindowTest,
-                                 public ::testing::WithParamInterface<const char*> {};
+                                 public ::testing::WithParamInterface<RefusedSuffix> {};
 
 TEST_P(SuffixRefusedByTheWindow, OneMessageAndNothingWritten) {
   fs::create_directories(scratch.Path() + "/deep/board_x");
   fs::create_directories(scratch.Path() + "/deep/board_a");
   Open(scratch.Write("deep/board.ORV", kBoardDesign));
   WaitIdle();
-  TypeOver(Edit("FILEMEI"), GetParam());
-  ASSERT_EQ(Text("FILEMEI"), GetParam());
+  const char* const suffix = GetParam().suffix;
+  TypeOver(Edit("FILEMEI"), suffix);
+  ASSERT_EQ(Text("FILEMEI"), suffix);
   const auto before = TakeSnapshot(scratch.Path());
   SaveAndWait();
   ASSERT_EQ(messages.texts.size(), 1u);
-  EXPECT_NE(messages.texts.front().find(std::string("'") + GetParam() + "'"), std::string::npos)
+  EXPECT_NE(messages.texts.front().find(std::string("'") + suffix + "'"), std::string::npos)
       << messages.texts.front();
   EXPECT_EQ(TakeSnapshot(scratch.Path()), before);
   EXPECT_TRUE(Button("PDFSAVE")->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Suffixes, SuffixRefusedByTheWindow,
-                         ::testing::Values("x/../../other", "a/b", ".", ".."));
+                         ::testing::Values(RefusedSuffix{"UpAndOut", "x/../../other"},
+                                           RefusedSuffix{"IntoAFolder", "a/b"},
+                                           RefusedSuffix{"Dot", "."},
+                                           RefusedSuffix{"DotDot", ".."}),
+                         ::testing::PrintToStringParamName());
 
 // The output's name is a symlink to the design: saving would write the drawing over it.
 TEST_F(WindowTest, OutputThatIsTheDesignIsRefusedAndTheDesignStays) {
