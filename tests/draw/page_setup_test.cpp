@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "pdf/pdf_document.h"
@@ -32,6 +33,8 @@ struct PageCase {
 
 // Offsets are compared in the number format, so a computed double such as
 // 5.684341886080802e-14 (half of one step below the sheet) shows as it is kept.
+void PrintTo(const PageCase& c, std::ostream* out) { *out << c.name; }
+
 class SetUpPageTest : public ::testing::TestWithParam<PageCase> {};
 
 TEST_P(SetUpPageTest, ChoosesTheSheetAndCentresTheDesign) {

@@ -10,12 +10,35 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
 
 namespace laytint {
 namespace {
+
+// A case's name from a text of it: "-1.4" reads "Minus1_4", "" reads "Empty"; its place in the
+// table keeps the names apart where two texts read alike ("0" from 0 and from -0). Long texts
+// are cut.
+std::string NameOf(std::size_t index, std::string_view text) {
+  constexpr std::size_t kLongest = 24;
+  std::string name = "Row" + std::to_string(index) + "_";
+  if (text.empty()) name += "Empty";
+  for (const char c : text.substr(0, kLongest)) {
+    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      name += c;
+    } else if (c == '-') {
+      name += "Minus";
+    } else if (c == '+') {
+      name += "Plus";
+    } else {
+      name += '_';
+    }
+  }
+  if (text.size() > kLongest) name += "Etc";
+  return name;
+}
 
 std::string Written(char* (*write)(char*, double), double value) {
   char text[kMaxNumberText];
@@ -27,6 +50,10 @@ struct FormatCase {
   std::string text;
   bool wrong = false;  // a deliberately wrong text: the comparison must see the difference
 };
+
+void PrintTo(const FormatCase& c, std::ostream* out) {
+  *out << (c.text.size() > 24 ? c.text.substr(0, 24) + "..." : c.text) << (c.wrong ? " (wrong)" : "");
+}
 
 class FormatNumberTest : public ::testing::TestWithParam<FormatCase> {};
 
@@ -77,7 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Not numbers, and the extremes: the longest text.
         FormatCase{std::nan(""), "0"}, FormatCase{kInfinity, "0"}, FormatCase{-kInfinity, "0"},
         FormatCase{std::numeric_limits<double>::max(), "179769313486232" + std::string(294, '0')},
-        FormatCase{-kSmallest, "-0." + std::string(323, '0') + "494065645841247"}));
+        FormatCase{-kSmallest, "-0." + std::string(323, '0') + "494065645841247"}),
+    [](const ::testing::TestParamInfo<FormatCase>& row) {
+      return NameOf(row.index, row.param.text) + (row.param.wrong ? "_Mismatch" : "");
+    });
 
 TEST(FormatNumber, TheLongestTextFillsTheRoomExactly) {
   EXPECT_EQ(Written(WriteNumber, -kSmallest).size(), kMaxNumberText);
@@ -87,6 +117,8 @@ struct DecimalCase {
   const char* field;
   double value;
 };
+
+void PrintTo(const DecimalCase& c, std::ostream* out) { *out << '"' << c.field << '"'; }
 
 class ReadDecimalTest : public ::testing::TestWithParam<DecimalCase> {};
 
@@ -103,7 +135,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DecimalCase{"abc", 0}, DecimalCase{" 5", 0}, DecimalCase{"0x1f", 0},
                       DecimalCase{"inf", 0}, DecimalCase{"nan", 0}, DecimalCase{"&H1F", 0},
                       DecimalCase{"1e999", 0}, DecimalCase{"-", 0}, DecimalCase{".", 0},
-                      DecimalCase{"+.5e1x", 5}, DecimalCase{"1e-999", 0}));
+                      DecimalCase{"+.5e1x", 5}, DecimalCase{"1e-999", 0}),
+    [](const ::testing::TestParamInfo<DecimalCase>& row) {
+      return NameOf(row.index, row.param.field);
+    });
 
 }  // namespace
 }  // namespace laytint
