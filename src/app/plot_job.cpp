@@ -426,6 +426,12 @@ std::vector<PagePlan> PlanPages(const PlotOptions& options) {
   return plans;
 }
 
+std::shared_ptr<const DensityGrid> ComputeDensity(const DesignInUse& design,
+                                                  const ProgressFn& progress) {
+  return std::make_shared<const DensityGrid>(
+      ComputeRatsDensity(design.Source(), design.extents, progress));
+}
+
 std::uint64_t ClockSeed() {
   return static_cast<std::uint64_t>(
       std::chrono::high_resolution_clock::now().time_since_epoch().count());

@@ -111,6 +111,12 @@ std::vector<PagePlan> PlanPages(const PlotOptions& options);
 // The name of the density map's own page.
 inline constexpr const char* kDensityPageName = "density";
 
+// The density map's grid of `design` as a save computes it, from its file as it stands now (the
+// window computes it when its box is ticked, and hands it to its saves). Throws LaytintError
+// when the file cannot be read.
+std::shared_ptr<const DensityGrid> ComputeDensity(const DesignInUse& design,
+                                                  const ProgressFn& progress = {});
+
 // Seed from the clock, for plots without an explicit seed.
 std::uint64_t ClockSeed();
 

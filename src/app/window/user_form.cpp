@@ -436,12 +436,11 @@ void UserForm1::StartDensity() {
   density_ = promise->get_future().share();
   ++densityRunning_;
   ShowProgress(Work::Density, 0);
-  workers_.start([this, promise, path = design_.path.DesignPath, extents = design_.extents,
-                  progress = ProgressFor(Work::Density)] {
+  workers_.start([this, promise, design = design_, progress = ProgressFor(Work::Density)] {
     std::shared_ptr<const DensityGrid> grid;
     std::string error;
     try {
-      grid = std::make_shared<const DensityGrid>(ComputeRatsDensity(path, extents, progress));
+      grid = ComputeDensity(design, progress);
     } catch (const WorkCancelled&) {
     } catch (const std::exception& failure) {
       error = failure.what();

@@ -18,12 +18,12 @@
 #include <QMainWindow>
 #include <QThreadPool>
 
-#include "draw/plot_options.h"
+#include "app/plot_job.h"
 #include "app/window/platform.h"
 #include "app/window/window_layout.h"
 #include "design/design_in_use.h"
-#include "plot/rats_density.h"
 #include "draw/page_setup.h"
+#include "draw/plot_options.h"
 #include "util/progress.h"
 
 class QCheckBox;
