@@ -22,6 +22,10 @@ class PassGroup {
  public:
   void Add(const FedPass& pass, LeftOutTally& tally) {
     passes_.push_back(pass);
+    pass.canvas->CountLeftOutIn(tally);
+    // A copy of a pass that starts past "#RATS" (a range that begins there) takes no line at
+    // all: what follows may hold records of any kind.
+    if (pass.layer != nullptr ? pass.layer->Done() : pass.hole->Done()) return;
     if (pass.layer != nullptr) {
       layers_.push_back(pass.layer);
       if (pass.layer->SkipsOtherLayersLines()) {
@@ -33,7 +37,6 @@ class PassGroup {
     } else {
       holes_.push_back(pass.hole);
     }
-    pass.canvas->CountLeftOutIn(tally);
   }
 
   bool Done() const { return layers_.empty() && holes_.empty(); }

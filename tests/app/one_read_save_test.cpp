@@ -284,6 +284,12 @@ class RangedSaveTest : public OneReadSaveTest {
               "0 0 0 80000000\r\n";
     }
     sample.insert(sample.find("#DATA\r\n") + 7, pads);
+    // Records of every kind past "#RATS", which no pass takes: a range that begins there draws
+    // nothing of them either.
+    sample.insert(sample.find("#RATS\r\n") + 7,
+                  "PAD 1 1 2 0 400000 300000 0 3000 3000 3000 3000 0 3150 3150 3150 3150 0 0 3000 "
+                  "500 13171 2100 3400 0 0 0 80000000\r\nSSS 1 0 124 222e0 222e0 0 0 0 0 7d00 0 "
+                  "7d0 a410 0\r\nSOP 1 0 0 0 200 10 0 100000 100000 200000 200000\r\n");
     return sample;
   }
 };
