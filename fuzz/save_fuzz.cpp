@@ -13,9 +13,16 @@
 //              order and compare, bits 2-5 suffix length, bits 6-7 net colours kept from a
 //              design read before (kPreviousColours)
 //   byte 5     the density stars' seed; 0xFF also lets the density map be large
+//
+// A compared save runs on 2 or 3 threads for one input in eight, chosen by a hash of all its
+// bytes: the passes in groups, or the file in ranges even for a design of a few bytes. Every
+// other save runs on the calling thread alone. Under the sanitizers a thread costs about a
+// millisecond, more than the whole save of a small design; the threaded feed is worth that
+// only where its bytes are checked against the passes drawn in order. A hash rather than a
+// choice byte: the inputs kept for what the threads reach would otherwise hand their choice to
+// all their offspring, and soon most saves would pay for threads.
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -69,14 +76,19 @@ const std::array<NetColourNumbers, 4> kPreviousColours = {
   std::abort();
 }
 
+// The fuzzer follows the edges of the code under test, not those of its own checks: a check's
+// branches are no new behaviour to keep inputs for, and without their counters each byte of
+// the document is looked at for a few cycles.
+#define NOT_GUIDING __attribute__((no_sanitize("coverage")))
+
 void CheckProgress(std::uint64_t done, std::uint64_t total) {
   if (done > total) Finding("progress beyond its total");
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+NOT_GUIDING bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A whole number at `at` of `text` ("%010llu" or plain digits), or nothing.
-std::optional<std::uint64_t> NumberAt(std::string_view text, std::size_t at) {
+NOT_GUIDING std::optional<std::uint64_t> NumberAt(std::string_view text, std::size_t at) {
   std::uint64_t value = 0;
   std::size_t i = at;
   for (; i < text.size() && IsDigit(text[i]) && i - at < 19; ++i) value = value * 10 + (text[i] - '0');
@@ -85,79 +97,100 @@ std::optional<std::uint64_t> NumberAt(std::string_view text, std::size_t at) {
 }
 
 // A number token of the content: [+-] digits [. digits] or [+-] . digits, nothing else, at most
-// 2147483647 in magnitude (readers refuse larger integers).
-void CheckNumberToken(std::string_view token) {
-  std::size_t i = 0;
-  if (token[0] == '+' || token[0] == '-') ++i;
-  std::size_t digits = 0;
-  bool point = false;
-  for (; i < token.size(); ++i) {
-    if (IsDigit(token[i])) {
-      ++digits;
-    } else if (token[i] == '.' && !point) {
-      point = true;
-    } else {
-      Finding("malformed number in the content", token);
+// 2147483647 in magnitude (readers refuse larger integers), compared as the decimal it is.
+NOT_GUIDING void CheckNumberToken(std::string_view token) {
+  constexpr std::string_view kLargest = "2147483647";
+  std::size_t i = token[0] == '+' || token[0] == '-' ? 1 : 0;
+  const std::size_t wholeFrom = i;
+  while (i < token.size() && IsDigit(token[i])) ++i;
+  std::string_view whole = token.substr(wholeFrom, i - wholeFrom);
+  bool anyDigit = !whole.empty();
+  bool fraction = false;  // a digit other than 0 after the point
+  if (i < token.size() && token[i] == '.') {
+    for (++i; i < token.size() && IsDigit(token[i]); ++i) {
+      anyDigit = true;
+      fraction = fraction || token[i] != '0';
     }
   }
-  if (digits == 0) Finding("number without digits in the content", token);
-  const double value = std::strtod(std::string(token).c_str(), nullptr);
-  if (!(std::fabs(value) <= 2147483647)) Finding("number beyond 2147483647 in the content", token);
+  if (i != token.size()) Finding("malformed number in the content", token);
+  if (!anyDigit) Finding("number without digits in the content", token);
+  // Without leading zeros, digit strings of one length compare as their values.
+  whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));
+  if (whole.size() > kLargest.size() ||
+      (whole.size() == kLargest.size() && (whole > kLargest || (whole == kLargest && fraction)))) {
+    Finding("number beyond 2147483647 in the content", token);
+  }
+}
+
+// The line of `content` around `at`, for a message.
+NOT_GUIDING std::string_view LineAround(std::string_view content, std::size_t at) {
+  const std::size_t begin = content.rfind('\n', at);
+  const std::size_t from = begin == std::string_view::npos ? 0 : begin + 1;
+  return content.substr(from, content.find('\r', at) - from);
 }
 
 // Every line of the content ends with CR LF, and every number token outside strings and
-// comments is one readers take.
-void CheckContent(std::string_view content) {
-  std::size_t at = 0;
-  while (at < content.size()) {
-    const std::size_t end = content.find("\r\n", at);
-    if (end == std::string_view::npos) Finding("content does not end with CR LF");
-    const std::string_view line = content.substr(at, end - at);
-    if (line.find_first_of("\r\n") != std::string_view::npos) Finding("bare CR or LF in the content", line);
-    int depth = 0;  // inside a string literal
-    std::size_t token = std::string_view::npos;
-    const auto endToken = [&](std::size_t stop) {
-      if (token == std::string_view::npos) return;
-      const std::string_view text = line.substr(token, stop - token);
-      const char c = text[0];
-      if (IsDigit(c) || c == '+' || c == '-' || c == '.') CheckNumberToken(text);
-      token = std::string_view::npos;
-    };
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      const char c = line[i];
-      if (depth > 0) {
-        if (c == '\\') {
-          ++i;
-        } else if (c == '(') {
-          ++depth;
-        } else if (c == ')') {
-          --depth;
-        }
-        continue;
-      }
-      if (c == '(') {
-        endToken(i);
-        depth = 1;
-      } else if (c == ')') {
-        Finding("unbalanced ')' in the content", line);
-      } else if (c == '%') {
-        endToken(i);
-        break;
-      } else if (c == ' ') {
-        endToken(i);
-      } else if (token == std::string_view::npos) {
-        token = i;
-      }
+// comments is one readers take. One pass over the bytes: a CR or LF outside a CR LF pair is a
+// finding wherever it stands, in a string or a comment too.
+NOT_GUIDING void CheckContent(std::string_view content) {
+  if (content.empty()) return;
+  if (!content.ends_with("\r\n")) Finding("content does not end with CR LF");
+  const char* const bytes = content.data();
+  const std::size_t size = content.size();
+  int depth = 0;             // inside a string literal
+  bool comment = false;      // after a '%' outside strings, to the line's end
+  std::size_t token = size;  // where the current token began; size: none
+  const auto endToken = [&](std::size_t stop) {
+    if (token == size) return;
+    const char c = bytes[token];
+    if (IsDigit(c) || c == '+' || c == '-' || c == '.') {
+      CheckNumberToken(std::string_view(bytes + token, stop - token));
     }
-    if (depth != 0) Finding("unterminated string in the content", line);
-    endToken(line.size());
-    at = end + 2;
+    token = size;
+  };
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = bytes[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\n' || i + 1 == size || bytes[i + 1] != '\n') {
+        Finding("bare CR or LF in the content", LineAround(content, i));
+      }
+      if (depth != 0) Finding("unterminated string in the content", LineAround(content, i));
+      endToken(i);
+      comment = false;
+      ++i;  // the LF
+      continue;
+    }
+    if (comment) continue;
+    if (depth > 0) {
+      if (c == '\\') {
+        // The escaped byte, unless the line ends there: then the string is left open.
+        if (i + 1 < size && bytes[i + 1] != '\r' && bytes[i + 1] != '\n') ++i;
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        --depth;
+      }
+      continue;
+    }
+    if (c == '(') {
+      endToken(i);
+      depth = 1;
+    } else if (c == ')') {
+      Finding("unbalanced ')' in the content", LineAround(content, i));
+    } else if (c == '%') {
+      endToken(i);
+      comment = true;
+    } else if (c == ' ') {
+      endToken(i);
+    } else if (token == size) {
+      token = i;
+    }
   }
 }
 
 // The frame of the document: header, /Length, the cross-reference table and the trailer agree
 // with the bytes.
-void CheckDocument(std::string_view pdf) {
+NOT_GUIDING void CheckDocument(std::string_view pdf) {
   if (pdf.substr(0, 10) != "%PDF-1.2\r\n") Finding("no %PDF-1.2 header");
   if (pdf.size() < 7 || pdf.substr(pdf.size() - 7) != "%%EOF\r\n") Finding("no %%EOF at the end");
   const std::size_t lengthAt = pdf.find("\r\n/Length ");
@@ -187,6 +220,13 @@ void CheckDocument(std::string_view pdf) {
   }
 }
 
+// FNV-1a of the input's bytes.
+NOT_GUIDING std::uint64_t InputHash(const std::uint8_t* data, std::size_t size) {
+  std::uint64_t hash = 14695981039346656037u;
+  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 1099511628211u;
+  return hash;
+}
+
 struct Saved {
   bool written = false;
   std::string bytes;
@@ -194,7 +234,8 @@ struct Saved {
 };
 
 Saved Save(const DesignInUse& design, const PlotOptions& options,
-           const std::shared_ptr<const DensityGrid>& density, std::uint64_t seed, bool inOrder) {
+           const std::shared_ptr<const DensityGrid>& density, std::uint64_t seed, bool inOrder,
+           unsigned threads) {
   Saved saved;
   MemorySaveFiles files(saved.bytes);
   PlotJob job;
@@ -208,6 +249,7 @@ Saved Save(const DesignInUse& design, const PlotOptions& options,
   job.progress = CheckProgress;
   job.files = &files;
   job.drawInOrder = inOrder;
+  job.threads = threads;
   try {
     const PlotOutcome outcome = RunPlotJob(job);
     saved.written = outcome.written;
@@ -279,10 +321,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
-  const Saved saved = Save(*design, settings, density, seed, false);
+  const std::uint64_t hash = InputHash(data, size);
+  const unsigned threads = compareInOrder && hash % 8 == 0 ? 2 + (hash >> 3) % 2 : 1;
+  const Saved saved = Save(*design, settings, density, seed, false, threads);
   if (saved.written) CheckDocument(saved.bytes);
   if (compareInOrder) {
-    const Saved inOrder = Save(*design, settings, density, seed, true);
+    const Saved inOrder = Save(*design, settings, density, seed, true, 1);
     if (inOrder.error != saved.error) {
       Finding("the save drawing in order fails otherwise", inOrder.error.value_or(saved.error.value_or("")));
     }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "design/design_record.h"
 #include "design/line_reader.h"
@@ -51,7 +52,6 @@ DensityGrid SizeGrid(const DesignExtents& extents) {
   }
   grid.lastColumn = static_cast<int>(columns - 1);
   grid.lastRow = static_cast<int>(rows - 1);
-  grid.counts.assign(static_cast<std::size_t>(columns * rows), 0);
   return grid;
 }
 
@@ -146,10 +146,47 @@ constexpr double kYellowAt = 0.3;
 constexpr double kGreenToYellow = 0.2;
 constexpr double kYellowToRed = 0.7;
 
+// The smallest side a star's square takes on the page: the width the page writes for a stroke
+// too thin to show. A star smaller than that is no shape, only a speck among its neighbours.
+constexpr double kSmallestSquarePt = 0.1;
+
+// Cells per side of the square one star stands for at `scale`: 1 while a 1 mm cell prints at
+// least kSmallestSquarePt, else as many as make it, up to the whole grid in one square.
+int CellsPerSquare(const DensityGrid& grid, double scale) {
+  const double cellPt = ToPoints(kDensityCell, scale);
+  if (cellPt >= kSmallestSquarePt) return 1;
+  const int wholeGrid = std::max(grid.lastColumn, grid.lastRow);
+  // At the smallest scales the quotient is infinite: one square then holds the grid.
+  const double cells = std::ceil(kSmallestSquarePt / cellPt);
+  return cells < wholeGrid ? static_cast<int>(cells) : wholeGrid;
+}
+
+// Counts of the drawn cells (column and row 1 on) summed in squares of `cells` a side,
+// column-major like the grid's: squares[c * rows + r].
+std::vector<std::uint64_t> SumInSquares(const DensityGrid& grid, int cells, int columns, int rows) {
+  std::vector<std::uint64_t> squares(static_cast<std::size_t>(columns) *
+                                     static_cast<std::size_t>(rows));
+  const std::size_t gridRows = static_cast<std::size_t>(grid.lastRow) + 1;
+  for (int c = 1; c <= grid.lastColumn; ++c) {
+    const std::uint32_t* column = grid.counts.data() + static_cast<std::size_t>(c) * gridRows;
+    std::uint64_t* square =
+        squares.data() + static_cast<std::size_t>((c - 1) / cells) * static_cast<std::size_t>(rows);
+    int inSquare = 0;
+    for (int r = 1; r <= grid.lastRow; ++r) {
+      *square += column[r];
+      if (++inSquare == cells) {
+        inSquare = 0;
+        ++square;
+      }
+    }
+  }
+  return squares;
+}
+
 }  // namespace
 
 std::uint32_t DensityGrid::At(int c, int r) const {
-  if (c < 0 || r < 0 || c > lastColumn || r > lastRow) return 0;
+  if (c < 0 || r < 0 || c > lastColumn || r > lastRow || counts.empty()) return 0;
   return counts[static_cast<std::size_t>(c) * static_cast<std::size_t>(lastRow + 1) +
                 static_cast<std::size_t>(r)];
 }
@@ -181,7 +218,13 @@ DensityGrid ComputeRatsDensity(const DesignSource& source, const DesignExtents& 
     }
     if (!inData || line[0] != 'L' || !StartsWith(line, "LINE ")) continue;
     if (SplitLeadingFields(line, fields) < kRatsFields || fields[kMaskField] != kRatsMask) continue;
-    if (grid.counts.empty()) continue;
+    if (grid.lastColumn < 0 || grid.lastRow < 0) continue;
+    // The counts take their memory at the first rats line: a design without any needs none.
+    if (grid.counts.empty()) {
+      grid.counts.assign(static_cast<std::size_t>(grid.lastColumn + 1) *
+                             static_cast<std::size_t>(grid.lastRow + 1),
+                         0);
+    }
     CountRatsLine(grid, ReadDecimal(fields[kX1]), ReadDecimal(fields[kY1]),
                   ReadDecimal(fields[kX2]), ReadDecimal(fields[kY2]));
   }
@@ -191,26 +234,49 @@ DensityGrid ComputeRatsDensity(const DesignSource& source, const DesignExtents& 
 void DrawRatsDensity(const DensityGrid& grid, Canvas& canvas, const PageSetup& page, double scale,
                      bool mirror, DensityRandom& random) {
   // Column 0 and row 0 collect counts but are neither drawn nor part of the maximum.
-  std::uint32_t max = 0;
-  for (int c = 1; c <= grid.lastColumn; ++c) {
-    for (int r = 1; r <= grid.lastRow; ++r) max = std::max(max, grid.At(c, r));
-  }
-  for (int c = 1; c <= grid.lastColumn; ++c) {
-    for (int r = 1; r <= grid.lastRow; ++r) {
-      const std::uint32_t count = grid.At(c, r);
-      if (count == 0) continue;
-      // The star sits on the cell's lower-left corner.
-      MakeDensityStar(kDensityCell * c, kDensityCell * r, count, max, canvas, page, scale, mirror,
-                      random);
+  if (grid.lastColumn < 1 || grid.lastRow < 1 || grid.counts.empty()) return;
+  const int cells = CellsPerSquare(grid, scale);
+  const int columns = (grid.lastColumn - 1) / cells + 1;
+  const int rows = (grid.lastRow - 1) / cells + 1;
+  const double side = cells * kDensityCell;
+  const auto draw = [&](const auto* counts, std::size_t stride) {
+    // Most of a grid is empty: the columns without a count are passed over after one look.
+    std::vector<int> counted;
+    std::uint64_t max = 0;
+    for (int c = 0; c < columns; ++c) {
+      const auto* column = counts + static_cast<std::size_t>(c) * stride;
+      std::uint64_t any = 0;
+      for (int r = 0; r < rows; ++r) any |= column[r];
+      if (any == 0) continue;
+      counted.push_back(c);
+      for (int r = 0; r < rows; ++r) max = std::max<std::uint64_t>(max, column[r]);
     }
+    for (const int c : counted) {
+      const auto* column = counts + static_cast<std::size_t>(c) * stride;
+      for (int r = 0; r < rows; ++r) {
+        if (column[r] == 0) continue;
+        // The star sits on the lower-left corner of its square's first cell.
+        MakeDensityStar(kDensityCell * (1 + c * cells), kDensityCell * (1 + r * cells),
+                        static_cast<double>(column[r]), static_cast<double>(max), canvas, page,
+                        scale, mirror, random, side);
+      }
+    }
+  };
+  if (cells == 1) {
+    // The grid's own cells from (1, 1) on.
+    const std::size_t gridRows = static_cast<std::size_t>(grid.lastRow) + 1;
+    draw(grid.counts.data() + gridRows + 1, gridRows);
+  } else {
+    draw(SumInSquares(grid, cells, columns, rows).data(), static_cast<std::size_t>(rows));
   }
 }
 
 void MakeDensityStar(double x, double y, double count, double max, Canvas& canvas,
-                     const PageSetup& page, double scale, bool mirror, DensityRandom& random) {
-  const auto offset = [&random](const StarOffset& o) {
-    if (!o.random) return o.fraction * kDensityCell;
-    const double k = kDensityCell * (1 + random.Next() / 2);
+                     const PageSetup& page, double scale, bool mirror, DensityRandom& random,
+                     double side) {
+  const auto offset = [&random, side](const StarOffset& o) {
+    if (!o.random) return o.fraction * side;
+    const double k = side * (1 + random.Next() / 2);
     return o.fraction * k;
   };
   std::array<StarVertex, 10> vertices{};

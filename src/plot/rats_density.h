@@ -22,7 +22,9 @@ inline constexpr double kDensityCell = 10000;  // 1 mm in design units
 struct DensityGrid {
   int lastColumn = -1;  // RoundDown(MaxX / 10000) + 2 (bounded)
   int lastRow = -1;     // RoundDown(MaxY / 10000) + 2 (bounded)
-  std::vector<std::uint32_t> counts;  // column-major: counts[c * (lastRow + 1) + r]
+  // Column-major: counts[c * (lastRow + 1) + r]; empty (all cells 0) when the design has no
+  // rats line.
+  std::vector<std::uint32_t> counts;
 
   std::uint32_t At(int c, int r) const;
 };
@@ -46,10 +48,20 @@ struct StarVertex {
   double y;
 };
 
+// One star for each counted cell, coloured by its count against the largest. A star is never
+// smaller than 0.1 pt on the page (the width the page writes for a stroke too thin to show):
+// where a 1 mm cell prints smaller (scales below about 0.0352), the cells are summed in squares
+// of as many millimetres a side as print at least 0.1 pt, each square one star of its size. So
+// the map has at most one star for each 0.1 pt square of its drawing, and a rats line adds at
+// most two for each 0.1 pt of its length there (and one for each cell it crosses): the file a
+// small design makes stays small at any scale, where a tiny scale draws the whole map as one
+// star.
 void DrawRatsDensity(const DensityGrid& grid, Canvas& canvas, const PageSetup& page, double scale,
                      bool mirror, DensityRandom& random);
+// A star on the lower-left corner (x, y) of a square of `side` design units.
 void MakeDensityStar(double x, double y, double count, double max, Canvas& canvas,
-                     const PageSetup& page, double scale, bool mirror, DensityRandom& random);
+                     const PageSetup& page, double scale, bool mirror, DensityRandom& random,
+                     double side = kDensityCell);
 void FillDensityStar(const std::array<StarVertex, 10>& vertices, double count, double max,
                      Canvas& canvas, const PageSetup& page, double scale, bool mirror);
 

@@ -171,6 +171,22 @@ TEST(RatsDensityTest, CountsAddUp) {
   EXPECT_EQ(grid.At(1, 8), 0u);
 }
 
+TEST(RatsDensityTest, DesignWithoutRatsLinesHasTheGridsSizeButNoCountsAndDrawsNothing) {
+  // A track of another layer (mask 200), where a rats line would have mask 1.
+  const DensityGrid grid =
+      Compute({"#DATA", "LINE 16 0 0 0 200 100 0 5000 25000 35000 25000"}, SmallBoard());
+  EXPECT_EQ(grid.lastColumn, 8);
+  EXPECT_EQ(grid.lastRow, 7);
+  EXPECT_TRUE(grid.counts.empty());
+  EXPECT_EQ(grid.At(1, 1), 0u);
+  for (const double scale : {1.0, 0.001}) {
+    testing::PdfLines canvas;
+    DensityRandom random(1);
+    DrawRatsDensity(grid, canvas, PageSetup{}, scale, false, random);
+    EXPECT_TRUE(canvas.calls().empty()) << scale;
+  }
+}
+
 TEST(RatsDensityTest, UnreadableFileThrowsNamingIt) {
   try {
     ComputeRatsDensity("/nonexistent/board.ORV", SmallBoard());
@@ -480,6 +496,62 @@ TEST(DrawRatsDensityTest, MirroredStarsAreMirroredVertexByVertex) {
     EXPECT_NEAR(plain[i].first + mirrored[i].first, 842, 0.0100001) << i;
     EXPECT_EQ(plain[i].second, mirrored[i].second) << i;
   }
+}
+
+// Every drawn cell of the hand grid counted once.
+DensityGrid FullHandGrid() {
+  DensityGrid grid = HandGrid({});
+  for (int c = 1; c <= 3; ++c) {
+    for (int r = 1; r <= 3; ++r) grid.counts[static_cast<std::size_t>(c * 4 + r)] = 1;
+  }
+  return grid;
+}
+
+Calls DrawGridAt(const DensityGrid& grid, double scale, std::uint64_t seed = 1) {
+  PdfLines canvas;
+  DensityRandom random(seed);
+  DrawRatsDensity(grid, canvas, Page(100, 100), scale, false, random);
+  return canvas.calls();
+}
+
+struct SquareCase {
+  const char* name;
+  double scale;
+  std::size_t stars;  // of the full 3 by 3 hand grid
+};
+
+void PrintTo(const SquareCase& c, std::ostream* os) { *os << c.name; }
+
+class DensitySquareTest : public ::testing::TestWithParam<SquareCase> {};
+
+// A cell of 1 mm prints 2.84 pt × scale; below 0.1 pt the cells go into squares that print at
+// least that.
+TEST_P(DensitySquareTest, CellsPrintingBelowATenthOfAPointShareAStar) {
+  EXPECT_EQ(DrawGridAt(FullHandGrid(), GetParam().scale).size(), 15 * GetParam().stars);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, DensitySquareTest,
+    ::testing::Values(SquareCase{"FullSize", 1, 9},
+                      SquareCase{"CellJustAboveATenthOfAPoint", 0.0353, 9},  // 0.100252 pt
+                      SquareCase{"CellJustBelowATenthOfAPoint", 0.035, 4},   // squares of 2
+                      SquareCase{"ThreeCellsMakeATenthOfAPoint", 0.015, 1},  // 0.0426 pt
+                      SquareCase{"SmallestScaleDrawsOneStar", 4.9406564584124654e-324, 1}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST(DrawRatsDensityTest, ASquaresStarTakesItsSummedCountAndItsSize) {
+  // At scale 0.02 a cell prints 0.0568 pt: squares of 2 by 2 cells from cell (1, 1). Column 0
+  // and row 0 stay out of the sums as they stay out of the map.
+  const DensityGrid grid =
+      HandGrid({{{1, 1}, 1}, {{2, 2}, 1}, {{2, 3}, 1}, {{3, 3}, 2}, {{0, 3}, 50}, {{3, 0}, 50}});
+  PdfLines expected;
+  DensityRandom replay(9);
+  constexpr double kSquare = 2 * kDensityCell;
+  for (const auto& [cell, count] : {std::pair<Cell, double>{{1, 1}, 2}, {{1, 3}, 1}, {{3, 3}, 2}}) {
+    MakeDensityStar(kDensityCell * cell.first, kDensityCell * cell.second, count, 2, expected,
+                    Page(100, 100), 0.02, false, replay, kSquare);
+  }
+  EXPECT_EQ(DrawGridAt(grid, 0.02, 9), expected.calls());
 }
 
 TEST(RatsDensityEndToEndTest, ComputedGridDrawsOneStarPerNonEmptyCell) {

@@ -16,7 +16,7 @@ namespace laytint::cli {
 
 namespace {
 
-constexpr double kMaxScale = 10;  // BAIRITU is above 0 and at most 10
+constexpr double kMaxScale = 10;  // the window's scale is above 0 and at most 10 too
 
 // A plain decimal number: [+-] digits [. digits], or [+-] . digits; nothing else, no
 // exponent, no white space.

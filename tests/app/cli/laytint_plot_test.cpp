@@ -145,6 +145,52 @@ TEST_F(PlotCommandTest, SeedReproducesTheDensityStars) {
   EXPECT_NE(plot("6", "3.PDF"), first);
 }
 
+// Two rats lines 10 km long along X, 1.5 mm and 2.5 mm above it: a density grid at its limit
+// of cells, 838860 columns by 5 rows, on an A4 page at the scales below.
+const std::string kLongRatsLines =
+    std::string(LAYTINT_TEST_DATA_DIR) + "/corpus/hand/rats-lines-x-1e11.ORV";
+// Stars print at least 0.1 pt a side: each line, straight along the long side of the page,
+// makes at most one star for each 0.1 pt of its 842 pt.
+constexpr std::size_t kMostStars = 2 * 8420;
+// The bytes of the largest star (its colour, ten corners of "%.2f" pairs) and of all but them.
+constexpr std::size_t kStarBytes = 256;
+constexpr std::size_t kBytesBesideStars = 64 * 1024;
+
+struct TinyScaleCase {
+  const char* name;
+  std::string scale;  // a plain decimal, as the option takes it
+};
+
+void PrintTo(const TinyScaleCase& c, std::ostream* out) { *out << c.name; }
+
+class PlotCommandTinyScale : public PlotCommandTest,
+                             public ::testing::WithParamInterface<TinyScaleCase> {};
+
+TEST_P(PlotCommandTinyScale, DensityMapOfASmallDesignStaysSmall) {
+  const std::string output = folder_.Path("out.PDF");
+  const CommandResult run = Plot("--layers RATSB --density --seed 7 --scale " + GetParam().scale +
+                                 " -o " + Quote(output) + " " + Quote(kLongRatsLines));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string pdf = ReadBytes(output);
+  ASSERT_NE(pdf.find("/MediaBox [ 0 0  842  595 ]"), std::string::npos) << "not on A4";
+  // Each star is a filled polygon, the only fill of this page.
+  std::size_t stars = 0;
+  for (std::size_t at = pdf.find("\r\nf\r\n"); at != std::string::npos;
+       at = pdf.find("\r\nf\r\n", at + 1)) {
+    ++stars;
+  }
+  EXPECT_GE(stars, 1u);
+  EXPECT_LE(stars, kMostStars);
+  EXPECT_LE(pdf.size(), kMostStars * kStarBytes + kBytesBesideStars);
+  testing::ExpectReadersAccept(output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, PlotCommandTinyScale,
+                         ::testing::Values(TinyScaleCase{"HundredThousandth", "0.00001"},
+                                           TinyScaleCase{"TenToTheMinus300",
+                                                         "0." + std::string(299, '0') + "1"}),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
 class PlotCommandBadArguments : public PlotCommandTest,
                                 public ::testing::WithParamInterface<const char*> {};
 
