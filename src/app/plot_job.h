@@ -1,7 +1,8 @@
 #pragma once
-// One plot, from the design to the finished file: load → density map (when asked for) → page →
-// output document → layer and hole passes → density map → scale bar and key → title block →
-// finish. Both front ends fill in a PlotJob and run it; neither wires these steps itself.
+// One plot, from the design to the finished files: load → page and its plans → output
+// documents → density map (when asked for) → the pages' drawing (plot/draw_pages.h) → check
+// that the design did not change → finish. Both front ends fill in a PlotJob and run it;
+// neither wires these steps itself.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -95,21 +96,23 @@ PlotOutcome RunPlotJob(const PlotJob& job);
 // (A backslash is an ordinary character here.)
 bool IsValidSuffix(std::string_view suffix);
 
-// One page of a plot: what it draws and what names it.
-struct PagePlan {
-  std::string name;                 // the bookmark and title block's name; empty: the suffix
-  std::vector<std::string> layers;  // in drawing order
-  std::string ownLayer;             // the layer the page is for (its holes by layer); may be empty
-  bool densityMap = false;
+// The design of a job and its file, opened once: loaded from it, unless the job has the
+// design loaded already (then the file is opened as it stands now, to be read again).
+struct JobDesign {
+  std::optional<DesignInUse> loadedHere;
+  const DesignInUse* loaded = nullptr;
+  DesignSource source;  // open
+
+  const DesignInUse& Design() const { return loaded != nullptr ? *loaded : *loadedHere; }
 };
 
-// The pages of a plot: one for all layers, or one for each layer (OUTLB, when chosen, framing
-// every page instead of having one of its own), with the density map on the RATSB page, or on
-// a page of its own at the end when RATSB is not chosen.
-std::vector<PagePlan> PlanPages(const PlotOptions& options);
+// The load of every job, also of one that only describes its design. Throws LaytintError when
+// the design cannot be read.
+JobDesign LoadJobDesign(const PlotJob& job);
 
-// The name of the density map's own page.
-inline constexpr const char* kDensityPageName = "density";
+// Where the job's output goes: its path, the default beside the design
+// (<folder><base>_<suffix>.PDF, ".svg" for SVG), or the name of its descriptor.
+std::string JobOutputPath(const PlotJob& job, const DesignInUse& design);
 
 // The density map's grid of `design` as a save computes it, from its file as it stands now (the
 // window computes it when its box is ticked, and hands it to its saves). Throws LaytintError

@@ -11,17 +11,19 @@
 namespace laytint {
 
 // Drawing ahead of its place, so that one read of the design serves many passes. Each segment
-// is a canvas of its own; the segments are placed in order after what the page's canvas has
-// drawn, and the result is byte for byte what drawing the passes one after the other on the
-// page's canvas makes.
+// is a canvas of its own, drawn on while the drawing before it is not known yet; the segments
+// are placed in order after what the page's canvas has drawn, and the result is byte for byte
+// what drawing the passes one after the other on the page's canvas makes.
 class ContentSegments {
  public:
   virtual ~ContentSegments() = default;
   // A new segment, placed after those added before it.
   virtual Canvas& Add() = 0;
   // Places the segments added since the last call after what the page's canvas has drawn so
-  // far; the page's canvas goes on from the state the last of them leaves.
-  virtual void Place() = 0;
+  // far; the page's canvas goes on from the state the last of them leaves. `checkCancel` is
+  // called as the segments' bytes are copied (where a format copies them now): what it throws
+  // cancels.
+  virtual void Place(const std::function<void()>& checkCancel) = 0;
 };
 
 class OutputDocument {
@@ -30,7 +32,7 @@ class OutputDocument {
   // The pages, made with the document (a format that holds one page per file has one).
   virtual std::size_t PageCount() const { return 1; }
   virtual Canvas& Page(std::size_t index) = 0;
-  // Null when the format draws every pass in order on the page's canvas.
+  // Null when the document draws every pass in order on the page's canvas.
   virtual ContentSegments* Segments(std::size_t index) = 0;
   // The first (or only) page.
   Canvas& Page() { return Page(0); }

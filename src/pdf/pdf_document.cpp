@@ -310,7 +310,8 @@ class SegmentsOfSave final : public ContentSegments {
     return canvas;
   }
 
-  void Place() override {
+  // The segments are copied into place when the document is finished.
+  void Place(const std::function<void()>& /*checkCancel*/) override {
     if (pending_.empty()) return;
     DrawingState state = main_.EndState(DrawingState{});
     for (const std::unique_ptr<Segment>& segment : pending_) {
@@ -398,7 +399,7 @@ struct PdfDocument::PageContent {
 
   // Places what is left, closes the stream; the length of the whole content.
   std::uint64_t Close() {
-    segments->Place();  // any the drawing left unplaced
+    segments->Place({});  // any the drawing left unplaced
     stream->Close();
     workLength = stream->BytesWritten();
     return workLength + segments->Length();

@@ -14,7 +14,6 @@ namespace {
 constexpr double kThinnestWidth = 0.01;   // below this a PDF strokes 0.1 point
 constexpr double kThinWidthPt = 0.1;
 constexpr double kFirstWidthPt = 0.2;     // the width a page starts with ("0.20 w")
-constexpr std::size_t kFlushBytes = std::size_t{256} * 1024;
 
 void AppendPair(std::string& out, double x, double y) {
   AppendNumber(out, x);
@@ -81,9 +80,14 @@ std::string SvgColour(const Colour& colour) {
          ")";
 }
 
-SvgCanvas::SvgCanvas(ByteSink& sink, const PageSetup& page, const CanvasStyle& style)
-    : sink_(sink), page_(page), style_(style), strokeWidthPt_(kFirstWidthPt) {
-  buffer_.reserve(kFlushBytes + 4096);
+SvgCanvas::SvgCanvas(ByteSink& sink, const PageSetup& page, const CanvasStyle& style,
+                     std::size_t flushBytes)
+    : sink_(sink),
+      page_(page),
+      style_(style),
+      flushBytes_(flushBytes),
+      strokeWidthPt_(kFirstWidthPt) {
+  buffer_.reserve(flushBytes_ + 4096);
 }
 
 SvgCanvas::~SvgCanvas() = default;
@@ -96,18 +100,45 @@ void SvgCanvas::Flush() {
     buffer_.clear();
     throw;
   }
+  handedOver_ += buffer_.size();
   buffer_.clear();
 }
 
 void SvgCanvas::Emit(const std::string& element) {
   buffer_ += element;
   buffer_ += '\n';
-  if (buffer_.size() >= kFlushBytes) Flush();
+  if (elementMarked_) {
+    markedBytes_ = BytesDrawn();
+    elementMarked_ = false;
+  }
+  if (buffer_.size() >= flushBytes_) Flush();
 }
 
-void SvgCanvas::SetColour(const Colour& colour) { colour_ = colour; }
+void SvgCanvas::BeginSegment() { colourKnown_ = false; }
 
-void SvgCanvas::ChangeColour(const Colour& colour) { colour_ = colour; }
+void SvgCanvas::ContinueFrom(const Colour& colour) {
+  colour_ = colour;
+  colourKnown_ = true;
+}
+
+void SvgCanvas::SetColour(const Colour& colour) {
+  colour_ = colour;
+  colourKnown_ = true;
+}
+
+void SvgCanvas::ChangeColour(const Colour& colour) {
+  colour_ = colour;
+  colourKnown_ = true;
+}
+
+void SvgCanvas::AppendColour(std::string& element) {
+  if (colourKnown_) {
+    element += SvgColour(colour_);
+  } else {
+    element += kStartColourMark;
+    elementMarked_ = true;
+  }
+}
 
 // The stroke attributes of an element drawn `width` design units wide.
 void SvgCanvas::Stroke(std::string& element, double width) {
@@ -116,7 +147,7 @@ void SvgCanvas::Stroke(std::string& element, double width) {
     strokeWidthPt_ = widthPt < kThinnestWidth ? kThinWidthPt : widthPt;
   }
   element += "\" stroke=\"";
-  element += SvgColour(colour_);
+  AppendColour(element);
   element += "\" stroke-width=\"";
   AppendNumber(element, strokeWidthPt_);
   element += "\"/>";
@@ -194,7 +225,7 @@ void SvgCanvas::FillRectangle(double cx, double cy, double width, double height)
   element_ += " L ";
   AppendPair(element_, left, top);
   element_ += " Z\" fill=\"";
-  element_ += SvgColour(colour_);
+  AppendColour(element_);
   element_ += "\" stroke=\"none\"/>";
   Emit(element_);
 }

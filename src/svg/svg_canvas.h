@@ -1,9 +1,12 @@
 #pragma once
 // The SVG implementation of the drawing seam: each drawing call becomes one element, in the
 // page's own point coordinates (the document flips the y axis), with the numbers a PDF of the
-// same page writes. SVG has no drawing state: each element carries the colour and width that a
-// PDF would have current at that point.
+// same page writes. An SVG file has no drawing state: each element carries its colour and
+// width, those the canvas holds as current when it is drawn.
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "draw/canvas.h"
 #include "draw/page_setup.h"
@@ -13,8 +16,15 @@ namespace laytint {
 
 class SvgCanvas final : public Canvas {
  public:
-  SvgCanvas(ByteSink& sink, const PageSetup& page, const CanvasStyle& style);
+  // Elements are handed to `sink` in pieces of about `flushBytes`.
+  SvgCanvas(ByteSink& sink, const PageSetup& page, const CanvasStyle& style,
+            std::size_t flushBytes = kDefaultFlushBytes);
   ~SvgCanvas() override;
+
+  static constexpr std::size_t kDefaultFlushBytes = std::size_t{256} * 1024;
+  // What an element drawn ahead of its place carries for the colour the drawing before leaves
+  // (see BeginSegment). No element has it otherwise: text turns control characters into spaces.
+  static constexpr std::string_view kStartColourMark{"\0", 1};
 
   void SetColour(const Colour& colour) override;
   void ChangeColour(const Colour& colour) override;
@@ -28,15 +38,33 @@ class SvgCanvas final : public Canvas {
   // Hands what is buffered to the sink.
   void Flush();
 
+  // Drawing ahead of its place: the colour the drawing before leaves is not known yet. Until
+  // this canvas is given a colour, the elements it draws carry kStartColourMark in its place;
+  // whoever places them writes the colour they start from there.
+  void BeginSegment();
+  // Bytes handed over or buffered, up to the end of the last element that carries the mark.
+  std::uint64_t MarkedBytes() const { return markedBytes_; }
+  std::uint64_t BytesDrawn() const { return handedOver_ + buffer_.size(); }
+  // The colour current at the end, for drawing that started in `start`.
+  const Colour& EndColour(const Colour& start) const { return colourKnown_ ? colour_ : start; }
+  // Goes on in `colour`, as the drawing placed before leaves it.
+  void ContinueFrom(const Colour& colour);
+
  private:
+  void AppendColour(std::string& element);
   void Stroke(std::string& element, double width);
   void Emit(const std::string& element);
 
   ByteSink& sink_;
   const PageSetup& page_;
   CanvasStyle style_;
+  std::size_t flushBytes_;
   Colour colour_ = kBlackColour;
+  bool colourKnown_ = true;  // false: a segment that has not been given a colour yet
+  bool elementMarked_ = false;
   double strokeWidthPt_;  // the width strokes are drawn with now
+  std::uint64_t handedOver_ = 0;
+  std::uint64_t markedBytes_ = 0;
   std::string buffer_;
   std::string element_;
 };

@@ -1,8 +1,9 @@
 #pragma once
-// One page as an SVG 1.1 file: width and height in points from the page's MediaBox, a viewBox
-// in points whose y axis is flipped so that every coordinate is the PDF's own number, round caps
-// and joins as a PDF page has them. The elements go straight into the output's temporary file,
-// which takes the output's name once complete.
+// One page as an SVG 1.1 file: width and height in points from the page's size, a viewBox in
+// points whose y axis is flipped so that every coordinate is the page's own number, round caps
+// and joins. The page's elements go straight into the output's temporary file, which takes the
+// output's name once complete; those drawn ahead of their place (segments) go into work files
+// first and are copied in when placed.
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,14 +25,16 @@ class SvgDocument final : public OutputDocument {
   using OutputDocument::Page;
   using OutputDocument::Segments;
   Canvas& Page(std::size_t) override { return *canvas_; }
-  // None: SVG draws every pass in order.
-  ContentSegments* Segments(std::size_t) override { return nullptr; }
+  ContentSegments* Segments(std::size_t) override;
   std::vector<std::string> Finish(const std::function<void()>& checkCancel) override;
 
  private:
+  class PageSegments;
+
   SaveFiles& files_;
   std::unique_ptr<SaveFile> output_;
   std::unique_ptr<SvgCanvas> canvas_;
+  std::unique_ptr<PageSegments> segments_;
 };
 
 }  // namespace laytint

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/load_design.h"
@@ -111,71 +112,84 @@ const SaveCase kCases[] = {
      true},
 };
 
+// The documents a job wrote, each a file's name and bytes, the files removed.
+std::vector<std::pair<std::string, std::string>> TakeOutputs(const PlotOutcome& outcome) {
+  std::vector<std::pair<std::string, std::string>> documents;
+  for (const std::string& path : outcome.outputPaths) {
+    documents.emplace_back(std::filesystem::path(path).filename().string(), ReadBytes(path));
+    std::filesystem::remove(path);
+  }
+  return documents;
+}
+
+// Not EXPECT_EQ on the documents: a difference would print megabytes.
+void ExpectSameDocuments(const std::vector<std::pair<std::string, std::string>>& actual,
+                         const std::vector<std::pair<std::string, std::string>>& expected,
+                         const char* what) {
+  ASSERT_EQ(actual.size(), expected.size()) << what;
+  for (std::size_t i = 0; i < actual.size(); ++i) {
+    const std::string& a = actual[i].second;
+    const std::string& e = expected[i].second;
+    EXPECT_EQ(actual[i].first, expected[i].first) << what;
+    if (a == e) continue;
+    std::size_t at = 0;
+    while (at < a.size() && at < e.size() && a[at] == e[at]) ++at;
+    ADD_FAILURE() << what << ": " << actual[i].first << " differs from byte " << at << " (sizes "
+                  << a.size() << " and " << e.size() << "): in order \""
+                  << e.substr(at > 80 ? at - 80 : 0, 160) << "\", here \""
+                  << a.substr(at > 80 ? at - 80 : 0, 160) << "\"";
+  }
+}
+
 class OneReadSaveTest : public ::testing::Test {
  protected:
-  // Saves `designPath` both ways under every case and compares the documents.
+  // Saves `designPath` both ways under every case, as PDF and as SVG, and compares the
+  // documents.
   void ExpectSameBytesEveryCase(const std::string& designPath) {
     const DesignInUse design = LoadDesign(designPath);
     const auto grid =
         std::make_shared<const DensityGrid>(ComputeRatsDensity(designPath, design.extents));
     const std::vector<std::string> before = Names();
-    for (const SaveCase& c : kCases) {
-      SCOPED_TRACE(c.name);
-      const std::string inOrderPath = folder_.Path("in-order.PDF");
-      const std::string oneReadPath = folder_.Path("one-read.PDF");
-      PlotJob inOrder;
-      inOrder.design = designPath;
-      inOrder.loaded = &design;
-      inOrder.options = c.options;
-      inOrder.outputPath = inOrderPath;
-      inOrder.density = grid;
-      inOrder.seed = 5;
-      inOrder.drawInOrder = true;
-      inOrder.compress = c.compress;
-      RunPlotJob(inOrder);
-      std::uint64_t lastDone = 0;
-      std::uint64_t reports = 0;
-      PlotJob oneRead = inOrder;
-      oneRead.outputPath = oneReadPath;
-      oneRead.drawInOrder = false;
-      oneRead.progress = [&](std::uint64_t done, std::uint64_t total) {
-        EXPECT_GE(done, lastDone);
-        EXPECT_LE(done, total);
-        lastDone = done;
-        ++reports;
-      };
-      oneRead.threads = 1;
-      RunPlotJob(oneRead);
-      EXPECT_GT(reports, 0u);
-      // Spread over more threads than passes or cores: the same bytes again.
-      const std::string threadedPath = folder_.Path("threaded.PDF");
-      PlotJob threaded = oneRead;
-      threaded.outputPath = threadedPath;
-      threaded.threads = 3;
-      threaded.progress = {};
-      RunPlotJob(threaded);
+    for (const OutputFormat format : {OutputFormat::Pdf, OutputFormat::Svg}) {
+      for (const SaveCase& c : kCases) {
+        // SVG is not compressed.
+        if (format == OutputFormat::Svg && c.compress) continue;
+        SCOPED_TRACE(std::string(c.name) + (format == OutputFormat::Svg ? " (SVG)" : " (PDF)"));
+        PlotJob inOrder;
+        inOrder.design = designPath;
+        inOrder.loaded = &design;
+        inOrder.options = c.options;
+        inOrder.format = format;
+        inOrder.outputPath = folder_.Path(format == OutputFormat::Svg ? "out.svg" : "out.PDF");
+        inOrder.density = grid;
+        inOrder.seed = 5;
+        inOrder.drawInOrder = true;
+        inOrder.compress = c.compress;
+        const auto expected = TakeOutputs(RunPlotJob(inOrder));
+        ASSERT_GT(expected.front().second.size(), 1000u);
+        EXPECT_EQ(Names(), before);  // no work file left
 
-      const std::string expected = ReadBytes(inOrderPath);
-      ASSERT_GT(expected.size(), 1000u);
-      // Not EXPECT_EQ on the documents: a difference would print megabytes.
-      const std::string actual = ReadBytes(oneReadPath);
-      if (actual != expected) {
-        std::size_t at = 0;
-        while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-        ADD_FAILURE() << "documents differ from byte " << at << " (sizes " << actual.size()
-                      << " and " << expected.size() << "): in order \""
-                      << expected.substr(at > 80 ? at - 80 : 0, 160) << "\", one read \""
-                      << actual.substr(at > 80 ? at - 80 : 0, 160) << "\"";
+        std::uint64_t lastDone = 0;
+        std::uint64_t reports = 0;
+        PlotJob oneRead = inOrder;
+        oneRead.drawInOrder = false;
+        oneRead.progress = [&](std::uint64_t done, std::uint64_t total) {
+          EXPECT_GE(done, lastDone);
+          EXPECT_LE(done, total);
+          lastDone = done;
+          ++reports;
+        };
+        oneRead.threads = 1;
+        ExpectSameDocuments(TakeOutputs(RunPlotJob(oneRead)), expected, "one read");
+        EXPECT_GT(reports, 0u);
+        EXPECT_EQ(Names(), before);
+        // Spread over more threads than passes or cores: the same bytes again.
+        PlotJob threaded = oneRead;
+        threaded.threads = 3;
+        threaded.progress = {};
+        ExpectSameDocuments(TakeOutputs(RunPlotJob(threaded)), expected, "threaded");
+        EXPECT_EQ(Names(), before);
       }
-      EXPECT_TRUE(ReadBytes(threadedPath) == expected) << "threaded save differs";
-      std::filesystem::remove(threadedPath);
-      std::vector<std::string> after = before;
-      after.push_back("in-order.PDF");
-      after.push_back("one-read.PDF");
-      std::sort(after.begin(), after.end());
-      EXPECT_EQ(Names(), after);  // no work file left
-      std::filesystem::remove(inOrderPath);
-      std::filesystem::remove(oneReadPath);
     }
   }
 
@@ -258,12 +272,14 @@ const SaveCase kFewPassCases[] = {
 
 class RangedSaveTest : public OneReadSaveTest {
  protected:
-  std::string Save(const DesignInUse& design, const PlotOptions& options, unsigned threads) {
-    const std::string out = folder_.Path("ranged.PDF");
+  std::string Save(const DesignInUse& design, const PlotOptions& options, unsigned threads,
+                   OutputFormat format = OutputFormat::Pdf) {
+    const std::string out = folder_.Path("ranged.out");
     PlotJob job;
     job.design = design.path.DesignPath;
     job.loaded = &design;
     job.options = options;
+    job.format = format;
     job.outputPath = out;
     job.threads = threads;
     RunPlotJob(job);
@@ -301,12 +317,15 @@ TEST_F(RangedSaveTest, RangesCutAnywhereSameBytes) {
   testing::WriteBytes(path, PadsDesign());
   const DesignInUse design = LoadDesign(path);
   ASSERT_TRUE(design.sections.data.has_value());
-  for (const SaveCase& c : kFewPassCases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_EQ(ShapeFeed(3, c.options.layers.size() + 1, 16000, design.sections).Ranges(), 3u);
-    const std::string expected = Save(design, c.options, 1);
-    for (unsigned threads = 2; threads <= 40; ++threads) {
-      EXPECT_TRUE(Save(design, c.options, threads) == expected) << threads << " threads differ";
+  for (const OutputFormat format : {OutputFormat::Pdf, OutputFormat::Svg}) {
+    for (const SaveCase& c : kFewPassCases) {
+      SCOPED_TRACE(std::string(c.name) + (format == OutputFormat::Svg ? " (SVG)" : " (PDF)"));
+      ASSERT_EQ(ShapeFeed(3, c.options.layers.size() + 1, 16000, design.sections).Ranges(), 3u);
+      const std::string expected = Save(design, c.options, 1, format);
+      for (unsigned threads = 2; threads <= 40; ++threads) {
+        EXPECT_TRUE(Save(design, c.options, threads, format) == expected)
+            << threads << " threads differ";
+      }
     }
   }
 }

@@ -32,7 +32,7 @@ class ContentSegmentsTest : public ::testing::Test {
     for (const Step& group : groups) {
       group(segmented ? document.Segments()->Add() : document.Page());
     }
-    if (segmented) document.Segments()->Place();
+    if (segmented) document.Segments()->Place({});
     if (after) after(document.Page());
     document.Finish({});
   }

@@ -1,0 +1,104 @@
+#include "app/plot_outputs.h"
+
+#include <algorithm>
+
+#include "pdf/pdf_document.h"
+#include "svg/svg_document.h"
+#include "util/errors.h"
+
+namespace laytint {
+
+namespace {
+
+// The file of one page of several: "_<page name>" before the extension of `outputPath`.
+std::string PageOutputPath(const std::string& outputPath, const std::string& pageName) {
+  const std::size_t slash = outputPath.rfind('/');
+  std::size_t dot = outputPath.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    dot = outputPath.size();
+  }
+  return outputPath.substr(0, dot) + "_" + pageName + outputPath.substr(dot);
+}
+
+}  // namespace
+
+PlotOutputs::PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans,
+                         const PageSetup& page, const DesignInUse& design,
+                         const std::string& outputPath)
+    : job_(job), design_(design) {
+  const PlotOptions& options = job.options;
+  const CanvasStyle style{options.scale, options.mirror, options.Solid()};
+  const DesignSource& source = design.Source();
+  const bool toDescriptor = job.outputDescriptor >= 0;
+  const auto checkNotDesign = [&](const std::string& path) {
+    if (!toDescriptor && !source.bytes && IsSameFile(path, source.path)) {
+      throw OutputIsDesignError(path, source.path);
+    }
+  };
+  if (job.document != nullptr) {
+    documents_.push_back(job.document);
+    paths_.push_back(outputPath);
+    for (std::size_t i = 0; i < std::min(plans.size(), job.document->PageCount()); ++i) {
+      pages_.push_back(PageToDraw{&plans[i], &job.document->Page(i), job.document->Segments(i)});
+    }
+  } else if (job.format == OutputFormat::Svg) {
+    // SVG holds one page: a file for each, named after its page when there are several. Every
+    // name is checked before the first file is made.
+    const bool perLayer = options.pages == Pages::PerLayer;
+    std::vector<SaveFiles*> pageFiles;
+    for (const PagePlan& plan : plans) {
+      const std::string path = perLayer ? PageOutputPath(outputPath, plan.name) : outputPath;
+      checkNotDesign(path);
+      pageFiles.push_back(&FilesFor(path));
+      paths_.push_back(path);
+    }
+    joint_ = std::make_unique<JointCommit>();
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+      auto& document = madeDocuments_.emplace_back(
+          std::make_unique<SvgDocument>(joint_->Add(*pageFiles[i]), page, style));
+      documents_.push_back(document.get());
+      pages_.push_back(PageToDraw{&plans[i], &document->Page(), document->Segments()});
+    }
+  } else {
+    checkNotDesign(outputPath);
+    PdfLayout layout;
+    layout.compress = job.compress;
+    layout.threads = job.threads;
+    if (options.pages == Pages::PerLayer) {
+      for (const PagePlan& plan : plans) layout.pageNames.push_back(plan.name);
+    }
+    auto& document = madeDocuments_.emplace_back(
+        std::make_unique<PdfDocument>(FilesFor(outputPath), page, style, layout));
+    documents_.push_back(document.get());
+    paths_.push_back(outputPath);
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+      pages_.push_back(PageToDraw{&plans[i], &document->Page(i), document->Segments(i)});
+    }
+  }
+}
+
+PlotOutputs::~PlotOutputs() = default;
+
+// Where a document's files go: the job's, the descriptor's, or the disk's (whose making checks
+// the output's name and refuses what may not be written).
+SaveFiles& PlotOutputs::FilesFor(const std::string& path) {
+  if (job_.files != nullptr) return *job_.files;
+  if (job_.outputDescriptor >= 0) {
+    return *madeFiles_.emplace_back(
+        std::make_unique<StreamSaveFiles>(design_.path.DesignFolder, job_.outputDescriptor));
+  }
+  return *madeFiles_.emplace_back(
+      std::make_unique<DiskSaveFiles>(design_.path.DesignFolder, path));
+}
+
+std::vector<std::string> PlotOutputs::Finish(const std::function<void()>& checkCancel) {
+  std::vector<std::string> messages;
+  for (OutputDocument* document : documents_) {
+    const std::vector<std::string> more = document->Finish(checkCancel);
+    messages.insert(messages.end(), more.begin(), more.end());
+  }
+  if (joint_) joint_->CommitAll();
+  return messages;
+}
+
+}  // namespace laytint
