@@ -10,10 +10,9 @@
 #include <string>
 
 #include "app/cli/interrupt.h"
-#include "app/cli/plot_options.h"
+#include "app/cli/plot_command.h"
 #include "app/cli/progress_bar.h"
 #include "app/design_info.h"
-#include "app/load_design.h"
 #include "app/plot_job.h"
 #include "draw/page_setup.h"
 #include "util/errors.h"
@@ -40,23 +39,16 @@ const char* StepLabel(JobStep step) {
 // is about the options, not the design, and is printed once.
 int PlotDesign(const std::string& path, const PlotCommand& command, ProgressBar& bar,
                bool& keyNoteShown) {
+  PlotJob job = command.job;
+  job.design = path;
+  job.progress = Interruptible(bar.Phase("scan", path));
   if (command.info) {
-    const DesignInUse design = LoadDesign(path, {}, Interruptible(bar.Phase("scan", path)));
+    const JobDesign loaded = LoadJobDesign(job);
     bar.Finish();
-    std::fputs(DescribeDesign(design, SetUpPage(design.extents, command.options.scale)).c_str(),
-               stdout);
+    const DesignInUse& design = loaded.Design();
+    std::fputs(DescribeDesign(design, SetUpPage(design.extents, job.options.scale)).c_str(), stdout);
     return kExitWritten;
   }
-  PlotJob job;
-  job.design = path;
-  job.options = command.options;
-  job.format = command.format;
-  job.compress = command.compress;
-  job.threads = command.threads;
-  job.outputPath = command.outputPath;
-  if (command.standardOutput) job.outputDescriptor = STDOUT_FILENO;
-  job.seed = command.seed;
-  job.progress = Interruptible(bar.Phase("scan", path));
   job.stepStarted = [&bar, &path](JobStep step) { bar.Phase(StepLabel(step), path); };
   const PlotOutcome outcome = RunPlotJob(job);
   bar.Finish();
@@ -92,7 +84,7 @@ int main(int argc, char** argv) {
   CatchInterrupts();
   // A reader that goes away fails the save with a message (and its work files are removed)
   // instead of ending the program where it stands.
-  if (command->standardOutput) std::signal(SIGPIPE, SIG_IGN);
+  if (command->job.outputDescriptor >= 0) std::signal(SIGPIPE, SIG_IGN);
   ProgressBar bar(!command->quiet && ::isatty(STDERR_FILENO) == 1);
   bool interruptReported = false;
   bool keyNoteShown = false;

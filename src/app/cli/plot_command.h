@@ -1,6 +1,5 @@
 #pragma once
 // The command line of laytint-plot, gathered into the choices a plot works from.
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,13 +19,9 @@ inline constexpr const char* kStandardOutputArgument = "-";
 
 struct PlotCommand {
   std::vector<std::string> designs;  // as given: no clean-up, no cut at ","
-  PlotOptions options;
-  OutputFormat format = OutputFormat::Pdf;
-  bool compress = false;              // PDF content streams FlateDecode-compressed
-  unsigned threads = 0;               // 0: as many as cores
-  std::string outputPath;             // empty: next to the design (or standard output)
-  bool standardOutput = false;        // "-o -": the document goes to standard output
-  std::optional<std::uint64_t> seed;  // none: from the clock
+  // The job for each design, all but its design filled in (its descriptor is standard
+  // output's for "-o -"; its output path, empty: next to the design).
+  PlotJob job;
   bool info = false;
   bool quiet = false;
 };

@@ -1,4 +1,6 @@
-#include "app/cli/plot_options.h"
+#include "app/cli/plot_command.h"
+
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 
@@ -130,12 +132,12 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
   app.add_option("--holes", holes, "holes drawn after the layers")
       ->check(CLI::IsMember({"none", "all", "by-layer"}))
       ->capture_default_str();
-  app.add_flag("--density", command.options.densityMap, "draw the rats density map");
+  app.add_flag("--density", command.job.options.densityMap, "draw the rats density map");
   app.add_flag("--no-metal-check", noMetalCheck, "leave out the metal-mask check crosses");
   app.add_flag("--no-title", noTitle, "no title block");
-  app.add_flag("--ruler", command.options.ruler,
+  app.add_flag("--ruler", command.job.options.ruler,
                "a scale bar of 10, 20, 50 or 100 mm in the lower right corner");
-  app.add_flag("--legend", command.options.legend,
+  app.add_flag("--legend", command.job.options.legend,
                "a key of the colours in the lower left (with --layer-colours or --net-colours)");
   app.add_option("--scale", scale, "scale of the drawing, above 0 and at most 10")
       ->check(CLI::Validator(CheckScale, "NUMBER", "scale"))
@@ -143,7 +145,7 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
   app.add_option("--width", width, "single-line width in mm (outline display)")
       ->check(CLI::Validator(CheckPlainDecimal, "NUMBER", "width"))
       ->capture_default_str();
-  app.add_option("--suffix", command.options.nameSuffix,
+  app.add_option("--suffix", command.job.options.nameSuffix,
                  "output name suffix, also in the title block (UTF-8 for SVG)")
       ->capture_default_str();
   app.add_option("--format", format,
@@ -154,13 +156,13 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
                  "framing each), with bookmarks; SVG: a file for each, <name>_<LAYER>.svg")
       ->check(CLI::IsMember({"single", "per-layer"}))
       ->capture_default_str();
-  app.add_flag("--compress", command.compress,
+  app.add_flag("--compress", command.job.compress,
                "PDF content streams compressed (FlateDecode); not for SVG");
-  app.add_option("--threads", command.threads,
+  app.add_option("--threads", command.job.threads,
                  "threads (default 0: as many as cores, for a design of 4 MiB or more); the output is the same for any")
       ->check(CLI::Range(0u, 256u));
   auto* outputOption = app.add_option(
-      "-o,--output", command.outputPath,
+      "-o,--output", command.job.outputPath,
       "write here instead of <folder><base>_<suffix>.PDF (.svg) (one design only); '-': to "
       "standard output (a pipe or a file, not a terminal), sent once complete. A symlink is "
       "written at its target; in a folder others may write to, only a link of yours or of the "
@@ -181,32 +183,32 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
   }
 
   std::string bad;
-  if (!ParseLayers(layers, command.options.layers, bad)) {
+  if (!ParseLayers(layers, command.job.options.layers, bad)) {
     exitCode = Fail("--layers: '" + bad + "' is not a layer that a window box selects");
     return std::nullopt;
   }
-  if (command.options.layers.empty() && !command.info) {
+  if (command.job.options.layers.empty() && !command.info) {
     exitCode = Fail(std::string("--layers: ") + kMessageNoLayer);
     return std::nullopt;
   }
-  if (!IsValidSuffix(command.options.nameSuffix)) {
-    exitCode = Fail(std::string("--suffix: ") + BadSuffixError(command.options.nameSuffix).what());
+  if (!IsValidSuffix(command.job.options.nameSuffix)) {
+    exitCode = Fail(std::string("--suffix: ") + BadSuffixError(command.job.options.nameSuffix).what());
     return std::nullopt;
   }
-  if (outputOption->count() > 0 && command.outputPath.empty()) {
+  if (outputOption->count() > 0 && command.job.outputPath.empty()) {
     exitCode = Fail(std::string("--output: ") + EmptyOutputNameError().what());
     return std::nullopt;
   }
-  if (!command.outputPath.empty() && command.designs.size() > 1) {
+  if (!command.job.outputPath.empty() && command.designs.size() > 1) {
     exitCode = Fail("--output takes one design only");
     return std::nullopt;
   }
-  if (command.outputPath == kStandardOutputArgument) {
-    command.outputPath.clear();
-    command.standardOutput = true;
+  if (command.job.outputPath == kStandardOutputArgument) {
+    command.job.outputPath.clear();
+    command.job.outputDescriptor = STDOUT_FILENO;
   }
 
-  PlotOptions& options = command.options;
+  PlotOptions& options = command.job.options;
   options.display = outline ? Display::Outline : Display::Solid;
   options.mirror = mirror;
   options.colouring = netColours     ? Colouring::NetColours
@@ -219,19 +221,19 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
   options.titleBlock = !noTitle;
   options.scale = ReadDecimal(scale);
   options.singleLineWidthMm = ReadDecimal(width);
-  const bool svgName = command.outputPath.size() >= 4 &&
-                       (command.outputPath.ends_with(".svg") || command.outputPath.ends_with(".SVG"));
-  command.format = format == "svg" || (format.empty() && svgName) ? OutputFormat::Svg
-                                                                   : OutputFormat::Pdf;
+  const std::string& outputPath = command.job.outputPath;
+  const bool svgName = outputPath.ends_with(".svg") || outputPath.ends_with(".SVG");
+  command.job.format = format == "svg" || (format.empty() && svgName) ? OutputFormat::Svg
+                                                                      : OutputFormat::Pdf;
   options.pages = pages == "per-layer" ? Pages::PerLayer : Pages::Single;
-  if (command.compress && command.format == OutputFormat::Svg) {
+  if (command.job.compress && command.job.format == OutputFormat::Svg) {
     exitCode = Fail("--compress: SVG output is not compressed; it is for PDF only");
     return std::nullopt;
   }
   if (!seed.empty()) {
     std::uint64_t value = 0;
     std::from_chars(seed.data(), seed.data() + seed.size(), value);
-    command.seed = value;
+    command.job.seed = value;
   }
   exitCode = kExitWritten;
   return command;
