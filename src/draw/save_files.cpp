@@ -151,7 +151,7 @@ bool IsSameFile(const std::string& a, const std::string& b) {
 
 std::unique_ptr<SaveFile> WorkFiles::Create() {
   int error = 0;
-  if (workFileA_.empty()) {
+  if (firstWorkFile_.empty()) {
     std::string folder = folder_;
     std::unique_ptr<OwnedFile> file = CreateUniqueFile(folder, kWorkFileStem, {}, error);
     // A design on read-only media: the second folder takes the work files.
@@ -162,11 +162,11 @@ std::unique_ptr<SaveFile> WorkFiles::Create() {
     if (!file) {
       throw CannotCreateWorkFileInError(folder.empty() ? "." : folder, error);
     }
-    workFileA_ = file->Path();
+    firstWorkFile_ = file->Path();
     return file;
   }
   for (;;) {
-    const std::string path = workFileA_ + "_" + std::to_string(nextSegment_++);
+    const std::string path = firstWorkFile_ + "_" + std::to_string(nextSegment_++);
     std::unique_ptr<OwnedFile> file = OwnedFile::Create(path, path, error);
     if (file) return file;
     if (error != EEXIST) throw CannotCreateWorkFileError(path, error);

@@ -1,6 +1,7 @@
 #pragma once
-// Where the files of one save go. On disk: work file A and the segment files beside the
-// design (or beside the output when the design's folder takes no new file), the output
+// Where the files of one save go. On disk: the work files (what a document draws before it
+// writes the output: a first one, then as many more as it asks for) beside the design (or
+// beside the output when the design's folder takes no new file), the output
 // written under a short temporary name in its own folder and renamed into place once
 // complete. To a stream (standard output): the same work files, the output made in full in a
 // work file of its own and copied to the stream at the commit. In memory: the same steps, for
@@ -17,7 +18,7 @@ namespace laytint {
 class SaveFiles {
  public:
   virtual ~SaveFiles() = default;
-  // Work file A on the first call, a segment file on every later one.
+  // A new work file: the save's first, then one more on every call.
   virtual std::unique_ptr<SaveFile> CreateWorkFile() = 0;
   // The output's temporary file; messages about it name the output.
   virtual std::unique_ptr<SaveFile> CreateOutput() = 0;
@@ -29,7 +30,8 @@ class SaveFiles {
   virtual void Commit(SaveFile& output, const std::function<void()>& beforeRename) = 0;
 };
 
-// Work file A, then its segment files ("_1", "_2", ...), in the first of two folders that takes
+// The work files of a save: the first, then more named after it ("_1", "_2", ...), in the
+// first of two folders that takes
 // a new file.
 class WorkFiles {
  public:
@@ -42,12 +44,14 @@ class WorkFiles {
  private:
   std::string folder_;
   std::string fallback_;
-  std::string workFileA_;  // empty until made
+  std::string firstWorkFile_;  // empty until made
   int nextSegment_ = 1;
 };
 
-// Stems of the files a save makes on disk: work files "WORKPDFABC_A-xxxxxx" (segments add
-// "_1", "_2", ...), the output's temporary "WORKPDFABC_P-xxxxxx".
+// Stems of the files a save makes on disk, whatever its format (the names stay as they are:
+// a save clears away the files that killed saves left under them): the first work file
+// "WORKPDFABC_A-xxxxxx" (the ones after it add "_1", "_2", ...), the output's temporary
+// "WORKPDFABC_P-xxxxxx".
 inline constexpr const char* kWorkFileStem = "WORKPDFABC_A";
 inline constexpr const char* kOutputTemporaryStem = "WORKPDFABC_P";
 

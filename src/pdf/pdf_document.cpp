@@ -336,7 +336,8 @@ class SegmentsOfSave final : public ContentSegments {
   // Bytes of the segments placed.
   std::uint64_t Length() const { return length_; }
 
-  // The content: work file A (`workSize` bytes) with the placed segments at their places.
+  // The content: the page's work file (`workSize` bytes) with the placed segments at their
+  // places.
   void WriteContent(SaveFile& workFile, std::uint64_t workSize, ContentStream& out,
                     const CopyReport& checkCancel) {
     WorkFileSource work(workFile, checkCancel);
@@ -364,7 +365,7 @@ class SegmentsOfSave final : public ContentSegments {
 
  private:
   struct Placement {
-    std::uint64_t at;  // offset in work file A
+    std::uint64_t at;  // offset in the page's work file
     std::vector<std::unique_ptr<Segment>> segments;
   };
 
@@ -378,14 +379,14 @@ class SegmentsOfSave final : public ContentSegments {
   std::uint64_t length_ = 0;
 };
 
-// One page's content: work file A with the page's own drawing, and its segments.
+// One page's content: a work file with the page's own drawing, and its segments.
 struct PdfDocument::PageContent {
   std::string name;
   std::unique_ptr<SaveFile> file;
   std::unique_ptr<ContentStream> stream;
   std::unique_ptr<PdfCanvas> canvas;
   std::unique_ptr<SegmentsOfSave> segments;
-  std::uint64_t workLength = 0;  // bytes in work file A once closed
+  std::uint64_t workLength = 0;  // bytes in the page's work file once closed
 
   PageContent(SaveFiles& files, const PageSetup& page, const CanvasStyle& style,
               std::string pageName)
@@ -393,7 +394,7 @@ struct PdfDocument::PageContent {
     stream = std::make_unique<ContentStream>(*file);
     canvas = std::make_unique<PdfCanvas>(*stream, page, style);
     canvas->BeginContent();
-    // Segment files are made by the same files as work file A.
+    // Segment files are made by the same files as the page's work file.
     segments = std::make_unique<SegmentsOfSave>(files, *stream, *canvas, page, style);
   }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The PDF 1.2 document of a save: each page's content drawn into a work file A of its own (and
+// The PDF 1.2 document of a save: each page's content drawn into a work file of its own (and
 // segment files for drawing ahead of its place), then wrapped into the document's objects, with
 // the cross-reference table and trailer, into the output's temporary file, which takes the
 // output's name once complete. The one-page document is the fixed object template; pages with
@@ -39,7 +39,7 @@ struct PdfLayout {
 
 class PdfDocument final : public OutputDocument {
  public:
-  // Creates each page's work file A and writes its content's prologue. Without pages named and
+  // Creates each page's work file and writes its content's prologue. Without pages named and
   // without compression, the document is the fixed one-page template; otherwise its objects,
   // offsets and lengths are worked out as it is written.
   PdfDocument(SaveFiles& files, const PageSetup& page, const CanvasStyle& style,
