@@ -350,6 +350,16 @@ FeedShape ShapeFeed(unsigned requested, std::size_t passes, std::uint64_t fileSi
 
 void FeedPasses(const DesignSource& anySource, const std::vector<FedPass>& passes,
                 LeftOutTally& leftOut, const ProgressFn& progress, const FeedShape& shape) {
+  // While fed, each canvas counts what it leaves out into the tally of the thread that feeds
+  // it, which the feed owns and adds to `leftOut` at the end; after it, whatever way the feed
+  // ends, the canvases count into `leftOut` again, the caller's.
+  struct CountIntoCallers {
+    const std::vector<FedPass>& passes;
+    LeftOutTally& leftOut;
+    ~CountIntoCallers() {
+      for (const FedPass& pass : passes) pass.canvas->CountLeftOutIn(leftOut);
+    }
+  } countIntoCallers{passes, leftOut};
   const DesignSource source = anySource.Opened();
   if (shape.Ranges() > 1) {
     RangeFeed feed(source, passes, shape);

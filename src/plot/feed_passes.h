@@ -52,8 +52,9 @@ FeedShape ShapeFeed(unsigned requested, std::size_t passes, std::uint64_t fileSi
 // Reads `source` once, up to the line where the last pass is done, feeding every line to every
 // pass (of its range) that is not done yet. `passes` are in drawing order, the copies of a pass
 // for the ranges of `shape` one after another. A record that any pass leaves out (see
-// LeftOutTally) counts once in `leftOut`. `progress` is called on the calling thread as the
-// reading goes on; what it throws stops the workers and reaches the caller. Throws
+// LeftOutTally) counts once in `leftOut`, which the passes' canvases count into afterwards.
+// `progress` is called on the calling thread as the reading goes on; what it throws stops the
+// workers and reaches the caller. Throws
 // LaytintError when the file does not hold what the load found in it, or was written while it
 // was read.
 void FeedPasses(const DesignSource& source, const std::vector<FedPass>& passes,
