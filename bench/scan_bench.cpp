@@ -31,10 +31,10 @@ int main(int argc, char** argv) {
       if (i == 0 || seconds < best) best = seconds;
     }
     bench::Result("scan_seconds", best);
-    bench::Result("min_x", result.extents.MinX);
-    bench::Result("max_x", result.extents.MaxX);
-    bench::Result("min_y", result.extents.MinY);
-    bench::Result("max_y", result.extents.MaxY);
+    bench::Result("min_x", result.extents.minX);
+    bench::Result("max_x", result.extents.maxX);
+    bench::Result("min_y", result.extents.minY);
+    bench::Result("max_y", result.extents.maxY);
     std::string present;
     for (const LayerEntry& row : LayerTable()) {
       if (result.presence.IsSet(row.number)) {

@@ -310,8 +310,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     design = LoadDesign(source, previousColours, CheckProgress);
     // A map of millions of cells takes milliseconds to clear and to draw: only one input in 256
     // may ask for one, so that the rest keep the fuzzer fast.
-    const double cells = (std::max(design->extents.MaxX, 0.0) / kDensityCell + 3) *
-                         (std::max(design->extents.MaxY, 0.0) / kDensityCell + 3);
+    const double cells = (std::max(design->extents.maxX, 0.0) / kDensityCell + 3) *
+                         (std::max(design->extents.maxY, 0.0) / kDensityCell + 3);
     if (cells > kQuickDensityCells && seed != 0xFF) settings.densityMap = false;
     if (settings.densityMap) {
       density = std::make_shared<const DensityGrid>(

@@ -69,7 +69,7 @@ std::optional<std::string_view> Field(std::string_view line, std::size_t index) 
 // 5, and widens the extents by the points in fields 8, 9 and 10, 11.
 DesignScan ReferenceScan(std::string_view bytes, bool findNetSection) {
   DesignScan result;
-  DesignExtents e{.MinX = 10000000, .MaxX = 0, .MinY = 10000000, .MaxY = 0};
+  DesignExtents e{.minX = 10000000, .maxX = 0, .minY = 10000000, .maxY = 0};
   bool taken = false;
   bool inData = false;
   bool beforeRats = true;
@@ -101,13 +101,13 @@ DesignScan ReferenceScan(std::string_view bytes, bool findNetSection) {
     taken = true;
     result.scan.presence.flags[static_cast<std::size_t>(layer)] = true;
     // On a tie the value held stays: 0 and -0 are told apart below.
-    e.MaxX = std::max(e.MaxX, std::max(x1, x2));
-    e.MaxY = std::max(e.MaxY, std::max(y1, y2));
-    e.MinX = std::min(e.MinX, std::min(x1, x2));
-    e.MinY = std::min(e.MinY, std::min(y1, y2));
+    e.maxX = std::max(e.maxX, std::max(x1, x2));
+    e.maxY = std::max(e.maxY, std::max(y1, y2));
+    e.minX = std::min(e.minX, std::min(x1, x2));
+    e.minY = std::min(e.minY, std::min(y1, y2));
   }
   result.scan.extents =
-      taken ? e : DesignExtents{.MinX = 100000, .MaxX = 2000000, .MinY = 100000, .MaxY = 1500000};
+      taken ? e : DesignExtents{.minX = 100000, .maxX = 2000000, .minY = 100000, .maxY = 1500000};
   if (!findNetSection) result.netSectionOffset.reset();
   return result;
 }
@@ -117,10 +117,10 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 void ExpectSame(const DesignScan& a, const DesignScan& b, const char* what) {
   const DesignExtents& x = a.scan.extents;
   const DesignExtents& y = b.scan.extents;
-  if (!SameBits(x.MinX, y.MinX) || !SameBits(x.MaxX, y.MaxX) || !SameBits(x.MinY, y.MinY) ||
-      !SameBits(x.MaxY, y.MaxY)) {
-    std::fprintf(stderr, "extents %.17g %.17g %.17g %.17g vs %.17g %.17g %.17g %.17g\n", x.MinX,
-                 x.MaxX, x.MinY, x.MaxY, y.MinX, y.MaxX, y.MinY, y.MaxY);
+  if (!SameBits(x.minX, y.minX) || !SameBits(x.maxX, y.maxX) || !SameBits(x.minY, y.minY) ||
+      !SameBits(x.maxY, y.maxY)) {
+    std::fprintf(stderr, "extents %.17g %.17g %.17g %.17g vs %.17g %.17g %.17g %.17g\n", x.minX,
+                 x.maxX, x.minY, x.maxY, y.minX, y.maxX, y.minY, y.maxY);
     Finding(what);
   }
   if (a.scan.presence.flags != b.scan.presence.flags) Finding(what);

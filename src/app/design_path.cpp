@@ -16,16 +16,16 @@ DesignPathParts SplitDesignPath(std::string_view designPath) {
   const std::string_view name = designPath.substr(nameStart);
 
   DesignPathParts parts;
-  parts.DesignPath.assign(designPath);
-  parts.DesignFolder.assign(designPath.substr(0, nameStart));
-  parts.DesignBaseName.assign(name.substr(0, name.find('.')));
+  parts.designPath.assign(designPath);
+  parts.designFolder.assign(designPath.substr(0, nameStart));
+  parts.designBaseName.assign(name.substr(0, name.find('.')));
   return parts;
 }
 
 std::string OutputPath(const DesignPathParts& parts, std::string_view suffix,
                        std::string_view extension) {
-  std::string path = parts.DesignFolder;
-  path += parts.DesignBaseName;
+  std::string path = parts.designFolder;
+  path += parts.designBaseName;
   path += '_';
   path += suffix;
   path += extension;

@@ -9,7 +9,7 @@ namespace laytint {
 // Folder up to and including the last "\" or "/", base name up to the file name's first ".".
 DesignPathParts SplitDesignPath(std::string_view designPath);
 
-// DesignFolder & DesignBaseName & "_" & suffix & extension (".PDF" for a PDF)
+// designFolder & designBaseName & "_" & suffix & extension (".PDF" for a PDF)
 std::string OutputPath(const DesignPathParts& parts, std::string_view suffix,
                        std::string_view extension = ".PDF");
 

@@ -89,7 +89,7 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
   const PageSetup pageSetup = SetUpPage(design.extents, options.scale);
   const std::string outputPath = JobOutputPath(job, design);
   if (!pageSetup.FitsReaders()) {
-    throw PageTooLargeError(design.path.DesignPath, pageSetup.widthPt, pageSetup.heightPt,
+    throw PageTooLargeError(design.path.designPath, pageSetup.widthPt, pageSetup.heightPt,
                             options.scale, kMaxPageSidePt);
   }
   const std::vector<PagePlan> plans = PlanPages(options);

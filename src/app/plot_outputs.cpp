@@ -85,10 +85,10 @@ SaveFiles& PlotOutputs::FilesFor(const std::string& path) {
   if (job_.files != nullptr) return *job_.files;
   if (job_.outputDescriptor >= 0) {
     return *madeFiles_.emplace_back(
-        std::make_unique<StreamSaveFiles>(design_.path.DesignFolder, job_.outputDescriptor));
+        std::make_unique<StreamSaveFiles>(design_.path.designFolder, job_.outputDescriptor));
   }
   return *madeFiles_.emplace_back(
-      std::make_unique<DiskSaveFiles>(design_.path.DesignFolder, path));
+      std::make_unique<DiskSaveFiles>(design_.path.designFolder, path));
 }
 
 std::vector<std::string> PlotOutputs::Finish(const std::function<void()>& checkCancel) {

@@ -13,16 +13,16 @@
 namespace laytint {
 
 struct DesignPathParts {
-  std::string DesignPath;      // exactly as obtained (argument, dialog or drop)
-  std::string DesignFolder;    // up to and including the last separator; may be empty
-  std::string DesignBaseName;  // the file name up to its first "."
+  std::string designPath;      // exactly as obtained (argument, dialog or drop)
+  std::string designFolder;    // up to and including the last separator; may be empty
+  std::string designBaseName;  // the file name up to its first "."
 };
 
 struct DesignExtents {
-  double MinX = 100000;
-  double MaxX = 2000000;
-  double MinY = 100000;
-  double MaxY = 1500000;
+  double minX = 100000;
+  double maxX = 2000000;
+  double minY = 100000;
+  double maxY = 1500000;
 };
 
 // One flag per layer number 1..64; 65 is what an unknown group and mask give: it is set
@@ -66,8 +66,8 @@ struct DesignInUse {
   SectionOffsets sections;
 
   DesignSource Source() const {
-    return inMemory ? DesignSource::InMemory(path.DesignPath, inMemory)
-                    : DesignSource(path.DesignPath);
+    return inMemory ? DesignSource::InMemory(path.designPath, inMemory)
+                    : DesignSource(path.designPath);
   }
 };
 

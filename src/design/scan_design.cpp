@@ -28,7 +28,7 @@ constexpr double kStartMin = 10000000;
 constexpr double kStartMax = 0;
 // Extents of a design without any line or arc: 190 mm by 140 mm, 10 mm from the origin.
 constexpr DesignExtents kEmptyDesignExtents{
-    .MinX = 100000, .MaxX = 2000000, .MinY = 100000, .MaxY = 1500000};
+    .minX = 100000, .maxX = 2000000, .minY = 100000, .maxY = 1500000};
 
 // The scan reads fields 5 and 8 to 11; a shorter record is skipped.
 constexpr std::size_t kScanFields = 12;
@@ -75,7 +75,7 @@ bool BeginsWith(std::string_view line, const char (&prefix)[N]) {
 
 // Extents and layer marks of a run of records.
 struct Marks {
-  DesignExtents extents{.MinX = kStartMin, .MaxX = kStartMax, .MinY = kStartMin, .MaxY = kStartMax};
+  DesignExtents extents{.minX = kStartMin, .maxX = kStartMax, .minY = kStartMin, .maxY = kStartMax};
   LayerPresence presence;
   bool taken = false;
 
@@ -83,19 +83,19 @@ struct Marks {
   void Take(int layerNumber, double x1, double y1, double x2, double y2) {
     taken = true;
     presence.flags[static_cast<std::size_t>(layerNumber)] = true;
-    extents.MaxX = std::max(extents.MaxX, std::max(x1, x2));
-    extents.MaxY = std::max(extents.MaxY, std::max(y1, y2));
-    extents.MinX = std::min(extents.MinX, std::min(x1, x2));
-    extents.MinY = std::min(extents.MinY, std::min(y1, y2));
+    extents.maxX = std::max(extents.maxX, std::max(x1, x2));
+    extents.maxY = std::max(extents.maxY, std::max(y1, y2));
+    extents.minX = std::min(extents.minX, std::min(x1, x2));
+    extents.minY = std::min(extents.minY, std::min(y1, y2));
   }
 
   // The marks of the records that follow these. std::min and std::max keep their first
   // argument on a tie, as the record-by-record updates do: 0 and -0 come out as in one run.
   void Append(const Marks& later) {
-    extents.MaxX = std::max(extents.MaxX, later.extents.MaxX);
-    extents.MaxY = std::max(extents.MaxY, later.extents.MaxY);
-    extents.MinX = std::min(extents.MinX, later.extents.MinX);
-    extents.MinY = std::min(extents.MinY, later.extents.MinY);
+    extents.maxX = std::max(extents.maxX, later.extents.maxX);
+    extents.maxY = std::max(extents.maxY, later.extents.maxY);
+    extents.minX = std::min(extents.minX, later.extents.minX);
+    extents.minY = std::min(extents.minY, later.extents.minY);
     for (std::size_t i = 0; i < presence.flags.size(); ++i) {
       presence.flags[i] = presence.flags[i] || later.presence.flags[i];
     }

@@ -43,10 +43,10 @@ int SizeClass(double points) {
 }  // namespace
 
 PageSetup SetUpPage(const DesignExtents& extents, double scale) {
-  const double minX = scale * (extents.MinX / kDesignUnitsPerMm);
-  const double minY = scale * (extents.MinY / kDesignUnitsPerMm);
-  const double maxX = scale * (extents.MaxX / kDesignUnitsPerMm);
-  const double maxY = scale * (extents.MaxY / kDesignUnitsPerMm);
+  const double minX = scale * (extents.minX / kDesignUnitsPerMm);
+  const double minY = scale * (extents.minY / kDesignUnitsPerMm);
+  const double maxX = scale * (extents.maxX / kDesignUnitsPerMm);
+  const double maxY = scale * (extents.maxY / kDesignUnitsPerMm);
   const double width = kPointsPerMm * (maxX - minX);
   const double height = kPointsPerMm * (maxY - minY);
   const double originX = kPointsPerMm * minX;
@@ -66,9 +66,9 @@ PageSetup SetUpPage(const DesignExtents& extents, double scale) {
   if (sheetClass >= kOversizeClass) {
     page.oversize = true;
     page.paperLabel = landscape ? "A0以上 横" : "A0以上 縦";
-    page.PageOffsetX = kOversizeMargin - originX;
-    page.PageOffsetY = kOversizeMargin - originY;
-    page.MirrorOffset = width + 2 * kOversizeMargin;
+    page.pageOffsetX = kOversizeMargin - originX;
+    page.pageOffsetY = kOversizeMargin - originY;
+    page.mirrorOffset = width + 2 * kOversizeMargin;
     page.widthPt = width + 2 * kOversizeMargin;
     page.heightPt = height + 2 * kOversizeMargin;
     return page;
@@ -78,9 +78,9 @@ PageSetup SetUpPage(const DesignExtents& extents, double scale) {
   const double sheetWidth = landscape ? sheet.longSide : sheet.shortSide;
   const double sheetHeight = landscape ? sheet.shortSide : sheet.longSide;
   page.paperLabel = landscape ? sheet.landscapeLabel : sheet.portraitLabel;
-  page.PageOffsetX = (sheetWidth - width) / 2 - originX;
-  page.PageOffsetY = (sheetHeight - height) / 2 - originY;
-  page.MirrorOffset = sheetWidth;
+  page.pageOffsetX = (sheetWidth - width) / 2 - originX;
+  page.pageOffsetY = (sheetHeight - height) / 2 - originY;
+  page.mirrorOffset = sheetWidth;
   page.widthPt = sheetWidth;
   page.heightPt = sheetHeight;
   return page;
@@ -93,9 +93,9 @@ double ToPoints(double designLength, double scale) {
 }
 
 PagePoint MapPoint(double x, double y, const PageSetup& page, double scale, bool mirror) {
-  double X = page.PageOffsetX + ToPoints(x, scale);
-  const double Y = page.PageOffsetY + ToPoints(y, scale);
-  if (mirror) X = page.MirrorOffset - X;
+  double X = page.pageOffsetX + ToPoints(x, scale);
+  const double Y = page.pageOffsetY + ToPoints(y, scale);
+  if (mirror) X = page.mirrorOffset - X;
   return {CutToHundredths(X), CutToHundredths(Y)};
 }
 
@@ -106,12 +106,12 @@ CirclePoints MapCircle(double cx, double cy, double radius, const PageSetup& pag
   const double d = ToPoints(cy, style.scale);
   const double r = ToPoints(radius, style.scale);
   const double k = kCircleControl * r;
-  const double ox = page.PageOffsetX;
-  const double oy = page.PageOffsetY;
+  const double ox = page.pageOffsetX;
+  const double oy = page.pageOffsetY;
   CirclePoints points{{ox + c, ox + (c + k), ox + (c + r), ox + (c - k), ox + (c - r)},
                       {oy + d, oy + (d + k), oy + (d + r), oy + (d - k), oy + (d - r)}};
   for (int i = 0; i < 5; ++i) {
-    if (style.mirror) points.x[i] = page.MirrorOffset - points.x[i];
+    if (style.mirror) points.x[i] = page.mirrorOffset - points.x[i];
     points.x[i] = CutToHundredths(points.x[i]);
     points.y[i] = CutToHundredths(points.y[i]);
   }
@@ -124,13 +124,13 @@ PageRectangle MapRectangle(double cx, double cy, double width, double height,
   const double scale = style.scale;
   const double hx = std::floor(width / 2) * kRectangleUnit;
   const double hy = std::floor(height / 2) * kRectangleUnit;
-  double left = page.PageOffsetX + ToPoints(cx - hx, scale);
-  double right = page.PageOffsetX + ToPoints(cx + hx, scale);
-  const double top = CutToHundredths(page.PageOffsetY + ToPoints(cy + hy, scale));
-  const double bottom = CutToHundredths(page.PageOffsetY + ToPoints(cy - hy, scale));
+  double left = page.pageOffsetX + ToPoints(cx - hx, scale);
+  double right = page.pageOffsetX + ToPoints(cx + hx, scale);
+  const double top = CutToHundredths(page.pageOffsetY + ToPoints(cy + hy, scale));
+  const double bottom = CutToHundredths(page.pageOffsetY + ToPoints(cy - hy, scale));
   if (style.mirror) {
-    left = page.MirrorOffset - left;
-    right = page.MirrorOffset - right;
+    left = page.mirrorOffset - left;
+    right = page.mirrorOffset - right;
   }
   return {CutToHundredths(left), CutToHundredths(right), top, bottom};
 }

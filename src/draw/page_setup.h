@@ -13,9 +13,9 @@ inline constexpr double kMaxPageSidePt = 14400;
 
 struct PageSetup {
   std::string paperLabel = "A4 横";  // UTF-8, e.g. "A4 横", "A0以上 縦"
-  double PageOffsetX = 0;
-  double PageOffsetY = 0;
-  double MirrorOffset = 842;  // the sheet width
+  double pageOffsetX = 0;
+  double pageOffsetY = 0;
+  double mirrorOffset = 842;  // the sheet width
   double widthPt = 842;       // the page's size
   double heightPt = 595;
   bool oversize = false;  // a page fitted to the design (beyond A0), not a sheet A4..A0
@@ -29,8 +29,8 @@ PageSetup SetUpPage(const DesignExtents& extents, double scale);
 
 // A point of the page, in points.
 struct PagePoint {
-  double X;
-  double Y;
+  double x;
+  double y;
 };
 
 // How a canvas maps and strokes: the scale, whether the page is a bottom view, and whether
@@ -45,7 +45,7 @@ struct CanvasStyle {
 // Design units to points: scale × (floor((v / 100) × 2.84) / 100), in exactly this order.
 double ToPoints(double designLength, double scale);
 
-// X = PageOffsetX + ToPoints(x), Y likewise; mirrored X = MirrorOffset − X; both rounded down
+// X = pageOffsetX + ToPoints(x), Y likewise; mirrored X = mirrorOffset − X; both rounded down
 // to 0.01.
 PagePoint MapPoint(double x, double y, const PageSetup& page, double scale, bool mirror);
 

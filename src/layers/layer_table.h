@@ -10,10 +10,10 @@ namespace laytint {
 
 struct LayerEntry {
   std::string_view identifier;  // "TOP1", "SILK1A", "P角度A" (UTF-8)
-  std::string_view LayerGroup;  // "1" copper, "16" auxiliary
-  std::string_view LayerMask;   // "80000000" .. "1"
-  std::string_view PadCode;     // "0".."9"
-  int ColourIndex;              // ColourPalette key
+  std::string_view layerGroup;  // "1" copper, "16" auxiliary
+  std::string_view layerMask;   // "80000000" .. "1"
+  std::string_view padCode;     // "0".."9"
+  int colourIndex;              // ColourPalette key
   int number;                   // 1..64, 0 for the fallback entry
 };
 

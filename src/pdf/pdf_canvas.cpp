@@ -181,7 +181,7 @@ void PdfCanvas::BeginContent() {
   stream_.WriteLine("0.20 w");
   widthSet_ = false;  // "0.20 w" equals no width: the first width asked for is written
   widthKnown_ = true;
-  CurrentWidth_ = 0;
+  currentWidth_ = 0;
   startLines_.clear();
   colour_ = kBlackColour;
   colourKnown_ = true;
@@ -211,7 +211,7 @@ void PdfCanvas::BeginSegment() {
   colourKnown_ = false;
   widthKnown_ = false;
   widthSet_ = false;
-  CurrentWidth_ = 0;
+  currentWidth_ = 0;
   startLines_.clear();
 }
 
@@ -220,7 +220,7 @@ DrawingState PdfCanvas::EndState(const DrawingState& start) const {
   if (colourKnown_) end.colour = colour_;
   if (widthKnown_) {
     end.widthSet = widthSet_;
-    end.width = CurrentWidth_;
+    end.width = currentWidth_;
   }
   return end;
 }
@@ -230,7 +230,7 @@ void PdfCanvas::ContinueFrom(const DrawingState& state) {
   colourKnown_ = true;
   widthKnown_ = true;
   widthSet_ = state.widthSet;
-  CurrentWidth_ = state.width;
+  currentWidth_ = state.width;
 }
 
 void PdfCanvas::KeepStartLine(StartDependentLine::Kind kind, std::string_view text,
@@ -277,11 +277,11 @@ bool PdfCanvas::WidthWritable(double widthPoints) const {
 
 void PdfCanvas::SetLineWidth(double widthPoints) {
   if (!style_.widths) return;
-  if (widthKnown_ && widthSet_ && widthPoints == CurrentWidth_) return;
+  if (widthKnown_ && widthSet_ && widthPoints == currentWidth_) return;
   // The width asked for is remembered, not the one written: 1 and 2 design units both
   // write "0.1 w".
   widthSet_ = true;
-  CurrentWidth_ = widthPoints;
+  currentWidth_ = widthPoints;
   line_.clear();
   if (widthPoints < kThinnestWidth) {
     line_ += "0.1";
@@ -302,15 +302,15 @@ void PdfCanvas::DrawLine(double width, double x1, double y1, double x2, double y
   const PagePoint from = MapPoint(x1, y1, page_, style_.scale, style_.mirror);
   const PagePoint to = MapPoint(x2, y2, page_, style_.scale, style_.mirror);
   const double widthPoints = StrokeWidthPt(width, style_.scale);
-  if (!AllWritable({from.X, from.Y, to.X, to.Y}) || !WidthWritable(widthPoints)) {
+  if (!AllWritable({from.x, from.y, to.x, to.y}) || !WidthWritable(widthPoints)) {
     NoteLeftOut();
     return;
   }
   SetLineWidth(widthPoints);
   CallLines lines(stream_, 4, 3);
-  lines.Pair(from.X, from.Y);
+  lines.Pair(from.x, from.y);
   lines.EndLine(" m");
-  lines.Pair(to.X, to.Y);
+  lines.Pair(to.x, to.y);
   lines.EndLine(" l");
   lines.EndLine("S");
 }
@@ -391,7 +391,7 @@ void PdfCanvas::FillRectangle(double cx, double cy, double width, double height)
 
 void PdfCanvas::FillPolygon(std::span<const PagePoint> cornersPt, const Colour& fill) {
   for (const PagePoint& p : cornersPt) {
-    if (!Writable(p.X) || !Writable(p.Y)) {
+    if (!Writable(p.x) || !Writable(p.y)) {
       NoteLeftOut();
       return;
     }
@@ -411,7 +411,7 @@ void PdfCanvas::FillPolygon(std::span<const PagePoint> cornersPt, const Colour& 
       lines.EndLine(" rg");
     }
     for (std::size_t i = done; i < done + count; ++i) {
-      lines.RoundedPair(cornersPt[i].X, cornersPt[i].Y);
+      lines.RoundedPair(cornersPt[i].x, cornersPt[i].y);
       lines.EndLine(i == 0 ? " m" : " l");
     }
     if (last) {
@@ -439,7 +439,7 @@ void PdfCanvas::WriteText(PagePoint atPt, double sizePt, std::string_view cp932)
   AppendNumber(font, sizePt);
   font += " Tf            % setfont";
   std::string position = "1 0 0 1 ";
-  AppendPair(position, atPt.X, atPt.Y);
+  AppendPair(position, atPt.x, atPt.y);
   position += " Tm    % moveto";
   std::string show = "(";
   AppendEscaped(show, cp932);

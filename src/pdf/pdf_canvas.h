@@ -91,7 +91,7 @@ class PdfCanvas final : public Canvas {
   Colour colour_ = kBlackColour;
   bool colourKnown_ = true;  // false: a segment that has not set a colour yet
   bool widthSet_ = false;    // false: CurrentWidth is the prologue's "0.20 w", equal to no width
-  double CurrentWidth_ = 0;
+  double currentWidth_ = 0;
   bool widthKnown_ = true;   // false: a segment that has not set a width yet
   std::vector<StartDependentLine> startLines_;
   std::string line_;  // reused line buffer

@@ -10,7 +10,7 @@ void PlotArcRecord(SharedLine& shared, LayerPassState& state) {
   const int prefix = StartingPrefix(line, state.arcPrefixes);
   if (prefix < 0) return;
   // Field 5 against the mask as text, first: most records are on other layers.
-  if (shared.Field5() != state.layer.LayerMask) return;
+  if (shared.Field5() != state.layer.layerMask) return;
   RecordFields& f = state.fields;
   if (!f.Split(line, kArcFields)) return;
   if (!HoldsNoOtherPrefix(line, state.arcPrefixes, prefix)) return;

@@ -42,18 +42,18 @@ void DrawRectLand(Canvas& canvas, double x, double y, double w, double h) {
 
 void DrawLand(Canvas& canvas, const PadContext& pad, bool rectangular, double w, double h) {
   if (rectangular) {
-    DrawRectLand(canvas, pad.X, pad.Y, w, h);
+    DrawRectLand(canvas, pad.x, pad.y, w, h);
   } else {
-    DrawRoundLand(canvas, pad.X, pad.Y, w);
+    DrawRoundLand(canvas, pad.x, pad.y, w);
   }
 }
 
 void DrawTopLand(Canvas& canvas, const PadContext& pad) {
-  if (pad.Bit(kTopPresentBit)) DrawLand(canvas, pad, pad.Bit(kTopRectBit), pad.TopW, pad.TopH);
+  if (pad.Bit(kTopPresentBit)) DrawLand(canvas, pad, pad.Bit(kTopRectBit), pad.topW, pad.topH);
 }
 
 void DrawBottomLand(Canvas& canvas, const PadContext& pad) {
-  if (pad.Bit(kBotPresentBit)) DrawLand(canvas, pad, pad.Bit(kBotRectBit), pad.BotW, pad.BotH);
+  if (pad.Bit(kBotPresentBit)) DrawLand(canvas, pad, pad.Bit(kBotRectBit), pad.botW, pad.botH);
 }
 
 // The red cross over a W by H pad that marks a surface pad without a metal-mask opening.
@@ -61,9 +61,9 @@ void DrawCheckCross(Canvas& canvas, const PadContext& pad, double w, double h) {
   const double a = kHalfSizeUnit * w;
   const double b = kHalfSizeUnit * h;
   UseColour(canvas, kCrossColour);
-  canvas.DrawLine(kCrossWidth, pad.X - a, pad.Y - b, pad.X + a, pad.Y + b);
+  canvas.DrawLine(kCrossWidth, pad.x - a, pad.y - b, pad.x + a, pad.y + b);
   UseColour(canvas, kCrossColour);
-  canvas.DrawLine(kCrossWidth, pad.X - a, pad.Y + b, pad.X + a, pad.Y - b);
+  canvas.DrawLine(kCrossWidth, pad.x - a, pad.y + b, pad.x + a, pad.y - b);
   canvas.SetColour(kBlackColour);
 }
 
@@ -71,7 +71,7 @@ void DrawCheckCross(Canvas& canvas, const PadContext& pad, double w, double h) {
 bool NeedsCheckCross(const PadContext& pad, std::string_view ownSide, std::string_view otherSide,
                      const PlotOptions& options) {
   return options.metalMaskCheck && MaskBitSet(pad.layerWord, ownSide) &&
-         !MaskBitSet(pad.layerWord, otherSide) && pad.Hole <= 0;
+         !MaskBitSet(pad.layerWord, otherSide) && pad.hole <= 0;
 }
 
 }  // namespace
@@ -108,29 +108,29 @@ void DrawPad(const PadContext& pad, std::string_view layerMask, std::string_view
     case '3':  // REGISTA: the opening's presence bit alone decides
       if (pad.Bit(kTopResistPresentBit)) {
         applyNetColour();
-        DrawLand(canvas, pad, pad.Bit(kTopResistRectBit), pad.TopResistW, pad.TopResistH);
+        DrawLand(canvas, pad, pad.Bit(kTopResistRectBit), pad.topResistW, pad.topResistH);
       }
       break;
     case '4':  // REGISTB
       if (pad.Bit(kBotResistPresentBit)) {
         applyNetColour();
-        DrawLand(canvas, pad, pad.Bit(kBotResistRectBit), pad.BotResistW, pad.BotResistH);
+        DrawLand(canvas, pad, pad.Bit(kBotResistRectBit), pad.botResistW, pad.botResistH);
       }
       break;
     case '5':  // METALUA
-      if (pad.TopMetalFlag) {
+      if (pad.topMetalFlag) {
         applyNetColour();
         DrawTopLand(canvas, pad);
       } else if (NeedsCheckCross(pad, kTop1Mask, kBot1Mask, env.options)) {
-        DrawCheckCross(canvas, pad, pad.TopW, pad.TopH);
+        DrawCheckCross(canvas, pad, pad.topW, pad.topH);
       }
       break;
     case '6':  // METALLB
-      if (pad.BottomMetalFlag) {
+      if (pad.bottomMetalFlag) {
         applyNetColour();
         DrawBottomLand(canvas, pad);
       } else if (NeedsCheckCross(pad, kBot1Mask, kTop1Mask, env.options)) {
-        DrawCheckCross(canvas, pad, pad.BotW, pad.BotH);
+        DrawCheckCross(canvas, pad, pad.botW, pad.botH);
       }
       break;
     case '7':  // inner signal layers
@@ -138,9 +138,9 @@ void DrawPad(const PadContext& pad, std::string_view layerMask, std::string_view
         applyNetColour();
         if (pad.Bit(kInnerPresentBit)) {
           if (pad.Bit(kInnerSquareBit)) {
-            DrawRectLand(canvas, pad.X, pad.Y, pad.InnerSize, pad.InnerSize);
+            DrawRectLand(canvas, pad.x, pad.y, pad.innerSize, pad.innerSize);
           } else {
-            DrawRoundLand(canvas, pad.X, pad.Y, pad.InnerSize);
+            DrawRoundLand(canvas, pad.x, pad.y, pad.innerSize);
           }
         }
       }
@@ -149,10 +149,10 @@ void DrawPad(const PadContext& pad, std::string_view layerMask, std::string_view
       if (MaskBitSet(pad.layerWord, kTop1Mask) && MaskBitSet(pad.layerWord, kBot1Mask)) {
         applyNetColour();
         if (onThisLayer()) {
-          DrawThermal(canvas, pad.X, pad.Y, pad.ThermalInner, pad.ThermalOuter);
+          DrawThermal(canvas, pad.x, pad.y, pad.thermalInner, pad.thermalOuter);
         } else {
-          const double radius = kHalfSizeUnit * (RoundDown(pad.Hole) + RoundDown(pad.PlaneClearance));
-          canvas.DrawCircle(0, pad.X, pad.Y, radius);
+          const double radius = kHalfSizeUnit * (RoundDown(pad.hole) + RoundDown(pad.planeClearance));
+          canvas.DrawCircle(0, pad.x, pad.y, radius);
         }
       }
       break;

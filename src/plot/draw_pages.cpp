@@ -95,7 +95,7 @@ void DrawPassesInOrder(PassContext& ctx, const std::vector<PageDraw>& pages) {
       if (options.holes == HoleMarks::All) {
         PlotHoles(design, env, progress.ForPass(pass));
       } else {
-        PlotHolesByLayer(design, env, holeGroup.LayerGroup, holeGroup.LayerMask,
+        PlotHolesByLayer(design, env, holeGroup.layerGroup, holeGroup.layerMask,
                          progress.ForPass(pass));
       }
       progress.PassDone(pass++, design.FileSize());
@@ -156,7 +156,7 @@ void DrawPassesInOneRead(PassContext& ctx, const std::vector<PageDraw>& pages, u
       if (options.holes == HoleMarks::All) {
         holePasses.emplace_back(passEnv, start);
       } else {
-        holePasses.emplace_back(passEnv, group.LayerGroup, group.LayerMask, start);
+        holePasses.emplace_back(passEnv, group.layerGroup, group.layerMask, start);
       }
       fed.push_back(FedPass{nullptr, &holePasses.back(), &passEnv.canvas, r});
     }

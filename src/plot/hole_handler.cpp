@@ -9,7 +9,7 @@ void PlotHoleRecord(std::string_view line, LayerPassState& state) {
   if (!state.fields.Split(line, kHoleFields)) return;
   if (!IsHoleTypeCode(state.fields[3])) return;
   state.hole.Assign(line);
-  DrawLayerHole(state.hole, state.layer.PadCode, state.env);
+  DrawLayerHole(state.hole, state.layer.padCode, state.env);
 }
 
 }  // namespace laytint

@@ -16,23 +16,23 @@ constexpr double kWordOffset = 4294967295.0;
 constexpr double kBlack = 0;  // palette index 0, set even when already current
 
 struct HoleMark {
-  double X, Y;    // centre
+  double x, y;    // centre
   double dx, dy;  // slot half offsets
-  double D;       // hole diameter (slot width)
-  double C;       // resist clearance
-  double P;       // plane clearance diameter
+  double d;       // hole diameter (slot width)
+  double c;       // resist clearance
+  double p;       // plane clearance diameter
   bool round;
 };
 
 HoleMark ReadHoleMark(const DesignRecord& sss) {
   HoleMark m{};
-  m.X = HexValue(sss.Field(4));
-  m.Y = HexValue(sss.Field(5));
+  m.x = HexValue(sss.Field(4));
+  m.y = HexValue(sss.Field(5));
   m.dx = SignedHexValue(sss.Field(8));
   m.dy = SignedHexValue(sss.Field(9));
-  m.D = HexValue(sss.Field(10));
-  m.C = SignedHexValue(sss.Field(12));
-  m.P = HexValue(sss.Field(13));
+  m.d = HexValue(sss.Field(10));
+  m.c = SignedHexValue(sss.Field(12));
+  m.p = HexValue(sss.Field(13));
   // Round when field 14 ends in "0" (an empty field has no last character) or when there
   // is no offset.
   const std::string_view shape = sss.Field(14);
@@ -43,11 +43,11 @@ HoleMark ReadHoleMark(const DesignRecord& sss) {
 // TOP1, BOT1 and the inner signal layers: the hole, a slot as its outline.
 void DrawSignalHole(const HoleMark& m, Canvas& canvas) {
   UseColour(canvas, kBlack);
-  canvas.DrawCircle(0, m.X, m.Y, m.D / 2);
+  canvas.DrawCircle(0, m.x, m.y, m.d / 2);
   if (m.round) return;
-  DrawSegmentOutline(canvas, m.X - m.dx, m.Y - m.dy, m.X + m.dx, m.Y + m.dy, m.D);
-  canvas.DrawCircle(0, m.X + m.dx, m.Y + m.dy, m.D / 2);
-  canvas.DrawCircle(0, m.X - m.dx, m.Y - m.dy, m.D / 2);
+  DrawSegmentOutline(canvas, m.x - m.dx, m.y - m.dy, m.x + m.dx, m.y + m.dy, m.d);
+  canvas.DrawCircle(0, m.x + m.dx, m.y + m.dy, m.d / 2);
+  canvas.DrawCircle(0, m.x - m.dx, m.y - m.dy, m.d / 2);
 }
 
 // REGISTA, REGISTB: the hole and the resist opening, painted solid in solid display by a
@@ -55,27 +55,27 @@ void DrawSignalHole(const HoleMark& m, Canvas& canvas) {
 void DrawResistHole(const HoleMark& m, Canvas& canvas) {
   // The first circle of a slot keeps the colour current before (layer or net colour).
   UseColour(canvas, m.round ? kBlack : kKeepColour);
-  canvas.DrawCircle(0, m.X, m.Y, m.D / 2);
+  canvas.DrawCircle(0, m.x, m.y, m.d / 2);
   UseColour(canvas, kBlack);
-  canvas.DrawCircle(0, m.X, m.Y, m.D / 2 + m.C / 2);
+  canvas.DrawCircle(0, m.x, m.y, m.d / 2 + m.c / 2);
   if (m.round) {
-    canvas.DrawLine(m.D + m.C, m.X, m.Y, m.X, m.Y);
+    canvas.DrawLine(m.d + m.c, m.x, m.y, m.x, m.y);
   } else {
-    canvas.DrawLine(m.D + m.C, m.X - m.dx, m.Y - m.dy, m.X + m.dx, m.Y + m.dy);
+    canvas.DrawLine(m.d + m.c, m.x - m.dx, m.y - m.dy, m.x + m.dx, m.y + m.dy);
   }
 }
 
 // VDD and GND planes: the hole and its clearance, the clearance painted only in solid display.
 void DrawPlaneHole(const HoleMark& m, bool solid, Canvas& canvas) {
   UseColour(canvas, kBlack);
-  canvas.DrawCircle(0, m.X, m.Y, m.D / 2);
+  canvas.DrawCircle(0, m.x, m.y, m.d / 2);
   UseColour(canvas, kBlack);
-  canvas.DrawCircle(0, m.X, m.Y, m.P / 2);
+  canvas.DrawCircle(0, m.x, m.y, m.p / 2);
   if (!solid) return;
   if (m.round) {
-    canvas.DrawLine(m.P, m.X, m.Y, m.X, m.Y);
+    canvas.DrawLine(m.p, m.x, m.y, m.x, m.y);
   } else {
-    canvas.DrawLine(m.P, m.X - m.dx, m.Y - m.dy, m.X + m.dx, m.Y + m.dy);
+    canvas.DrawLine(m.p, m.x - m.dx, m.y - m.dy, m.x + m.dx, m.y + m.dy);
   }
 }
 

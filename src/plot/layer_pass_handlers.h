@@ -61,7 +61,7 @@ struct LayerPassState {
   DesignRecord hole;
 };
 
-// TopMetalFlag and BottomMetalFlag from the line before, the flags of field 21 with bit 11
+// topMetalFlag and bottomMetalFlag from the line before, the flags of field 21 with bit 11
 // forced, the copied fields and the layer word (field 27) of a VIA/PAD record of at least 28
 // fields.
 void FillPadContext(std::string_view previousField2, const RecordFields& record, PadContext& pad);

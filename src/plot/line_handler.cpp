@@ -17,7 +17,7 @@ void PlotLineRecord(SharedLine& shared, LayerPassState& state) {
   if (prefix < 0) return;
   // Layer membership is text equality of field 5: "080000000" is not TOP1. Tested first, as
   // most records of the group are on other layers.
-  if (shared.Field5() != state.layer.LayerMask) return;
+  if (shared.Field5() != state.layer.layerMask) return;
   RecordFields& f = state.fields;
   if (!f.Split(line, kLineFields)) return;
   if (!HoldsNoOtherPrefix(line, state.linePrefixes, prefix)) return;

@@ -7,17 +7,17 @@
 namespace laytint {
 
 struct PadContext {
-  int TopMetalFlag = 0;     // top metal-mask opening (METALUA), from the line before
-  int BottomMetalFlag = 0;  // bottom metal-mask opening (METALLB)
-  double X = 0, Y = 0;                          // fields 5, 6
-  double TopW = 0, TopH = 0;                    // fields 8, 9
-  double BotW = 0, BotH = 0;                    // fields 10, 11
-  double TopResistW = 0, TopResistH = 0;        // fields 13, 14
-  double BotResistW = 0, BotResistH = 0;        // fields 15, 16
-  double Hole = 0;                              // field 18
-  double InnerSize = 0;                         // field 19
-  double PlaneClearance = 0;                    // field 20
-  double ThermalInner = 0, ThermalOuter = 0;    // fields 22, 23
+  int topMetalFlag = 0;     // top metal-mask opening (METALUA), from the line before
+  int bottomMetalFlag = 0;  // bottom metal-mask opening (METALLB)
+  double x = 0, y = 0;                          // fields 5, 6
+  double topW = 0, topH = 0;                    // fields 8, 9
+  double botW = 0, botH = 0;                    // fields 10, 11
+  double topResistW = 0, topResistH = 0;        // fields 13, 14
+  double botResistW = 0, botResistH = 0;        // fields 15, 16
+  double hole = 0;                              // field 18
+  double innerSize = 0;                         // field 19
+  double planeClearance = 0;                    // field 20
+  double thermalInner = 0, thermalOuter = 0;    // fields 22, 23
   std::bitset<14> flags;                        // field 21, bit 11 always set
   std::string layerWord;                        // field 27, read through MaskBitSet
 

@@ -14,8 +14,8 @@ constexpr double kPadFlagModulus = 16384;  // 2^14: the 14 low binary digits of 
 // Field 2 of the line before: of 8 characters the 5th, of 4 the 1st is the hexadecimal digit
 // of bits 15 to 12. Bytes, lower-case letters only.
 void SetMetalFlags(std::string_view previousField2, PadContext& pad) {
-  pad.TopMetalFlag = 0;
-  pad.BottomMetalFlag = 0;
+  pad.topMetalFlag = 0;
+  pad.bottomMetalFlag = 0;
   char digit = 0;
   if (previousField2.size() == 8) {
     digit = previousField2[4];
@@ -27,20 +27,20 @@ void SetMetalFlags(std::string_view previousField2, PadContext& pad) {
     case '9':
     case 'a':
     case 'b':
-      pad.TopMetalFlag = 1;
+      pad.topMetalFlag = 1;
       break;
     case '4':
     case '5':
     case '6':
     case '7':
-      pad.BottomMetalFlag = 1;
+      pad.bottomMetalFlag = 1;
       break;
     case 'c':
     case 'd':
     case 'e':
     case 'f':
-      pad.TopMetalFlag = 1;
-      pad.BottomMetalFlag = 1;
+      pad.topMetalFlag = 1;
+      pad.bottomMetalFlag = 1;
       break;
     default:
       break;
@@ -70,21 +70,21 @@ bool PadCodeShowsPads(std::string_view padCode) {
 void FillPadContext(std::string_view previousField2, const RecordFields& f, PadContext& pad) {
   SetMetalFlags(previousField2, pad);
   pad.flags = PadFlags(f.Number(21));
-  pad.X = f.Number(5);
-  pad.Y = f.Number(6);
-  pad.TopW = f.Number(8);
-  pad.TopH = f.Number(9);
-  pad.BotW = f.Number(10);
-  pad.BotH = f.Number(11);
-  pad.TopResistW = f.Number(13);
-  pad.TopResistH = f.Number(14);
-  pad.BotResistW = f.Number(15);
-  pad.BotResistH = f.Number(16);
-  pad.Hole = f.Number(18);
-  pad.InnerSize = f.Number(19);
-  pad.PlaneClearance = f.Number(20);
-  pad.ThermalInner = f.Number(22);
-  pad.ThermalOuter = f.Number(23);
+  pad.x = f.Number(5);
+  pad.y = f.Number(6);
+  pad.topW = f.Number(8);
+  pad.topH = f.Number(9);
+  pad.botW = f.Number(10);
+  pad.botH = f.Number(11);
+  pad.topResistW = f.Number(13);
+  pad.topResistH = f.Number(14);
+  pad.botResistW = f.Number(15);
+  pad.botResistH = f.Number(16);
+  pad.hole = f.Number(18);
+  pad.innerSize = f.Number(19);
+  pad.planeClearance = f.Number(20);
+  pad.thermalInner = f.Number(22);
+  pad.thermalOuter = f.Number(23);
   pad.layerWord.assign(f[27]);
 }
 
@@ -107,7 +107,7 @@ void PlotPadRecord(SharedLine& line, LayerPassState& state) {
   double net = 0;
   const PadContext* pad = line.Pad(net);
   if (pad == nullptr) return;
-  DrawPad(*pad, state.layer.LayerMask, state.layer.PadCode, net, state.env);
+  DrawPad(*pad, state.layer.layerMask, state.layer.padCode, net, state.env);
 }
 
 }  // namespace laytint

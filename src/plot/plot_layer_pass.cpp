@@ -50,8 +50,8 @@ LayerPassState::LayerPassState(PlotEnv& plotEnv, const LayerEntry& entry)
     : env(plotEnv),
       layer(entry),
       singleLineWidth(plotEnv.options.singleLineWidthMm * kDesignUnitsPerMm),
-      padsShown(PadCodeShowsPads(entry.PadCode)) {
-  const bool auxiliary = layer.LayerGroup == kAuxiliaryGroup;
+      padsShown(PadCodeShowsPads(entry.padCode)) {
+  const bool auxiliary = layer.layerGroup == kAuxiliaryGroup;
   linePrefixes = auxiliary ? kAuxiliaryLinePrefixes : kCopperLinePrefixes;
   arcPrefixes = auxiliary ? kAuxiliaryArcPrefixes : kCopperArcPrefixes;
   rectanglePrefix = auxiliary ? kAuxiliaryRectanglePrefix : kCopperRectanglePrefix;
@@ -103,17 +103,17 @@ bool HoldsNoOtherPrefix(std::string_view line, const GroupPrefixes& prefixes, in
 }
 
 Colour LayerColour(std::string_view identifier) {
-  return PaletteColour(LookupLayer(identifier).ColourIndex);
+  return PaletteColour(LookupLayer(identifier).colourIndex);
 }
 
-LayerPass::LayerPass(std::string_view CurrentLayer, PlotEnv& env, const PassStart& start)
-    : state_(env, LookupLayer(CurrentLayer)),
+LayerPass::LayerPass(std::string_view currentLayer, PlotEnv& env, const PassStart& start)
+    : state_(env, LookupLayer(currentLayer)),
       layerColours_(env.options.colouring == Colouring::LayerColours),
-      layerColour_(LayerColour(CurrentLayer)),
+      layerColour_(LayerColour(currentLayer)),
       inData_(start.state.inData),
       done_(start.state.done) {
-  result_ = LayerPassResult{std::string(state_.layer.LayerGroup),
-                            std::string(state_.layer.LayerMask), std::string(state_.layer.PadCode)};
+  result_ = LayerPassResult{std::string(state_.layer.layerGroup),
+                            std::string(state_.layer.layerMask), std::string(state_.layer.padCode)};
 }
 
 bool LayerPass::Feed(std::string_view line) {
@@ -144,9 +144,9 @@ bool LayerPass::Feed(SharedLine& shared) {
   return true;
 }
 
-LayerPassResult PlotLayerPass(std::string_view CurrentLayer, LineReader& design, PlotEnv& env,
+LayerPassResult PlotLayerPass(std::string_view currentLayer, LineReader& design, PlotEnv& env,
                               const ProgressFn& progress) {
-  LayerPass pass(CurrentLayer, env);
+  LayerPass pass(currentLayer, env);
   std::string_view line;
   int sinceYield = 0;
   LeftOutTally& leftOut = env.canvas.LeftOut();

@@ -1,5 +1,5 @@
 #pragma once
-// One layer's pass over the design file: the records of CurrentLayer between "#DATA" and
+// One layer's pass over the design file: the records of currentLayer between "#DATA" and
 // "#RATS" become drawing calls.
 #include <string>
 #include <string_view>
@@ -14,9 +14,9 @@ namespace laytint {
 // The layer's table entry as the pass used it; the save keeps the first layer's group and mask
 // for the holes-by-layer pass.
 struct LayerPassResult {
-  std::string LayerGroup;
-  std::string LayerMask;
-  std::string PadCode;
+  std::string layerGroup;
+  std::string layerMask;
+  std::string padCode;
 };
 
 // The colour a layer's records are drawn in with layer colours (its table entry's palette
@@ -27,7 +27,7 @@ Colour LayerColour(std::string_view identifier);
 // layers can share one read of the file.
 class LayerPass {
  public:
-  LayerPass(std::string_view CurrentLayer, PlotEnv& env, const PassStart& start = {});
+  LayerPass(std::string_view currentLayer, PlotEnv& env, const PassStart& start = {});
   LayerPass(const LayerPass&) = delete;
   LayerPass& operator=(const LayerPass&) = delete;
 
@@ -44,7 +44,7 @@ class LayerPass {
   // Whether the pass draws VIA/PAD records, the only ones that read the line before.
   bool ShowsPads() const { return state_.padsShown; }
   // The layer's mask: a LINE or ARC record is drawn only when its field 5 is this text.
-  std::string_view LayerMask() const { return state_.layer.LayerMask; }
+  std::string_view LayerMask() const { return state_.layer.layerMask; }
   // Whether a LINE or ARC record of another layer leaves the pass as it was, so that it need
   // not be fed: it does unless the pass brings its layer colour back before every record.
   bool SkipsOtherLayersLines() const { return !layerColours_; }
@@ -61,7 +61,7 @@ class LayerPass {
 };
 
 // `design` is freshly opened, at its first line. `progress` is called every 1001 records.
-LayerPassResult PlotLayerPass(std::string_view CurrentLayer, LineReader& design, PlotEnv& env,
+LayerPassResult PlotLayerPass(std::string_view currentLayer, LineReader& design, PlotEnv& env,
                               const ProgressFn& progress = {});
 
 }  // namespace laytint

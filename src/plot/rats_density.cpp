@@ -37,8 +37,8 @@ std::int64_t LastIndexFor(double maxCoordinate) {
 }
 
 DensityGrid SizeGrid(const DesignExtents& extents) {
-  std::int64_t columns = LastIndexFor(extents.MaxX) + 1;
-  std::int64_t rows = LastIndexFor(extents.MaxY) + 1;
+  std::int64_t columns = LastIndexFor(extents.maxX) + 1;
+  std::int64_t rows = LastIndexFor(extents.maxY) + 1;
   DensityGrid grid;
   if (columns == 0 || rows == 0) return grid;
   if (columns * rows > kMaxDensityCells) {
@@ -310,9 +310,9 @@ void FillDensityStar(const std::array<StarVertex, 10>& vertices, double count, d
 
   std::array<PagePoint, 10> corners{};
   for (std::size_t i = 0; i < vertices.size(); ++i) {
-    double px = ToPoints(vertices[i].x, scale) + page.PageOffsetX;
-    const double py = ToPoints(vertices[i].y, scale) + page.PageOffsetY;
-    if (mirror) px = page.MirrorOffset - px;
+    double px = ToPoints(vertices[i].x, scale) + page.pageOffsetX;
+    const double py = ToPoints(vertices[i].y, scale) + page.pageOffsetY;
+    if (mirror) px = page.mirrorOffset - px;
     corners[i] = PagePoint{px, py};
   }
   canvas.FillPolygon(corners, Colour{red, green, blue});

@@ -20,8 +20,8 @@ inline constexpr double kDensityCell = 10000;  // 1 mm in design units
 // extents: a side of 2048 cells when both sides are longer, else the long side is cut so the
 // product stays within the limit. Rats lines are counted only in the cells inside the grid.
 struct DensityGrid {
-  int lastColumn = -1;  // RoundDown(MaxX / 10000) + 2 (bounded)
-  int lastRow = -1;     // RoundDown(MaxY / 10000) + 2 (bounded)
+  int lastColumn = -1;  // RoundDown(maxX / 10000) + 2 (bounded)
+  int lastRow = -1;     // RoundDown(maxY / 10000) + 2 (bounded)
   // Column-major: counts[c * (lastRow + 1) + r]; empty (all cells 0) when the design has no
   // rats line.
   std::vector<std::uint32_t> counts;

@@ -20,7 +20,7 @@ void PlotRectangleRecord(std::string_view line, LayerPassState& state) {
   // The net colour is applied before the layer test, so in rats colour mode a rectangle of
   // another layer still writes its net's colour.
   ApplyNetColour(env.canvas, env.options, env.netColours, net);
-  if (f[5] != state.layer.LayerMask) return;
+  if (f[5] != state.layer.layerMask) return;
   ApplyDrawnNetColour(env, net);
 
   const double x1 = f.Number(8), y1 = f.Number(9), x2 = f.Number(10), y2 = f.Number(11);

@@ -157,15 +157,15 @@ void SvgCanvas::DrawLine(double width, double x1, double y1, double x2, double y
   const PagePoint from = MapPoint(x1, y1, page_, style_.scale, style_.mirror);
   const PagePoint to = MapPoint(x2, y2, page_, style_.scale, style_.mirror);
   const double widthPt = StrokeWidthPt(width, style_.scale);
-  if (!Writable(from.X) || !Writable(from.Y) || !Writable(to.X) || !Writable(to.Y) ||
+  if (!Writable(from.x) || !Writable(from.y) || !Writable(to.x) || !Writable(to.y) ||
       (style_.widths && widthPt >= kThinnestWidth && !Writable(widthPt))) {
     NoteLeftOut();
     return;
   }
   element_ = "<path d=\"M ";
-  AppendPair(element_, from.X, from.Y);
+  AppendPair(element_, from.x, from.y);
   element_ += " L ";
-  AppendPair(element_, to.X, to.Y);
+  AppendPair(element_, to.x, to.y);
   Stroke(element_, width);
   Emit(element_);
 }
@@ -232,16 +232,16 @@ void SvgCanvas::FillRectangle(double cx, double cy, double width, double height)
 
 void SvgCanvas::FillPolygon(std::span<const PagePoint> cornersPt, const Colour& fill) {
   for (const PagePoint& p : cornersPt) {
-    if (!Writable(p.X) || !Writable(p.Y)) {
+    if (!Writable(p.x) || !Writable(p.y)) {
       NoteLeftOut();
       return;
     }
   }
   element_ = "<polygon points=\"";
   for (const PagePoint& p : cornersPt) {
-    AppendRounded(element_, p.X);
+    AppendRounded(element_, p.x);
     element_ += ',';
-    AppendRounded(element_, p.Y);
+    AppendRounded(element_, p.y);
     element_ += ' ';
   }
   if (!cornersPt.empty()) element_.pop_back();
@@ -254,7 +254,7 @@ void SvgCanvas::FillPolygon(std::span<const PagePoint> cornersPt, const Colour& 
 void SvgCanvas::DrawText(PagePoint atPt, double sizePt, std::string_view text) {
   // The page's y axis points up: the text is flipped back upright where it stands.
   element_ = "<text transform=\"matrix(1 0 0 -1 ";
-  AppendPair(element_, atPt.X, atPt.Y);
+  AppendPair(element_, atPt.x, atPt.y);
   element_ += ")\" font-size=\"";
   AppendNumber(element_, sizePt);
   element_ += "\" font-family=\"'Noto Serif CJK JP', 'Noto Sans CJK JP', 'MS Mincho', serif\" "

@@ -9,8 +9,8 @@ namespace {
 
 DesignInUse Board() {
   DesignInUse design;
-  design.path.DesignPath = "/boards/board.ORV";
-  design.extents = {.MinX = 100000, .MaxX = 1850000, .MinY = -5000, .MaxY = 1200000};
+  design.path.designPath = "/boards/board.ORV";
+  design.extents = {.minX = 100000, .maxX = 1850000, .minY = -5000, .maxY = 1200000};
   for (const int number : {55, 1, 17, 42, 45, 61, 64, 65}) {
     design.presence.flags[static_cast<std::size_t>(number)] = true;
   }
@@ -35,7 +35,7 @@ TEST(DescribeDesignTest, ListsExtentsPaperMarkedLayersAndNets) {
 
 TEST(DescribeDesignTest, EmptyDesignHasNoLayersAndNoNets) {
   DesignInUse design;
-  design.path.DesignPath = "empty.ORV";
+  design.path.designPath = "empty.ORV";
   const std::string text = DescribeDesign(design, SetUpPage(design.extents, 2));
   EXPECT_NE(text.find("paper: A3 横, MediaBox [ 0 0 1190  842 ]\n"), std::string::npos) << text;
   EXPECT_NE(text.find("layers: none\n"), std::string::npos) << text;

@@ -19,9 +19,9 @@ class DesignPathTest : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(DesignPathTest, SplitsAtTheLastSeparatorAndTheNamesFirstDot) {
   const DesignPathParts parts = SplitDesignPath(GetParam().path);
-  EXPECT_EQ(parts.DesignPath, GetParam().path);
-  EXPECT_EQ(parts.DesignFolder, GetParam().folder);
-  EXPECT_EQ(parts.DesignBaseName, GetParam().baseName);
+  EXPECT_EQ(parts.designPath, GetParam().path);
+  EXPECT_EQ(parts.designFolder, GetParam().folder);
+  EXPECT_EQ(parts.designBaseName, GetParam().baseName);
   EXPECT_EQ(OutputPath(parts, "FILE"), GetParam().output);
 }
 

@@ -30,13 +30,13 @@ TEST(LoadDesignTest, SplitsThePathScansAndReadsTheNets) {
   testing::ScratchDir dir;
   const std::string path = dir.Write("board.rev2.ORV", kWithNets);
   const DesignInUse design = LoadDesign(path, {-1, 7});
-  EXPECT_EQ(design.path.DesignPath, path);
-  EXPECT_EQ(design.path.DesignFolder, dir.Path() + "/");
-  EXPECT_EQ(design.path.DesignBaseName, "board");
-  EXPECT_EQ(design.extents.MinX, 1000);
-  EXPECT_EQ(design.extents.MaxX, 4000);
-  EXPECT_EQ(design.extents.MinY, 500);
-  EXPECT_EQ(design.extents.MaxY, 4000);
+  EXPECT_EQ(design.path.designPath, path);
+  EXPECT_EQ(design.path.designFolder, dir.Path() + "/");
+  EXPECT_EQ(design.path.designBaseName, "board");
+  EXPECT_EQ(design.extents.minX, 1000);
+  EXPECT_EQ(design.extents.maxX, 4000);
+  EXPECT_EQ(design.extents.minY, 500);
+  EXPECT_EQ(design.extents.maxY, 4000);
   EXPECT_TRUE(design.presence.IsSet(1));
   EXPECT_TRUE(design.presence.IsSet(55));
   EXPECT_FALSE(design.presence.IsSet(64));  // after "#RATS"
@@ -47,11 +47,11 @@ TEST(LoadDesignTest, ReopenReplacesTheScanButKeepsNetsWhenTheFileHasNone) {
   testing::ScratchDir dir;
   const DesignInUse first = LoadDesign(dir.Write("a.ORV", kWithNets));
   const DesignInUse second = LoadDesign(dir.Write("b.ORV", kWithoutNets), first.netColours);
-  EXPECT_EQ(second.path.DesignBaseName, "b");
-  EXPECT_EQ(second.extents.MinX, -10);
-  EXPECT_EQ(second.extents.MaxX, 30);
-  EXPECT_EQ(second.extents.MinY, -20);
-  EXPECT_EQ(second.extents.MaxY, 40);
+  EXPECT_EQ(second.path.designBaseName, "b");
+  EXPECT_EQ(second.extents.minX, -10);
+  EXPECT_EQ(second.extents.maxX, 30);
+  EXPECT_EQ(second.extents.minY, -20);
+  EXPECT_EQ(second.extents.maxY, 40);
   EXPECT_TRUE(second.presence.IsSet(17));
   EXPECT_FALSE(second.presence.IsSet(1));
   EXPECT_FALSE(second.presence.IsSet(55));

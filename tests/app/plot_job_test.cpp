@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "app/design_path.h"
+#include "draw/save_files.h"
 #include "support/pdf_golden.h"
 #include "support/recording_document.h"
 
@@ -105,7 +109,7 @@ TEST_F(PlotJobTest, DensityMapNeedsTheOptionAndFollowsTheSeed) {
   options_.layers = {"OUTLB"};
   options_.holes = HoleMarks::None;
   const auto grid = std::make_shared<const DensityGrid>(
-      ComputeRatsDensity(design_.path.DesignPath, design_.extents));
+      ComputeRatsDensity(design_.path.designPath, design_.extents));
   const auto stars = [](const std::vector<std::string>& calls) {
     return std::count_if(calls.begin(), calls.end(),
                          [](const std::string& c) { return c.starts_with("FillPolygon("); });
@@ -135,6 +139,56 @@ TEST_F(PlotJobTest, ProgressRunsOnceOverAllPasses) {
   }
   EXPECT_EQ(reports.back().first, 4 * size);
 }
+
+// ---- the key of colours -------------------------------------------------------------------
+
+// A key asked for in black, with no colour to show, is a note of the outcome: the document is
+// the one without a key.
+struct KeyNoteCase {
+  const char* name;
+  Colouring colouring;
+  bool legend;
+  bool note;
+};
+
+void PrintTo(const KeyNoteCase& row, std::ostream* out) { *out << row.name; }
+
+class KeyNote : public ::testing::TestWithParam<KeyNoteCase> {};
+
+TEST_P(KeyNote, KeyWithoutColoursIsANoteAndDrawsNothing) {
+  const auto save = [](Colouring colouring, bool legend) {
+    std::string bytes;
+    MemorySaveFiles files(bytes);
+    PlotJob job;
+    job.design = DesignSource::InMemory(
+        "board.ORV", std::make_shared<const std::string>(
+                         "#DATA\r\nLINE 1 0 0 1 80000000 3000 0 0 0 300000 0\r\n#RATS\r\n"
+                         "#NETCFG\r\nNET  :  <A>\r\n1\r\n2\r\n3\r\n4\r\n5\r\n<3>\r\n#END\r\n"));
+    job.options.layers = {"TOP1"};
+    job.options.colouring = colouring;
+    job.options.legend = legend;
+    job.outputPath = "board.PDF";
+    job.files = &files;
+    const PlotOutcome outcome = RunPlotJob(job);
+    EXPECT_TRUE(outcome.written);
+    return std::make_tuple(outcome.messages, outcome.keyWithoutColours, bytes);
+  };
+  const auto [messages, keyNote, bytes] = save(GetParam().colouring, GetParam().legend);
+  const auto [plainMessages, plainKeyNote, plainBytes] = save(GetParam().colouring, false);
+  EXPECT_EQ(messages, std::vector<std::string>{});
+  EXPECT_EQ(keyNote, GetParam().note);
+  EXPECT_FALSE(plainKeyNote);
+  // A key of one layer is drawn, a note draws nothing.
+  EXPECT_EQ(bytes == plainBytes, GetParam().note || !GetParam().legend);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colourings, KeyNote,
+                         ::testing::Values(
+                             KeyNoteCase{"BlackWithKey", Colouring::Black, true, true},
+                             KeyNoteCase{"BlackWithoutKey", Colouring::Black, false, false},
+                             KeyNoteCase{"LayerColoursWithKey", Colouring::LayerColours, true, false},
+                             KeyNoteCase{"NetColoursWithKey", Colouring::NetColours, true, false}),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace laytint

@@ -12,7 +12,7 @@ namespace laytint {
 namespace {
 
 constexpr DesignExtents kEmptyDesign{
-    .MinX = 100000, .MaxX = 2000000, .MinY = 100000, .MaxY = 1500000};
+    .minX = 100000, .maxX = 2000000, .minY = 100000, .maxY = 1500000};
 
 std::string Lines(std::initializer_list<const char*> lines) {
   std::string text;
@@ -45,10 +45,10 @@ class ScanDesignTest : public ::testing::TestWithParam<ScanCase> {};
 TEST_P(ScanDesignTest, FindsExtentsAndPresence) {
   testing::ScratchDir dir;
   const ScanResult result = ScanDesign(dir.Write("board.ORV", GetParam().design));
-  EXPECT_EQ(result.extents.MinX, GetParam().extents.MinX);
-  EXPECT_EQ(result.extents.MaxX, GetParam().extents.MaxX);
-  EXPECT_EQ(result.extents.MinY, GetParam().extents.MinY);
-  EXPECT_EQ(result.extents.MaxY, GetParam().extents.MaxY);
+  EXPECT_EQ(result.extents.minX, GetParam().extents.minX);
+  EXPECT_EQ(result.extents.maxX, GetParam().extents.maxX);
+  EXPECT_EQ(result.extents.minY, GetParam().extents.minY);
+  EXPECT_EQ(result.extents.maxY, GetParam().extents.maxY);
   EXPECT_EQ(Marked(result.presence), GetParam().marked);
 }
 
@@ -58,53 +58,53 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ScanCase{"OneLineBoundsItsEnds",
                  Lines({"#DATA", "LINE 1 0 0 0 8000 200 0 1000 2000 3000 500"}),
-                 {.MinX = 1000, .MaxX = 3000, .MinY = 500, .MaxY = 2000},
+                 {.minX = 1000, .maxX = 3000, .minY = 500, .maxY = 2000},
                  {17}},
         ScanCase{"ArcCountsStartAndCentreNotEnd",
                  Lines({"#DATA", "ARC 16 0 0 0 200 100 0 5000 6000 4000 6000 99999 -99999"}),
-                 {.MinX = 4000, .MaxX = 5000, .MinY = 6000, .MaxY = 6000},
+                 {.minX = 4000, .maxX = 5000, .minY = 6000, .maxY = 6000},
                  {55}},
         ScanCase{"GroupsByPrefix",
                  Lines({"#DATA", "LINE 33 0 0 0 1 0 0 1 1 2 2", "ARC 3 0 0 0 2 0 0 1 1 2 2 0 0",
                         "LINE 18 0 0 0 1 0 0 1 1 2 2", "LINE 48 0 0 0 80000000 0 0 1 1 2 2"}),
-                 {.MinX = 1, .MaxX = 2, .MinY = 1, .MaxY = 2},
+                 {.minX = 1, .maxX = 2, .minY = 1, .maxY = 2},
                  {31, 32, 33, 64}},
         // Two spaces shift the fields by one and make the record group 16: field 5 is 2000
         // (REGISTB), not the 8000 of BOT1 after it.
         ScanCase{"DoubleSpaceIsNoGroupOneRecord",
                  Lines({"#DATA", "LINE  1 0 0 2000 8000 0 10 20 30 40"}),
-                 {.MinX = 10, .MaxX = 30, .MinY = 20, .MaxY = 40},
+                 {.minX = 10, .maxX = 30, .minY = 20, .maxY = 40},
                  {51}},
         ScanCase{"LooserPrefixTakesAnyLineStartingWithLine",
                  Lines({"#DATA", "LINEX 1 0 0 0 10 0 0 7 8 9 10"}),
-                 {.MinX = 7, .MaxX = 9, .MinY = 8, .MaxY = 10},
+                 {.minX = 7, .maxX = 9, .minY = 8, .maxY = 10},
                  {60}},
         ScanCase{"LeadingZeroMaskMarksOnlyTheUnknownNumber",
                  Lines({"#DATA", "LINE 1 0 0 0 080000000 200 0 10 10 20 20"}),
-                 {.MinX = 10, .MaxX = 20, .MinY = 10, .MaxY = 20},
+                 {.minX = 10, .maxX = 20, .minY = 10, .maxY = 20},
                  {65}},
         ScanCase{"WhollyNegativeKeepsMaxAtZero",
                  Lines({"#DATA", "LINE 1 0 0 0 1 0 0 -5000 -6000 -3000 -4000"}),
-                 {.MinX = -5000, .MaxX = 0, .MinY = -6000, .MaxY = 0},
+                 {.minX = -5000, .maxX = 0, .minY = -6000, .maxY = 0},
                  {32}},
         ScanCase{"BeyondOneMetreKeepsMinAtOneMetre",
                  Lines({"#DATA", "LINE 1 0 0 0 1 0 0 20000000 20000001 30000000 30000001"}),
-                 {.MinX = 10000000, .MaxX = 30000000, .MinY = 10000000, .MaxY = 30000001},
+                 {.minX = 10000000, .maxX = 30000000, .minY = 10000000, .maxY = 30000001},
                  {32}},
         ScanCase{"NonNumericCoordinatePullsMinimumToZero",
                  Lines({"#DATA", "LINE 1 0 0 0 1 0 0 x500 600 700 800"}),
-                 {.MinX = 0, .MaxX = 700, .MinY = 600, .MaxY = 800},
+                 {.minX = 0, .maxX = 700, .minY = 600, .maxY = 800},
                  {32}},
         ScanCase{"CoordinatesReadAsDecimalNumbers",
                  Lines({"#DATA", "LINE 1 0 0 0 1 0 0 +20 1e3 0012.5 -0",
                         "LINE 1 0 0 0 1 0 0 "
                         "12345678901234567 -1.5e2 30 40"}),
-                 {.MinX = 12.5, .MaxX = 12345678901234567.0, .MinY = -150, .MaxY = 1000},
+                 {.minX = 12.5, .maxX = 12345678901234567.0, .minY = -150, .maxY = 1000},
                  {32}},
         ScanCase{"RecordsOutsideTheDataSectionDoNotCount",
                  Lines({"LINE 1 0 0 0 1 0 0 1 1 1 1", "#DATA", "LINE 1 0 0 0 2 0 0 50 60 70 80",
                         "#RATS", "LINE 16 0 0 0 1 0 0 9 9 99999 99999"}),
-                 {.MinX = 50, .MaxX = 70, .MinY = 60, .MaxY = 80},
+                 {.minX = 50, .maxX = 70, .minY = 60, .maxY = 80},
                  {31}},
         ScanCase{"RatsBeforeDataLeavesTheEmptyDesign",
                  Lines({"#RATS", "#DATA", "LINE 1 0 0 0 1 0 0 1 1 2 2"}),
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {}},
         ScanCase{"LoneLfAndUnterminatedLastLine",
                  "#DATA\nLINE 1 0 0 0 4 0 0 1 2 3 4\nARC 1 0 0 0 8 0 0 5 6 7 8 0 0",
-                 {.MinX = 1, .MaxX = 7, .MinY = 2, .MaxY = 8},
+                 {.minX = 1, .maxX = 7, .minY = 2, .maxY = 8},
                  {29, 30}}),
     [](const ::testing::TestParamInfo<ScanCase>& param) { return std::string(param.param.name); });
 

@@ -48,7 +48,7 @@ std::vector<PlainLine> PlainLines(const std::string& bytes) {
 DesignScan PlainScan(const std::string& bytes) {
   DesignScan result;
   DesignExtents& e = result.scan.extents;
-  e = {.MinX = 10000000, .MaxX = 0, .MinY = 10000000, .MaxY = 0};
+  e = {.minX = 10000000, .maxX = 0, .minY = 10000000, .maxY = 0};
   bool taken = false;
   bool inData = false;
   bool stopped = false;
@@ -78,12 +78,12 @@ DesignScan PlainScan(const std::string& bytes) {
     const double y1 = ReadDecimalGeneral(FieldOf(line, 9));
     const double x2 = ReadDecimalGeneral(FieldOf(line, 10));
     const double y2 = ReadDecimalGeneral(FieldOf(line, 11));
-    e.MaxX = std::max(e.MaxX, std::max(x1, x2));
-    e.MaxY = std::max(e.MaxY, std::max(y1, y2));
-    e.MinX = std::min(e.MinX, std::min(x1, x2));
-    e.MinY = std::min(e.MinY, std::min(y1, y2));
+    e.maxX = std::max(e.maxX, std::max(x1, x2));
+    e.maxY = std::max(e.maxY, std::max(y1, y2));
+    e.minX = std::min(e.minX, std::min(x1, x2));
+    e.minY = std::min(e.minY, std::min(y1, y2));
   }
-  if (!taken) e = {.MinX = 100000, .MaxX = 2000000, .MinY = 100000, .MaxY = 1500000};
+  if (!taken) e = {.minX = 100000, .maxX = 2000000, .minY = 100000, .maxY = 1500000};
   return result;
 }
 
@@ -91,7 +91,7 @@ DesignScan PlainScan(const std::string& bytes) {
 std::string Describe(const DesignScan& scan) {
   const DesignExtents& e = scan.scan.extents;
   std::string text;
-  for (const double v : {e.MinX, e.MaxX, e.MinY, e.MaxY}) {
+  for (const double v : {e.minX, e.maxX, e.minY, e.maxY}) {
     text += std::to_string(std::bit_cast<std::uint64_t>(v));
     text += ' ';
   }

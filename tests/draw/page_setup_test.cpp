@@ -41,15 +41,15 @@ TEST_P(SetUpPageTest, ChoosesTheSheetAndCentresTheDesign) {
   const PageSetup page = SetUpPage(GetParam().extents, GetParam().scale);
   EXPECT_EQ(page.paperLabel, GetParam().label);
   EXPECT_EQ(MediaBoxText(page), GetParam().mediaBox);
-  EXPECT_EQ(FormatNumber(page.PageOffsetX), GetParam().offsetX);
-  EXPECT_EQ(FormatNumber(page.PageOffsetY), GetParam().offsetY);
-  EXPECT_EQ(FormatNumber(page.MirrorOffset), GetParam().mirror);
+  EXPECT_EQ(FormatNumber(page.pageOffsetX), GetParam().offsetX);
+  EXPECT_EQ(FormatNumber(page.pageOffsetY), GetParam().offsetY);
+  EXPECT_EQ(FormatNumber(page.mirrorOffset), GetParam().mirror);
 }
 
 constexpr DesignExtents kEmptyDesign{};
 
 DesignExtents FromOrigin(double maxX, double maxY) {
-  return {.MinX = 0, .MaxX = maxX, .MinY = 0, .MaxY = maxY};
+  return {.minX = 0, .maxX = maxX, .minY = 0, .maxY = maxY};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PageCase{"Oversize900mm", FromOrigin(9000000, 1000000), 1, "A0以上 横",
                                "2756 484", "100", "100", "2756"},
                       PageCase{"OversizePortraitWithFraction",
-                               {.MinX = 100000, .MaxX = 1334000, .MinY = -50000, .MaxY = 9950000},
+                               {.minX = 100000, .maxX = 1334000, .minY = -50000, .maxY = 9950000},
                                1,
                                "A0以上 縦",
                                "550.456 3040",
@@ -88,6 +88,38 @@ INSTANTIATE_TEST_SUITE_P(
                       PageCase{"ShortSideDecidesA0", FromOrigin(7000000, 6500000), 1, "A0 横",
                                "3370 2383", "691", "268.5", "3370"}),
     [](const ::testing::TestParamInfo<PageCase>& param) { return std::string(param.param.name); });
+
+// ---- mapping design units to page points --------------------------------------------------
+
+struct ToPointsCase {
+  double design;
+  double scale;
+  double points;
+};
+
+TEST(ToPoints, CutsToHundredthsBeforeScaling) {
+  const ToPointsCase cases[] = {
+      {10000, 1, 2.84}, {10000, 2, 5.68},   {100, 1, 0.02},  // 2.84 hundredths cut to 2
+      {12345, 1, 3.5},  {-10000, 1, -2.84}, {1, 1, 0},      {-1, 1, -0.01},
+  };
+  for (const ToPointsCase& c : cases) {
+    EXPECT_EQ(ToPoints(c.design, c.scale), c.points) << c.design << " at scale " << c.scale;
+  }
+}
+
+TEST(MapPoint, AddsTheOffsetsMirrorsXAndCutsToHundredths) {
+  PageSetup page;
+  page.pageOffsetX = 100;
+  page.pageOffsetY = 50;
+  page.mirrorOffset = 842;
+  EXPECT_EQ(MapPoint(0, 0, page, 1, true).x, 742);
+  EXPECT_EQ(MapPoint(0, 0, page, 1, true).y, 50);
+  EXPECT_EQ(MapPoint(100000, 12345, page, 1, false).x, 128.4);
+  EXPECT_EQ(MapPoint(100000, 12345, page, 1, false).y, 53.5);
+  EXPECT_EQ(MapPoint(100000, 0, page, 1, true).x, 713.6);
+  // Below zero the cut still goes down: -13.599999999999994 becomes -13.6, not -13.59.
+  EXPECT_EQ(MapPoint(-400000, 0, page, 1, false).x, -13.6);
+}
 
 }  // namespace
 }  // namespace laytint

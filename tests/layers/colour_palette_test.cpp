@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "plot/plot_env.h"
 #include "support/recording_canvas.h"
 
 namespace laytint {
@@ -65,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct NetCase {
   const char* name;
-  NetColourNumbers list;
+  std::vector<double> list;
   double net;
   const char* colour;
 };
@@ -78,7 +77,7 @@ TEST_P(NetColourTest, ColoursANetByItsEntry) {
   EXPECT_EQ(testing::ColourCall(NetColour(GetParam().list, GetParam().net)), GetParam().colour) << GetParam().net;
 }
 
-const NetColourNumbers kNets{-1, 5, 0, 12};
+const std::vector<double> kNets{-1, 5, 0, 12};
 
 // Nets without an entry (beyond the list, no list read, not a whole number) are black.
 INSTANTIATE_TEST_SUITE_P(
@@ -95,28 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
                       NetCase{"FractionalColour", {-1, 2.5}, 1, "Colour(0 0 0)"},
                       NetCase{"ColourHundredIsWhite", {-1, 100}, 1, "Colour(1 1 1)"}),
     ::testing::PrintToStringParamName());
-
-TEST(ApplyNetColourTest, WritesOnlyInRatsColourModeAndOnlyWhenTheColourChanges) {
-  const NetColourNumbers nets{-1, 3, 3, 5, 0, 8};
-  PlotOptions options;
-  testing::RecordingCanvas canvas;
-
-  for (const Colouring other : {Colouring::Black, Colouring::LayerColours}) {
-    options.colouring = other;
-    ApplyNetColour(canvas, options, nets, 1);
-  }
-  EXPECT_TRUE(canvas.calls.empty());
-  EXPECT_EQ(canvas.CurrentColour(), kBlackColour);
-
-  options.colouring = Colouring::NetColours;
-  for (const double net : {1.0, 2.0, 3.0, 0.0, 4.0, 5.0, -7.0, 9.0, 1.0}) {
-    ApplyNetColour(canvas, options, nets, net);
-  }
-  // Nets 1 and 2 share colour 3; nets 0, 4 (colour 0), 5 (colour 8), -7 and 9 are all black.
-  EXPECT_EQ(canvas.calls, (std::vector<std::string>{"Colour(1 0 1)", "Colour(0 1 1)",
-                                                    "Colour(0 0 0)", "Colour(1 0 1)"}));
-  EXPECT_EQ(canvas.CurrentColour(), (Colour{1, 0, 1}));
-}
 
 }  // namespace
 }  // namespace laytint

@@ -1,29 +1,15 @@
-// The drawing order of a plot and the defaults of its options.
+// The drawing order of a plot: the layer table's selectable rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "draw/plot_options.h"
 #include "layers/layer_table.h"
 
 namespace laytint {
 namespace {
-
-TEST(PlotOptionsTest, DefaultsPlotTheOutlineSolidWithHolesAndTitleBlock) {
-  const PlotOptions options;
-  EXPECT_EQ(options.layers, std::vector<std::string>{"OUTLB"});
-  EXPECT_EQ(options.display, Display::Solid);
-  EXPECT_FALSE(options.mirror);
-  EXPECT_EQ(options.colouring, Colouring::Black);
-  EXPECT_EQ(options.holes, HoleMarks::All);
-  EXPECT_FALSE(options.densityMap);
-  EXPECT_TRUE(options.metalMaskCheck);
-  EXPECT_TRUE(options.titleBlock);
-  EXPECT_EQ(options.singleLineWidthMm, 0.0001);
-  EXPECT_EQ(options.scale, 1);
-  EXPECT_EQ(options.nameSuffix, "FILE");
-}
 
 // The order is the layer table's without the seven rows that cannot be chosen.
 TEST(DrawingOrderTest, IsTheTableOrderOfTheSelectableRows) {

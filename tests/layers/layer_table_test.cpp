@@ -24,10 +24,10 @@ class LookupLayerTest : public ::testing::TestWithParam<LookupCase> {};
 
 TEST_P(LookupLayerTest, MatchesTheIdentifierExactly) {
   const LayerEntry entry = LookupLayer(GetParam().identifier);
-  EXPECT_EQ(entry.LayerGroup, GetParam().group);
-  EXPECT_EQ(entry.LayerMask, GetParam().mask);
-  EXPECT_EQ(entry.PadCode, GetParam().padCode);
-  EXPECT_EQ(entry.ColourIndex, GetParam().colour);
+  EXPECT_EQ(entry.layerGroup, GetParam().group);
+  EXPECT_EQ(entry.layerMask, GetParam().mask);
+  EXPECT_EQ(entry.padCode, GetParam().padCode);
+  EXPECT_EQ(entry.colourIndex, GetParam().colour);
 }
 
 // Unknown identifiers (lower case, a trailing space, the empty text) give the fallback
@@ -57,14 +57,14 @@ TEST(LayerTableTest, RowsRunThroughTheBitsOfTheirGroup) {
     const LayerEntry& entry = table[i];
     SCOPED_TRACE(std::string(entry.identifier));
     EXPECT_EQ(entry.number, static_cast<int>(i) + 1);
-    EXPECT_EQ(entry.LayerGroup, i < 32 ? "1" : "16");
+    EXPECT_EQ(entry.layerGroup, i < 32 ? "1" : "16");
     const unsigned bit = 31u - static_cast<unsigned>(i % 32);
     char mask[16];
     std::snprintf(mask, sizeof mask, "%x", 1u << bit);
-    EXPECT_EQ(entry.LayerMask, mask);
-    EXPECT_EQ(LayerNumberOf(std::string(entry.LayerGroup) + "," + std::string(entry.LayerMask)),
+    EXPECT_EQ(entry.layerMask, mask);
+    EXPECT_EQ(LayerNumberOf(std::string(entry.layerGroup) + "," + std::string(entry.layerMask)),
               entry.number);
-    EXPECT_EQ(LayerNumberOf(entry.LayerGroup, entry.LayerMask), entry.number);
+    EXPECT_EQ(LayerNumberOf(entry.layerGroup, entry.layerMask), entry.number);
     EXPECT_EQ(LookupLayer(entry.identifier).number, entry.number);
   }
 }

@@ -15,43 +15,13 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-struct ToPointsCase {
-  double design;
-  double scale;
-  double points;
-};
-
-TEST(ToPoints, CutsToHundredthsBeforeScaling) {
-  const ToPointsCase cases[] = {
-      {10000, 1, 2.84}, {10000, 2, 5.68},   {100, 1, 0.02},  // 2.84 hundredths cut to 2
-      {12345, 1, 3.5},  {-10000, 1, -2.84}, {1, 1, 0},      {-1, 1, -0.01},
-  };
-  for (const ToPointsCase& c : cases) {
-    EXPECT_EQ(ToPoints(c.design, c.scale), c.points) << c.design << " at scale " << c.scale;
-  }
-}
-
-TEST(MapPoint, AddsTheOffsetsMirrorsXAndCutsToHundredths) {
-  PageSetup page;
-  page.PageOffsetX = 100;
-  page.PageOffsetY = 50;
-  page.MirrorOffset = 842;
-  EXPECT_EQ(MapPoint(0, 0, page, 1, true).X, 742);
-  EXPECT_EQ(MapPoint(0, 0, page, 1, true).Y, 50);
-  EXPECT_EQ(MapPoint(100000, 12345, page, 1, false).X, 128.4);
-  EXPECT_EQ(MapPoint(100000, 12345, page, 1, false).Y, 53.5);
-  EXPECT_EQ(MapPoint(100000, 0, page, 1, true).X, 713.6);
-  // Below zero the cut still goes down: -13.599999999999994 becomes -13.6, not -13.59.
-  EXPECT_EQ(MapPoint(-400000, 0, page, 1, false).X, -13.6);
-}
-
 // A canvas writing into a real content stream; the lines are read back from the file.
 class PdfCanvasTest : public ::testing::Test {
  protected:
   PdfCanvasTest() {
-    page_.PageOffsetX = 100;
-    page_.PageOffsetY = 50;
-    page_.MirrorOffset = 842;
+    page_.pageOffsetX = 100;
+    page_.pageOffsetY = 50;
+    page_.mirrorOffset = 842;
   }
 
   PdfCanvas& Canvas() {

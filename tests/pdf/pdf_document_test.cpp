@@ -74,7 +74,7 @@ class SavePdfTest : public ::testing::Test {
     outcome.outputPath =
         outputPath_.empty() ? laytint::OutputPath(design_.path, options_.nameSuffix) : outputPath_;
     const PageSetup page = SetUpPage(design_.extents, options_.scale);
-    DiskSaveFiles files(design_.path.DesignFolder, outcome.outputPath);
+    DiskSaveFiles files(design_.path.designFolder, outcome.outputPath);
     PdfDocument document(files, page, CanvasStyle{options_.scale, options_.mirror, options_.Solid()});
     body(document.Page());
     if (options_.titleBlock) {

@@ -26,8 +26,8 @@ constexpr double kY = 50000;
 PadContext Pad(const char* layerWord, std::initializer_list<int> bits,
                const std::function<void(PadContext&)>& more = {}) {
   PadContext pad;
-  pad.X = kX;
-  pad.Y = kY;
+  pad.x = kX;
+  pad.y = kY;
   pad.layerWord = layerWord;
   for (int bit : bits) pad.flags.set(static_cast<std::size_t>(bit));
   pad.flags.set(kInnerPresentBit);
@@ -70,10 +70,10 @@ const Calls kBottomCross{"Colour(1 0 0)", "DrawLine(100, 98000, 46000, 102000, 5
 
 // Top pad 301 × 200 and bottom pad 400 × 800, for the check crosses (5·s, not rounded).
 void CrossSizes(PadContext& p) {
-  p.TopW = 301;
-  p.TopH = 200;
-  p.BotW = 400;
-  p.BotH = 800;
+  p.topW = 301;
+  p.topH = 200;
+  p.botW = 400;
+  p.botH = 800;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,19 +82,19 @@ INSTANTIATE_TEST_SUITE_P(
         PadCase{"RoundLandBelow500IsStrokedWithItsSize",
                 "1",
                 "80000000",
-                Pad("80000000", {kTopPresentBit}, [](PadContext& p) { p.TopW = 499; }),
+                Pad("80000000", {kTopPresentBit}, [](PadContext& p) { p.topW = 499; }),
                 false,
                 {"DrawCircle(499, 100000, 50000, 2440)"}},
         PadCase{"RoundLandOf500TakesTheDefaultWidth",
                 "1",
                 "80000000",
-                Pad("80000000", {kTopPresentBit}, [](PadContext& p) { p.TopW = 500; }),
+                Pad("80000000", {kTopPresentBit}, [](PadContext& p) { p.topW = 500; }),
                 false,
                 {"DrawCircle(0, 100000, 50000, 2300)"}},
         PadCase{"OddLandSizeIsTruncated",
                 "1",
                 "80000000",
-                Pad("80000000", {kTopPresentBit}, [](PadContext& p) { p.TopW = 301; }),
+                Pad("80000000", {kTopPresentBit}, [](PadContext& p) { p.topW = 301; }),
                 false,
                 {"DrawCircle(301, 100000, 50000, 1450)"}},
         PadCase{"RectangularTopLand",
@@ -102,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "80000000",
                 Pad("80000000", {kTopRectBit, kTopPresentBit},
                     [](PadContext& p) {
-                      p.TopW = 1000;
-                      p.TopH = 600;
+                      p.topW = 1000;
+                      p.topH = 600;
                     }),
                 false,
                 {"DrawLine(0, 95100, 52900, 104900, 52900)",
@@ -111,15 +111,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "DrawLine(0, 95100, 52900, 95100, 47100)",
                  "DrawLine(0, 104900, 52900, 104900, 47100)"}},
         PadCase{"TopLandOfAPadNotOnTop1", "1", "80000000",
-                Pad("8000", {kTopPresentBit}, [](PadContext& p) { p.TopW = 600; }), false,
+                Pad("8000", {kTopPresentBit}, [](PadContext& p) { p.topW = 600; }), false,
                 kNothing},
         PadCase{"TopLandNotPresent", "1", "80000000",
-                Pad("80008000", {kBotPresentBit}, [](PadContext& p) { p.TopW = 600; }), false,
+                Pad("80008000", {kBotPresentBit}, [](PadContext& p) { p.topW = 600; }), false,
                 kNothing},
         PadCase{"RoundBottomLand",
                 "2",
                 "8000",
-                Pad("80008000", {kBotPresentBit}, [](PadContext& p) { p.BotW = 800; }),
+                Pad("80008000", {kBotPresentBit}, [](PadContext& p) { p.botW = 800; }),
                 false,
                 {"DrawCircle(0, 100000, 50000, 3800)"}},
         PadCase{"RectangularBottomLandWithOddSides",
@@ -127,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "8000",
                 Pad("8000", {kBotRectBit, kBotPresentBit},
                     [](PadContext& p) {
-                      p.BotW = 421;
-                      p.BotH = 1023;
+                      p.botW = 421;
+                      p.botH = 1023;
                     }),
                 false,
                 // 421 − 20 = 401 → 10·RoundDown(200.5) = 2000; 1023 − 20 = 1003 → 5010
@@ -137,25 +137,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "DrawLine(0, 98000, 55010, 98000, 44990)",
                  "DrawLine(0, 102000, 55010, 102000, 44990)"}},
         PadCase{"BottomLandOfATopOnlyPad", "2", "8000",
-                Pad("80000000", {kBotPresentBit}, [](PadContext& p) { p.BotW = 800; }), false,
+                Pad("80000000", {kBotPresentBit}, [](PadContext& p) { p.botW = 800; }), false,
                 kNothing},
         PadCase{"InnerLandIsDrawnWhateverField21Says",
                 "7",
                 "40000000",
-                Pad("c0008000", {}, [](PadContext& p) { p.InnerSize = 600; }),
+                Pad("c0008000", {}, [](PadContext& p) { p.innerSize = 600; }),
                 false,
                 {"DrawCircle(0, 100000, 50000, 2800)"}},
         PadCase{"SquareInnerLand",
                 "7",
                 "40000000",
-                Pad("40000000", {kInnerSquareBit}, [](PadContext& p) { p.InnerSize = 600; }),
+                Pad("40000000", {kInnerSquareBit}, [](PadContext& p) { p.innerSize = 600; }),
                 false,
                 {"DrawLine(0, 97100, 52900, 102900, 52900)",
                  "DrawLine(0, 97100, 47100, 102900, 47100)",
                  "DrawLine(0, 97100, 52900, 97100, 47100)",
                  "DrawLine(0, 102900, 52900, 102900, 47100)"}},
         PadCase{"InnerLandOfAPadNotOnTheLayer", "7", "40000000",
-                Pad("80008000", {}, [](PadContext& p) { p.InnerSize = 600; }), false, kNothing}),
+                Pad("80008000", {}, [](PadContext& p) { p.innerSize = 600; }), false, kNothing}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         PadCase{"TopOpeningFromItsPresenceBitAlone",
                 "3",
                 "20000000",
-                Pad("0", {kTopResistPresentBit}, [](PadContext& p) { p.TopResistW = 1200; }),
+                Pad("0", {kTopResistPresentBit}, [](PadContext& p) { p.topResistW = 1200; }),
                 false,
                 {"DrawCircle(0, 100000, 50000, 5800)"}},
         PadCase{"RectangularTopOpening",
@@ -172,8 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "20000000",
                 Pad("0", {kTopResistRectBit, kTopResistPresentBit},
                     [](PadContext& p) {
-                      p.TopResistW = 1200;
-                      p.TopResistH = 700;
+                      p.topResistW = 1200;
+                      p.topResistH = 700;
                     }),
                 false,
                 {"DrawLine(0, 94100, 53400, 105900, 53400)",
@@ -182,12 +182,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "DrawLine(0, 105900, 53400, 105900, 46600)"}},
         PadCase{"TopOpeningNotPresent", "3", "20000000",
                 Pad("80000000", {kTopPresentBit, kBotResistPresentBit},
-                    [](PadContext& p) { p.TopResistW = 1200; }),
+                    [](PadContext& p) { p.topResistW = 1200; }),
                 false, kNothing},
         PadCase{"BottomOpeningFromItsPresenceBitAlone",
                 "4",
                 "2000",
-                Pad("0", {kBotResistPresentBit}, [](PadContext& p) { p.BotResistW = 450; }),
+                Pad("0", {kBotResistPresentBit}, [](PadContext& p) { p.botResistW = 450; }),
                 false,
                 {"DrawCircle(450, 100000, 50000, 2200)"}},
         PadCase{"RectangularBottomOpening",
@@ -195,8 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "2000",
                 Pad("8000", {kBotResistRectBit, kBotResistPresentBit},
                     [](PadContext& p) {
-                      p.BotResistW = 620;
-                      p.BotResistH = 420;
+                      p.botResistW = 620;
+                      p.botResistH = 420;
                     }),
                 false,
                 {"DrawLine(0, 97000, 52000, 103000, 52000)",
@@ -209,18 +209,18 @@ INSTANTIATE_TEST_SUITE_P(
     Planes, DrawPadTest,
     ::testing::Values(PadCase{"TopSurfacePadDrawsNothing", "8", "20000",
                               Pad("80020000", {kTopPresentBit},
-                                  [](PadContext& p) { p.Hole = 300; }),
+                                  [](PadContext& p) { p.hole = 300; }),
                               false, kNothing},
                       PadCase{"BottomSurfacePadDrawsNothing", "8", "2",
-                              Pad("8002", {kBotPresentBit}, [](PadContext& p) { p.Hole = 300; }),
+                              Pad("8002", {kBotPresentBit}, [](PadContext& p) { p.hole = 300; }),
                               false, kNothing},
                       PadCase{"ThroughPadWithoutThePlaneBitGetsTheClearanceRing",
                               "8",
                               "20000",
                               Pad("80008000", {},
                                   [](PadContext& p) {
-                                    p.Hole = 300.7;
-                                    p.PlaneClearance = 400.9;
+                                    p.hole = 300.7;
+                                    p.planeClearance = 400.9;
                                   }),
                               false,
                               {"DrawCircle(0, 100000, 50000, 3500)"}}),
@@ -233,23 +233,23 @@ INSTANTIATE_TEST_SUITE_P(
                               "200000",
                               Pad("8000", {kTopPresentBit},
                                   [](PadContext& p) {
-                                    p.TopMetalFlag = 1;
-                                    p.TopW = 600;
+                                    p.topMetalFlag = 1;
+                                    p.topW = 600;
                                   }),
                               false,
                               {"DrawCircle(0, 100000, 50000, 2800)"}},
                       PadCase{"TopOpeningWithoutTopLand", "5", "200000",
                               Pad("80000000", {kBotPresentBit},
                                   [](PadContext& p) {
-                                    p.TopMetalFlag = 1;
-                                    p.TopW = 600;
+                                    p.topMetalFlag = 1;
+                                    p.topW = 600;
                                   }),
                               false, kNothing},
                       PadCase{"BottomFlagDoesNotOpenTheTopMask", "5", "200000",
                               Pad("80000000", {kTopPresentBit},
                                   [](PadContext& p) {
-                                    p.BottomMetalFlag = 1;
-                                    p.Hole = 300;
+                                    p.bottomMetalFlag = 1;
+                                    p.hole = 300;
                                   }),
                               false, kNothing},
                       PadCase{"TopOnlySurfacePadWithoutOpeningGetsTheCross", "5", "200000",
@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                               Pad("80000000", {kTopPresentBit},
                                   [](PadContext& p) {
                                     CrossSizes(p);
-                                    p.Hole = -5;
+                                    p.hole = -5;
                                   }),
                               false, kTopCross},
                       PadCase{"CrossOffRemovesTheTopCross", "5", "200000",
@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                               Pad("80000000", {kTopPresentBit},
                                   [](PadContext& p) {
                                     CrossSizes(p);
-                                    p.Hole = 300;
+                                    p.hole = 300;
                                   }),
                               false, kNothing},
                       PadCase{"ThroughPadNeverGetsTheTopCross", "5", "200000",
@@ -279,9 +279,9 @@ INSTANTIATE_TEST_SUITE_P(
                               "20",
                               Pad("80008000", {kBotRectBit, kBotPresentBit},
                                   [](PadContext& p) {
-                                    p.BottomMetalFlag = 1;
-                                    p.BotW = 420;
-                                    p.BotH = 220;
+                                    p.bottomMetalFlag = 1;
+                                    p.botW = 420;
+                                    p.botH = 220;
                                   }),
                               false,
                               {"DrawLine(0, 98000, 51000, 102000, 51000)",
@@ -328,12 +328,12 @@ class PadNetColourTest : public ::testing::Test {
 
 TEST_F(PadNetColourTest, ComesBeforeTheLand) {
   EXPECT_EQ(
-      Draw(Pad("80000000", {kTopPresentBit}, [](PadContext& p) { p.TopW = 600; }), "1", "80000000"),
+      Draw(Pad("80000000", {kTopPresentBit}, [](PadContext& p) { p.topW = 600; }), "1", "80000000"),
       (Calls{"Colour(1 0 0)", "DrawCircle(0, 100000, 50000, 2800)"}));
 }
 
 TEST_F(PadNetColourTest, IsAppliedEvenWhenNoLandFollows) {
-  EXPECT_EQ(Draw(Pad("80000000", {}, [](PadContext& p) { p.TopMetalFlag = 1; }), "5", "200000"),
+  EXPECT_EQ(Draw(Pad("80000000", {}, [](PadContext& p) { p.topMetalFlag = 1; }), "5", "200000"),
             Calls{"Colour(1 0 0)"});
   EXPECT_EQ(Draw(Pad("80000000", {}), "1", "80000000"), Calls{"Colour(1 0 0)"});
 }
@@ -349,7 +349,7 @@ TEST_F(PadNetColourTest, CheckCrossIsRedAndLeavesBlackCurrent) {
 }
 
 TEST_F(PadNetColourTest, ComesBeforeTheClearanceRing) {
-  EXPECT_EQ(Draw(Pad("80008000", {}, [](PadContext& p) { p.Hole = 300; }), "8", "2"),
+  EXPECT_EQ(Draw(Pad("80008000", {}, [](PadContext& p) { p.hole = 300; }), "8", "2"),
             (Calls{"Colour(1 0 0)", "DrawCircle(0, 100000, 50000, 1500)"}));
 }
 
@@ -437,10 +437,10 @@ TEST(ThermalTest, ThroughPadOnItsPlaneGetsOnlyTheThermal) {
   const NetColourNumbers nets;
   PlotEnv env{canvas, settings, nets};
   const PadContext pad = Pad("80028000", {}, [](PadContext& p) {
-    p.Hole = 300;
-    p.PlaneClearance = 400;
-    p.ThermalInner = 600;
-    p.ThermalOuter = 2000;
+    p.hole = 300;
+    p.planeClearance = 400;
+    p.thermalInner = 600;
+    p.thermalOuter = 2000;
   });
   DrawPad(pad, "20000", "8", 0, env);
   RecordingCanvas thermal;

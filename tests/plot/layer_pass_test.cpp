@@ -452,9 +452,9 @@ TEST_F(LayerPass, ReturnsTheLayersGroupMaskAndPadCode) {
                         {"TOP1 ", {"1", "80000000", "9"}}};
   for (const Case& c : cases) {
     Plot(c.layer, {});
-    EXPECT_EQ(result.LayerGroup, c.expected.LayerGroup) << c.layer;
-    EXPECT_EQ(result.LayerMask, c.expected.LayerMask) << c.layer;
-    EXPECT_EQ(result.PadCode, c.expected.PadCode) << c.layer;
+    EXPECT_EQ(result.layerGroup, c.expected.layerGroup) << c.layer;
+    EXPECT_EQ(result.layerMask, c.expected.layerMask) << c.layer;
+    EXPECT_EQ(result.padCode, c.expected.padCode) << c.layer;
   }
 }
 

@@ -32,7 +32,7 @@ PadContext Filled(std::string_view previousField2, std::string_view field21,
   RecordFields fields;
   EXPECT_TRUE(fields.Split(line, kPadFields));
   PadContext pad;
-  pad.TopMetalFlag = pad.BottomMetalFlag = 1;  // cleared for every record
+  pad.topMetalFlag = pad.bottomMetalFlag = 1;  // cleared for every record
   pad.flags.set();
   FillPadContext(previousField2, fields, pad);
   return pad;
@@ -55,8 +55,8 @@ TEST(FillPadContext, MetalFlagsComeFromTheDigitOfBits15To12) {
   // clang-format on
   for (const Case& c : cases) {
     const PadContext pad = Filled(c.field2, "0");
-    EXPECT_EQ(pad.TopMetalFlag, c.top) << c.field2;
-    EXPECT_EQ(pad.BottomMetalFlag, c.bottom) << c.field2;
+    EXPECT_EQ(pad.topMetalFlag, c.top) << c.field2;
+    EXPECT_EQ(pad.bottomMetalFlag, c.bottom) << c.field2;
   }
 }
 
@@ -89,21 +89,21 @@ TEST(FillPadContext, Field21GivesFourteenBinaryDigitsAndBit11IsForced) {
 
 TEST(FillPadContext, CopiesTheSizesCentreAndLayerWord) {
   const PadContext pad = Filled("ffff8000", "256", "c0008001");
-  EXPECT_EQ(pad.X, 5);
-  EXPECT_EQ(pad.Y, 6);
-  EXPECT_EQ(pad.TopW, 8);
-  EXPECT_EQ(pad.TopH, 9);
-  EXPECT_EQ(pad.BotW, 10);
-  EXPECT_EQ(pad.BotH, 11);
-  EXPECT_EQ(pad.TopResistW, 13);
-  EXPECT_EQ(pad.TopResistH, 14);
-  EXPECT_EQ(pad.BotResistW, 15);
-  EXPECT_EQ(pad.BotResistH, 16);
-  EXPECT_EQ(pad.Hole, 18);
-  EXPECT_EQ(pad.InnerSize, 19);
-  EXPECT_EQ(pad.PlaneClearance, 20);
-  EXPECT_EQ(pad.ThermalInner, 22);
-  EXPECT_EQ(pad.ThermalOuter, 23);
+  EXPECT_EQ(pad.x, 5);
+  EXPECT_EQ(pad.y, 6);
+  EXPECT_EQ(pad.topW, 8);
+  EXPECT_EQ(pad.topH, 9);
+  EXPECT_EQ(pad.botW, 10);
+  EXPECT_EQ(pad.botH, 11);
+  EXPECT_EQ(pad.topResistW, 13);
+  EXPECT_EQ(pad.topResistH, 14);
+  EXPECT_EQ(pad.botResistW, 15);
+  EXPECT_EQ(pad.botResistH, 16);
+  EXPECT_EQ(pad.hole, 18);
+  EXPECT_EQ(pad.innerSize, 19);
+  EXPECT_EQ(pad.planeClearance, 20);
+  EXPECT_EQ(pad.thermalInner, 22);
+  EXPECT_EQ(pad.thermalOuter, 23);
   EXPECT_EQ(pad.layerWord, "c0008001");
 }
 

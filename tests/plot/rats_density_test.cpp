@@ -43,10 +43,10 @@ class PdfLines {
 // Extents whose grid has columns 0..8 and rows 0..7.
 DesignExtents SmallBoard() {
   DesignExtents e;
-  e.MinX = 0;
-  e.MinY = 0;
-  e.MaxX = 60000;
-  e.MaxY = 50000;
+  e.minX = 0;
+  e.minY = 0;
+  e.maxX = 60000;
+  e.maxY = 50000;
   return e;
 }
 
@@ -209,8 +209,8 @@ class DensityGridSizeTest : public ::testing::TestWithParam<GridSizeCase> {};
 // Two spare cells beyond the largest X and Y; at most 2^22 cells whatever the extents.
 TEST_P(DensityGridSizeTest, CoversTheExtentsWithinTheCellLimit) {
   DesignExtents extents;
-  extents.MaxX = GetParam().maxX;
-  extents.MaxY = GetParam().maxY;
+  extents.maxX = GetParam().maxX;
+  extents.maxY = GetParam().maxY;
   const DensityGrid grid = Compute(
       {"#DATA", RatsLine(-1e300, -1e300, 1e300, 1e300), RatsLine(0, 5000, 1e300, 5000)}, extents);
   EXPECT_EQ(grid.lastColumn, GetParam().lastColumn);
@@ -249,16 +249,19 @@ TEST(DensityRandomTest, TakesTheTop53BitsOfTheEngine) {
 
 PageSetup Page(double offsetX, double offsetY, double mirrorOffset = 842) {
   PageSetup page;
-  page.PageOffsetX = offsetX;
-  page.PageOffsetY = offsetY;
-  page.MirrorOffset = mirrorOffset;
+  page.pageOffsetX = offsetX;
+  page.pageOffsetY = offsetY;
+  page.mirrorOffset = mirrorOffset;
   return page;
 }
 
 struct FillCase {
+  const char* name;
   double count, max;
   const char* fill;
 };
+
+void PrintTo(const FillCase& row, std::ostream* out) { *out << row.name; }
 
 class DensityColourTest : public ::testing::TestWithParam<FillCase> {};
 
@@ -271,14 +274,16 @@ TEST_P(DensityColourTest, RunsFromBlueThroughGreenAndYellowToRed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, DensityColourTest,
-                         ::testing::Values(FillCase{3, 10, "1.00 1.00 0.00 rg"},
-                                           FillCase{10, 10, "1.00 0.00 0.00 rg"},
-                                           FillCase{1, 20, "0.00 0.50 0.50 rg"},
-                                           // t = 0.28, not 0.29: 100 × 0.29 is just below 29.
-                                           FillCase{29, 100, "0.90 1.00 0.00 rg"},
-                                           FillCase{1, 10, "0.00 1.00 0.00 rg"},
-                                           FillCase{7, 10, "1.00 0.43 0.00 rg"},
-                                           FillCase{1, 1000, "0.00 0.00 1.00 rg"}));
+                         ::testing::Values(
+                             FillCase{"ThreeTenthsYellow", 3, 10, "1.00 1.00 0.00 rg"},
+                             FillCase{"FullRed", 10, 10, "1.00 0.00 0.00 rg"},
+                             FillCase{"OneTwentiethBlueGreen", 1, 20, "0.00 0.50 0.50 rg"},
+                             // t = 0.28, not 0.29: 100 × 0.29 is just below 29.
+                             FillCase{"TwentyNineHundredthsCutDown", 29, 100, "0.90 1.00 0.00 rg"},
+                             FillCase{"OneTenthGreen", 1, 10, "0.00 1.00 0.00 rg"},
+                             FillCase{"SevenTenthsOrange", 7, 10, "1.00 0.43 0.00 rg"},
+                             FillCase{"OneThousandthBlue", 1, 1000, "0.00 0.00 1.00 rg"}),
+                         ::testing::PrintToStringParamName());
 
 TEST(FillDensityStarTest, WritesTheFilledStarAndRestoresTheStrokeColour) {
   const std::array<StarVertex, 10> vertices{{{12345, 67890},

@@ -1,6 +1,6 @@
 #pragma once
-// The checks of a PDF by real readers, and the expected one-page document written out from
-// its fixed template.
+// The checks of a PDF or an SVG by real readers, and the expected one-page PDF written out
+// from its fixed template.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +30,20 @@ inline void ExpectReadersAccept(const std::string& pdfPath) {
   EXPECT_EQ(render.err, "") << pdfPath;
   std::error_code ec;
   std::filesystem::remove(pdfPath + "-page-1.png", ec);
+}
+
+// The file is well-formed XML, and rsvg-convert renders it without a word.
+inline void ExpectSvgReadersAccept(const std::string& svg) {
+  const CommandResult lint = RunCommand("xmllint --noout " + Quote(svg));
+  EXPECT_EQ(lint.exitCode, 0) << svg << "\n" << lint.err;
+  EXPECT_EQ(lint.out + lint.err, "") << svg;
+  // Small, so that a page beyond A0 renders quickly too.
+  const CommandResult render =
+      RunCommand("rsvg-convert -w 300 -f png -o " + Quote(svg + ".png") + " " + Quote(svg));
+  EXPECT_EQ(render.exitCode, 0) << svg << "\n" << render.err;
+  EXPECT_EQ(render.out + render.err, "") << svg;
+  std::error_code ec;
+  std::filesystem::remove(svg + ".png", ec);
 }
 
 // The expected document, written out from the fixed template: lines 1..102, the content,

@@ -75,9 +75,9 @@ void RecordingCanvas::FillPolygon(std::span<const PagePoint> cornersPt, const Co
   text += ';';
   for (const PagePoint& p : cornersPt) {
     text += ' ';
-    AppendNumber(text, std::round(p.X * 100) / 100);
+    AppendNumber(text, std::round(p.x * 100) / 100);
     text += ' ';
-    AppendNumber(text, std::round(p.Y * 100) / 100);
+    AppendNumber(text, std::round(p.y * 100) / 100);
     text += ',';
   }
   text.back() = ')';
@@ -86,9 +86,9 @@ void RecordingCanvas::FillPolygon(std::span<const PagePoint> cornersPt, const Co
 
 void RecordingCanvas::DrawText(PagePoint atPt, double sizePt, std::string_view text) {
   std::string call = "DrawText(";
-  AppendNumber(call, atPt.X);
+  AppendNumber(call, atPt.x);
   call += ' ';
-  AppendNumber(call, atPt.Y);
+  AppendNumber(call, atPt.y);
   call += ", ";
   AppendNumber(call, sizePt);
   call += ", ";

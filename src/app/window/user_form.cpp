@@ -260,7 +260,7 @@ void UserForm1::ConnectHandlers() {
 
 void UserForm1::Initialise() {
   filemei_->setText(QStringLiteral("FILE"));
-  designPathLabel_->setText(PathText(design_.path.DesignPath));
+  designPathLabel_->setText(PathText(design_.path.designPath));
   textBox1_->setText(QStringLiteral("0.0001"));
   bairitu_->setText(QStringLiteral("1"));
   // Each tick counts as a click: four beeps, and OBOE's handler sets its field.
@@ -383,9 +383,9 @@ void UserForm1::FinishSave(const SaveTask& task) {
 
 void UserForm1::ReopenByDialog() {
   plotOptions_.singleLineWidthMm = kDefaultWidthMm;  // TextBox1 keeps showing its text
-  // DesignPath is not emptied first: a cancel loads the current file again.
+  // designPath is not emptied first: a cancel loads the current file again.
   const std::optional<std::string> chosen = ChooseDesignFile(platform_.files);
-  StartLoad(chosen ? *chosen : design_.path.DesignPath);
+  StartLoad(chosen ? *chosen : design_.path.designPath);
 }
 
 void UserForm1::ReopenByDrop(const std::string& designPath) {
@@ -419,7 +419,7 @@ void UserForm1::FinishLoad(const LoadTask& task) {
     return;
   }
   design_ = task.loaded.design;  // every choice in the window stays as it is
-  designPathLabel_->setText(PathText(design_.path.DesignPath));
+  designPathLabel_->setText(PathText(design_.path.designPath));
   platform_.beeper.Beep(kReopenBeepHz, kBeepMs);
   platform_.beeper.Beep(kReopenBeepHz, kBeepMs);
   ShowPage();

@@ -191,11 +191,18 @@ INSTANTIATE_TEST_SUITE_P(Scales, PlotCommandTinyScale,
                                                          "0." + std::string(299, '0') + "1"}),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
+struct BadArgumentsCase {
+  const char* name;
+  const char* arguments;
+};
+
+void PrintTo(const BadArgumentsCase& c, std::ostream* out) { *out << c.name; }
+
 class PlotCommandBadArguments : public PlotCommandTest,
-                                public ::testing::WithParamInterface<const char*> {};
+                                public ::testing::WithParamInterface<BadArgumentsCase> {};
 
 TEST_P(PlotCommandBadArguments, ExitTwoWithAMessageAndNoFile) {
-  const CommandResult run = Plot(GetParam());
+  const CommandResult run = Plot(GetParam().arguments);
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.err, "");
   EXPECT_EQ(run.out, "");
@@ -204,14 +211,29 @@ TEST_P(PlotCommandBadArguments, ExitTwoWithAMessageAndNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, PlotCommandBadArguments,
-    ::testing::Values("--layers TOP1,XYZ design.ORV", "--layers OPT2 design.ORV",
-                      "--layers top1 design.ORV", "--layers , design.ORV",
-                      "--solid --outline design.ORV", "--net-colours --layer-colours design.ORV",
-                      "--scale 0 design.ORV", "--scale 10.0001 design.ORV", "--scale -1 design.ORV",
-                      "--scale abc design.ORV", "--scale 1e0 design.ORV", "--scale '' design.ORV",
-                      "--scale ' 2' design.ORV", "--width 0x1 design.ORV", "--width inf design.ORV",
-                      "--holes some design.ORV", "--seed -1 design.ORV", "--seed 0x10 design.ORV",
-                      "-o x.PDF a.ORV b.ORV", "--bogus design.ORV", ""));
+    ::testing::Values(
+        BadArgumentsCase{"UnknownLayer", "--layers TOP1,XYZ design.ORV"},
+        BadArgumentsCase{"UnselectableLayer", "--layers OPT2 design.ORV"},
+        BadArgumentsCase{"LayerInLowerCase", "--layers top1 design.ORV"},
+        BadArgumentsCase{"EmptyLayerList", "--layers , design.ORV"},
+        BadArgumentsCase{"SolidAndOutline", "--solid --outline design.ORV"},
+        BadArgumentsCase{"NetAndLayerColours", "--net-colours --layer-colours design.ORV"},
+        BadArgumentsCase{"ScaleZero", "--scale 0 design.ORV"},
+        BadArgumentsCase{"ScaleAboveTen", "--scale 10.0001 design.ORV"},
+        BadArgumentsCase{"ScaleNegative", "--scale -1 design.ORV"},
+        BadArgumentsCase{"ScaleNoNumber", "--scale abc design.ORV"},
+        BadArgumentsCase{"ScaleWithExponent", "--scale 1e0 design.ORV"},
+        BadArgumentsCase{"ScaleEmpty", "--scale '' design.ORV"},
+        BadArgumentsCase{"ScaleLeadingSpace", "--scale ' 2' design.ORV"},
+        BadArgumentsCase{"WidthHexadecimal", "--width 0x1 design.ORV"},
+        BadArgumentsCase{"WidthInfinite", "--width inf design.ORV"},
+        BadArgumentsCase{"UnknownHoleMode", "--holes some design.ORV"},
+        BadArgumentsCase{"SeedNegative", "--seed -1 design.ORV"},
+        BadArgumentsCase{"SeedHexadecimal", "--seed 0x10 design.ORV"},
+        BadArgumentsCase{"OneOutputForTwoDesigns", "-o x.PDF a.ORV b.ORV"},
+        BadArgumentsCase{"UnknownOption", "--bogus design.ORV"},
+        BadArgumentsCase{"NoDesign", ""}),
+    ::testing::PrintToStringParamName());
 
 TEST_F(PlotCommandTest, ScaleAndWidthTakePlainDecimals) {
   for (const char* options : {"--scale 10 --width 0", "--scale .5 --width -1", "--scale 5."}) {
