@@ -41,11 +41,12 @@ class Canvas {
  public:
   virtual ~Canvas() = default;
 
-  // The stroke colour, set as a step of its own even when it is the current one already
-  // (a PDF writes it again).
-  virtual void SetColour(const Colour& colour) = 0;
-  // The stroke colour, set only when it differs from the current one.
-  virtual void ChangeColour(const Colour& colour) = 0;
+  // Both make `colour` the current stroke colour, which every drawing call after takes.
+  // Restating marks a step of the drawing even when the colour is current already (an output
+  // that writes its changes of state writes it again there); selecting is no step at all when
+  // nothing changes. An output whose elements each carry their colour treats them alike.
+  virtual void RestateColour(const Colour& colour) = 0;
+  virtual void SelectColour(const Colour& colour) = 0;
 
   virtual void DrawLine(double width, double x1, double y1, double x2, double y2) = 0;
   virtual void DrawCircle(double width, double cx, double cy, double radius) = 0;

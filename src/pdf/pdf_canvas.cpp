@@ -243,13 +243,13 @@ void PdfCanvas::KeepStartLine(StartDependentLine::Kind kind, std::string_view te
   line.width = width;
 }
 
-void PdfCanvas::SetColour(const Colour& colour) {
+void PdfCanvas::RestateColour(const Colour& colour) {
   CallLines(stream_, 3, 1).Colour(colour, "RG");
   colour_ = colour;
   colourKnown_ = true;
 }
 
-void PdfCanvas::ChangeColour(const Colour& colour) {
+void PdfCanvas::SelectColour(const Colour& colour) {
   if (!colourKnown_) {
     // The first colour of a segment: written unless the drawing before left this very colour.
     KeepStartLine(StartDependentLine::Kind::ColourUnlessCurrent, {}, colour);
@@ -257,7 +257,7 @@ void PdfCanvas::ChangeColour(const Colour& colour) {
     colourKnown_ = true;
     return;
   }
-  if (colour != colour_) SetColour(colour);
+  if (colour != colour_) RestateColour(colour);
 }
 
 // The current stroke colour written again, as a stroke ("RG") or a fill ("rg") colour.

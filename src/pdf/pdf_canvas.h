@@ -53,8 +53,8 @@ class PdfCanvas final : public Canvas {
   // and width.
   void BeginContent();
 
-  void SetColour(const Colour& colour) override;
-  void ChangeColour(const Colour& colour) override;
+  void RestateColour(const Colour& colour) override;
+  void SelectColour(const Colour& colour) override;
   void DrawLine(double width, double x1, double y1, double x2, double y2) override;
   void DrawCircle(double width, double cx, double cy, double radius) override;
   void FillRectangle(double cx, double cy, double width, double height) override;

@@ -64,7 +64,7 @@ void DrawCheckCross(Canvas& canvas, const PadContext& pad, double w, double h) {
   canvas.DrawLine(kCrossWidth, pad.x - a, pad.y - b, pad.x + a, pad.y + b);
   UseColour(canvas, kCrossColour);
   canvas.DrawLine(kCrossWidth, pad.x - a, pad.y + b, pad.x + a, pad.y - b);
-  canvas.SetColour(kBlackColour);
+  canvas.RestateColour(kBlackColour);
 }
 
 // A surface pad on one side only, without a hole, whose metal-mask opening is missing.

@@ -69,13 +69,13 @@ struct PlotEnv {
 inline void ApplyNetColour(Canvas& canvas, const PlotOptions& options,
                            const NetColourNumbers& list, double net) {
   if (options.colouring != Colouring::NetColours) return;
-  canvas.ChangeColour(NetColour(list, net));
+  canvas.SelectColour(NetColour(list, net));
 }
 
 // The same for a record the pass draws: its net is one the key shows.
 inline void ApplyDrawnNetColour(PlotEnv& env, double net) {
   if (env.options.colouring != Colouring::NetColours) return;
-  env.canvas.ChangeColour(NetColour(env.netColours, net));
+  env.canvas.SelectColour(NetColour(env.netColours, net));
   if (env.netsDrawn != nullptr) env.netsDrawn->Note(net, env.netColours);
 }
 
@@ -83,7 +83,7 @@ inline void ApplyDrawnNetColour(PlotEnv& env, double net) {
 // that becomes the stroke colour, set as a step of its own.
 inline constexpr double kKeepColour = -1;
 inline void UseColour(Canvas& canvas, double colourIndex) {
-  if (colourIndex != kKeepColour) canvas.SetColour(PaletteColour(colourIndex));
+  if (colourIndex != kKeepColour) canvas.RestateColour(PaletteColour(colourIndex));
 }
 
 }  // namespace laytint

@@ -112,7 +112,7 @@ void RunHolePass(HolePass& pass, LineReader& design, LeftOutTally& leftOut,
 HolePass::HolePass(PlotEnv& env, const PassStart& start)
     : env_(env), inData_(start.state.inData), done_(start.state.done) {
   if (!start.continues) {
-    env_.canvas.SetColour(env_.options.Solid() ? kHoleColourSolid : kHoleColourOutline);
+    env_.canvas.RestateColour(env_.options.Solid() ? kHoleColourSolid : kHoleColourOutline);
   }
 }
 
@@ -125,7 +125,7 @@ HolePass::HolePass(PlotEnv& env, std::string_view firstLayerGroup, std::string_v
       inData_(start.state.inData),
       done_(start.state.done) {
   if (!start.continues) {
-    env_.canvas.SetColour(env_.options.Solid() ? kHoleByLayerColourSolid : kHoleColourOutline);
+    env_.canvas.RestateColour(env_.options.Solid() ? kHoleByLayerColourSolid : kHoleColourOutline);
   }
 }
 

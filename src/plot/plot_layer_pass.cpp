@@ -135,7 +135,7 @@ bool LayerPass::Feed(SharedLine& shared) {
   // marks and check crosses set black). Also before the "#RATS" line, not at the end of the
   // file.
   Canvas& canvas = state_.env.canvas;
-  if (layerColours_) canvas.ChangeColour(layerColour_);
+  if (layerColours_) canvas.SelectColour(layerColour_);
   if (!line.empty() && line[0] == '#' && StartsWith(line, kRatsMarker)) {
     done_ = true;
     return false;

@@ -121,12 +121,12 @@ void SvgCanvas::ContinueFrom(const Colour& colour) {
   colourKnown_ = true;
 }
 
-void SvgCanvas::SetColour(const Colour& colour) {
+void SvgCanvas::RestateColour(const Colour& colour) {
   colour_ = colour;
   colourKnown_ = true;
 }
 
-void SvgCanvas::ChangeColour(const Colour& colour) {
+void SvgCanvas::SelectColour(const Colour& colour) {
   colour_ = colour;
   colourKnown_ = true;
 }

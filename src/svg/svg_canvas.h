@@ -26,8 +26,8 @@ class SvgCanvas final : public Canvas {
   // (see BeginSegment). No element has it otherwise: text turns control characters into spaces.
   static constexpr std::string_view kStartColourMark{"\0", 1};
 
-  void SetColour(const Colour& colour) override;
-  void ChangeColour(const Colour& colour) override;
+  void RestateColour(const Colour& colour) override;
+  void SelectColour(const Colour& colour) override;
   void DrawLine(double width, double x1, double y1, double x2, double y2) override;
   void DrawCircle(double width, double cx, double cy, double radius) override;
   void FillRectangle(double cx, double cy, double width, double height) override;

@@ -17,7 +17,7 @@ using testing::ScratchDir;
 using testing::WriteBytes;
 
 // Sets `colour` unless it is current, as the net and layer colour steps do.
-void ColourStep(Canvas& canvas, const Colour& colour) { canvas.ChangeColour(colour); }
+void ColourStep(Canvas& canvas, const Colour& colour) { canvas.SelectColour(colour); }
 
 using Step = std::function<void(Canvas&)>;
 
@@ -84,13 +84,13 @@ TEST_F(ContentSegmentsTest, StateCrossesFromSegmentToSegment) {
       // Reads the colour two segments back; a set colour, then the width of the segment before.
       [&](Canvas& c) {
         c.FillRectangle(60000, 60000, 1000, 1000);
-        c.SetColour(kBlackColour);
+        c.RestateColour(kBlackColour);
         c.DrawCircle(3000, 70000, 70000, 5000);
         ColourStep(c, blue);
       },
       // A colour written always, even when current.
       [&](Canvas& c) {
-        c.SetColour(blue);
+        c.RestateColour(blue);
         c.DrawLine(500, 0, 0, 1, 1);
       },
   };

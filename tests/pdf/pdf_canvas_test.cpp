@@ -50,7 +50,7 @@ class PdfCanvasTest : public ::testing::Test {
 };
 
 TEST_F(PdfCanvasTest, PrologueSetsRoundCapsBlackAndTheThinWidth) {
-  Canvas().ChangeColour(kBlackColour);  // black is current after the prologue: nothing written
+  Canvas().SelectColour(kBlackColour);  // black is current after the prologue: nothing written
   const Lines lines = Written();
   EXPECT_EQ(lines, Lines{});
 }
@@ -91,20 +91,20 @@ TEST_F(PdfCanvasTest, OutlineDisplayWritesNoWidthAtAll) {
 
 TEST_F(PdfCanvasTest, SetColourIsWrittenEvenWhenCurrentChangeColourOnlyWhenNot) {
   const Colour red{1, 0, 0};
-  Canvas().SetColour(red);
+  Canvas().RestateColour(red);
   Canvas().DrawLine(0, 0, 0, 0, 0);
-  Canvas().SetColour(red);
+  Canvas().RestateColour(red);
   Canvas().DrawLine(0, 0, 0, 0, 0);
-  Canvas().ChangeColour(red);
+  Canvas().SelectColour(red);
   Canvas().DrawLine(0, 0, 0, 0, 0);
-  Canvas().ChangeColour(Colour{0.39, 0, 0.39});
+  Canvas().SelectColour(Colour{0.39, 0, 0.39});
   EXPECT_EQ(Written(), (Lines{"1 0 0 RG", "0.142 w", "100 50 m", "100 50 l", "S",  //
                               "1 0 0 RG", "100 50 m", "100 50 l", "S",             //
                               "100 50 m", "100 50 l", "S", "0.39 0 0.39 RG"}));
 }
 
 TEST_F(PdfCanvasTest, CircleIsFourStrokedQuartersWithControlPointsAtFiftyFivePercent) {
-  Canvas().SetColour(PaletteColour(4));
+  Canvas().RestateColour(PaletteColour(4));
   Canvas().DrawCircle(0, 0, 0, 10000);
   // x0..x4 = 100, 101.56, 102.84, 98.43, 97.16 (c + k = 1.562 cut to 1.56); y likewise from 50.
   EXPECT_EQ(Written(), (Lines{"0 1 0 RG", "0.142 w",  //
@@ -137,7 +137,7 @@ TEST_F(PdfCanvasTest, CircleOfRadiusZeroStaysOnTheCentre) {
 
 TEST_F(PdfCanvasTest, RectangleIsFilledInTheStrokeColourAndRestoresIt) {
   Canvas().FillRectangle(0, 0, 1001, 500);  // half of 1001 cut to 500
-  Canvas().SetColour(PaletteColour(100));
+  Canvas().RestateColour(PaletteColour(100));
   Canvas().FillRectangle(0, 0, 1000, 500);
   const Lines body = {"98.58 49.29 m", "101.42 49.29 l", "101.42 50.71 l", "98.58 50.71 l"};
   Lines expected = {"q", "0 0 0 rg"};
@@ -174,7 +174,7 @@ TEST_F(PdfCanvasTest, WidthAtSmallScaleIsWrittenToFifteenDigits) {
 }
 
 TEST_F(PdfCanvasTest, PolygonIsFilledInItsOwnColourToTwoDecimalsAndRestoresTheStroke) {
-  Canvas().SetColour(Colour{0, 0, 1});
+  Canvas().RestateColour(Colour{0, 0, 1});
   const PagePoint corners[] = {{126.304, 89.575}, {121.375, 71.1549}, {-0.001, 2}};
   Canvas().FillPolygon(corners, Colour{1, 0.7059, 0});
   EXPECT_EQ(Written(), (Lines{"0 0 1 RG", "q", "1.00 0.71 0.00 rg", "126.3 89.58 m",
@@ -186,7 +186,7 @@ TEST_F(PdfCanvasTest, LinesOfTheLongestNumbersAreWrittenWhole) {
   const double tiny = -std::numeric_limits<double>::denorm_min();
   const double huge = std::numeric_limits<double>::max();
   const Colour extreme{tiny, huge, tiny};
-  Canvas().SetColour(extreme);
+  Canvas().RestateColour(extreme);
   Canvas().FillRectangle(0, 0, 1000, 500);
   const PagePoint corners[] = {{0, 0}, {1, 1}};
   Canvas().FillPolygon(corners, Colour{huge, -huge, tiny});

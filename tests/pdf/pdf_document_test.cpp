@@ -123,7 +123,7 @@ TEST_F(SavePdfTest, MirroredSave) {
   options_.mirror = true;
   const PlotOutcome outcome = Save([](Canvas& canvas) {
     canvas.DrawLine(0, 100000, 100000, 400000, 200000);
-    canvas.SetColour(PaletteColour(2));
+    canvas.RestateColour(PaletteColour(2));
     canvas.FillRectangle(1000000, 800000, 2000, 1000);
   });
   ASSERT_TRUE(outcome.written);
@@ -204,7 +204,7 @@ TEST_F(SavePdfTest, LongContentKeepsLengthAndOffsetsExact) {
   options_.titleBlock = false;
   const PlotOutcome outcome = Save([](Canvas& canvas) {
     for (int i = 0; i < 30000; ++i) {
-      if (i % 3 == 0) canvas.SetColour(PaletteColour(4));
+      if (i % 3 == 0) canvas.RestateColour(PaletteColour(4));
       canvas.DrawLine(i % 7 * 1000, i * 10, 0, i * 10, 100000);
     }
   });

@@ -28,7 +28,7 @@ using Cell = std::pair<int, int>;  // column, row
 // after that blue.
 class PdfLines {
  public:
-  PdfLines() { lines_.canvas().SetColour(Colour{0, 0, 1}); }
+  PdfLines() { lines_.canvas().RestateColour(Colour{0, 0, 1}); }
   operator Canvas&() { return lines_; }  // NOLINT: drawn on as a canvas
   Calls calls() {
     Calls lines = lines_.calls();

@@ -20,8 +20,8 @@ class PieceCanvas final : public Canvas {
   struct Piece {
     double width, x1, y1, x2, y2;
   };
-  void SetColour(const Colour&) override { ++others; }
-  void ChangeColour(const Colour&) override { ++others; }
+  void RestateColour(const Colour&) override { ++others; }
+  void SelectColour(const Colour&) override { ++others; }
   void DrawLine(double width, double x1, double y1, double x2, double y2) override {
     pieces.push_back({width, x1, y1, x2, y2});
   }

@@ -44,13 +44,13 @@ std::string ColourCall(const Colour& colour) {
   return text;
 }
 
-void RecordingCanvas::SetColour(const Colour& colour) {
+void RecordingCanvas::RestateColour(const Colour& colour) {
   calls.push_back(ColourCall(colour));
   current_ = colour;
 }
 
-void RecordingCanvas::ChangeColour(const Colour& colour) {
-  if (colour != current_) SetColour(colour);
+void RecordingCanvas::SelectColour(const Colour& colour) {
+  if (colour != current_) RestateColour(colour);
 }
 
 void RecordingCanvas::DrawLine(double width, double x1, double y1, double x2, double y2) {
