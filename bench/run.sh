@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# Builds laytint, generates a large synthetic design into a temporary folder and prints one table:
-# each job of laytint-plot as a ratio to its floor measured in the same run (the floor: `wc -l`
-# of the design plus a `cp` of the job's own output), its peak memory, and the target. The parts
-# (the load-time scan, one layer pass) follow as ratios to `wc -l`. The temporary folder is
-# removed at the end, whatever happens.
+# Builds laytint, generates a large synthetic design of each mix (track-heavy, pad-heavy) into a
+# temporary folder and prints one table a mix: each job of laytint-plot as a ratio to its floor
+# measured in the same run (the floor: `wc -l` of the design plus a `cp` of the job's own
+# output), its peak memory, and the target. The parts (the load-time scan, one layer pass) follow
+# as ratios to `wc -l`. The temporary folder is removed at the end, whatever happens.
 #
 #   bash bench/run.sh
 #
 # Environment: LAYTINT_BUILD_DIR (default build), LAYTINT_BENCH_SIZE (default 200M, at least
-# 200M for the figures that count), LAYTINT_BENCH_SEED (1), LAYTINT_BENCH_LAYER (TOP13: the
-# layer given only a few records), LAYTINT_BENCH_TMP (where the temporary folder goes),
-# LAYTINT_BENCH_PLOT (a laytint-plot to measure instead of the one built, e.g. an older one
-# for a before-and-after table), LAYTINT_BENCH_BIG (default 1G; the design whose all-layer save's peak memory is measured too;
-# "none" leaves it out), LAYTINT_BENCH_THREADS (passed to laytint-plot as --threads when set,
-# e.g. 1 for a single-threaded comparison).
+# 200M for the figures that count), LAYTINT_BENCH_MIX (both, the default: a table for the
+# track-heavy design, then one for the pad-heavy one; tracks or pads: that table only),
+# LAYTINT_BENCH_SEED (1), LAYTINT_BENCH_LAYER (TOP13: the layer given only a few records),
+# LAYTINT_BENCH_TMP (where the temporary folder goes), LAYTINT_BENCH_PLOT (a laytint-plot to
+# measure instead of the one built, e.g. an older one for a before-and-after table),
+# LAYTINT_BENCH_BIG (default 1G; the design of each mix whose all-layer save's peak memory is
+# measured too; "none" leaves it out), LAYTINT_BENCH_THREADS (passed to laytint-plot as
+# --threads when set, e.g. 1 for a single-threaded comparison).
 set -euo pipefail
 trap 'echo "bench/run.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 cd "$(dirname "$0")/.."
@@ -21,6 +23,15 @@ cd "$(dirname "$0")/.."
 BUILD=${LAYTINT_BUILD_DIR:-build}
 SIZE=${LAYTINT_BENCH_SIZE:-200M}
 SEED=${LAYTINT_BENCH_SEED:-1}
+MIX=${LAYTINT_BENCH_MIX:-both}
+case $MIX in
+  both) MIXES=(tracks pads) ;;
+  tracks | pads) MIXES=("$MIX") ;;
+  *)
+    echo "bench/run.sh: LAYTINT_BENCH_MIX must be tracks, pads or both, not '$MIX'" >&2
+    exit 2
+    ;;
+esac
 FEW_LAYER=${LAYTINT_BENCH_LAYER:-TOP13}
 BIG=${LAYTINT_BENCH_BIG:-1G}
 REPEAT=3  # the quick measurements take the best of this many runs
@@ -38,7 +49,6 @@ BENCH=$BUILD/bench
 
 WORK=$(mktemp -d "${LAYTINT_BENCH_TMP:-${TMPDIR:-/tmp}}/laytint-bench.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
-DESIGN=$WORK/bench.ORV
 
 now_ns() { date +%s%N; }
 seconds() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
@@ -60,20 +70,13 @@ value() { sed -n "s/^$1=//p" <<<"$2"; }
 to_ns() { awk -v s="$1" 'BEGIN { printf "%d", s * 1e9 }'; }
 verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (t == "-") ? "" : (r <= t) ? "met" : "NOT met" }'; }
 
-echo "== generating $SIZE (seed $SEED, $FEW_LAYER with few records)" >&2
-"$GEN" --size "$SIZE" --seed "$SEED" --few-layer "$FEW_LAYER" --few-count 20 -o "$DESIGN"
-cat "$DESIGN" >/dev/null  # every reader below finds the file in the page cache
-BYTES=$(stat -c %s "$DESIGN")
-LINES=$(wc -l <"$DESIGN")
-WC_NS=$(best_of "$REPEAT" wc -l "$DESIGN")
 ALL_LAYERS=$("$BENCH/save_bench" --list-layers)
 [[ -z ${LAYTINT_BENCH_THREADS:-} ]] || "$PLOT" --help | grep -q -- --threads || THREADS=()
 CHECK_LAYERS=TOP1,BOT1,SILK1A,SILK1B,STOPUA,STOPLB,OUTLB
 
-JOBS=()
-CHECKS=()
 # job NAME TARGET RUNS OUTPUT laytint-plot-arguments...: times the job (best of RUNS, the peak
-# memory of the first), then the floor: wc -l + cp of the job's output (none for --info).
+# memory of the first), then the floor: wc -l + cp of the job's output (none for --info). Adds a
+# row to JOBS and a line to CHECKS; WC_NS is the current design's wc -l.
 job() {
   local name=$1 target=$2 runs=$3 output=$4
   shift 4
@@ -106,27 +109,7 @@ job() {
   LAST_BYTES=$out_bytes
 }
 
-echo "== laytint-plot --info" >&2
-job "laytint-plot --info (whole process)" 1.5 "$REPEAT" - --info "$DESIGN"
-echo "== default save" >&2
-job "default save (OUTLB, holes, title)" 4 "$REPEAT" "$WORK/default.pdf" -q -o "$WORK/default.pdf" "$DESIGN"
-DEFAULT_BYTES=$LAST_BYTES
-echo "== default save, compressed" >&2
-job "default save --compress" - "$REPEAT" "$WORK/defaultz.pdf" -q --compress -o "$WORK/defaultz.pdf" "$DESIGN"
-DEFAULTZ_BYTES=$LAST_BYTES
-echo "== a page per layer" >&2
-job "--pages per-layer (7 layers, holes)" - 1 "$WORK/pages.pdf" -q --pages per-layer \
-  --layers "$CHECK_LAYERS" -o "$WORK/pages.pdf" "$DESIGN"
-echo "== every layer, holes, density" >&2
-job "all $(tr ',' '\n' <<<"$ALL_LAYERS" | wc -l) layers + holes + density" 2.5 1 "$WORK/all.pdf" -q \
-  --layers "$ALL_LAYERS" --holes all --density --seed 1 -o "$WORK/all.pdf" "$DESIGN"
-ALL_BYTES=$LAST_BYTES
-echo "== every layer, holes, density, compressed" >&2
-job "all layers + holes + density --compress" - 1 "$WORK/allz.pdf" -q --compress \
-  --layers "$ALL_LAYERS" --holes all --density --seed 1 -o "$WORK/allz.pdf" "$DESIGN"
-ALLZ_BYTES=$LAST_BYTES
-
-# The sample: what compression does to a small board.
+# The sample: what compression does to a small board (the same for every mix).
 SAMPLE_NS=$(best_of "$REPEAT" "$PLOT" -q -o "$WORK/sample.pdf" examples/sample.ORV)
 SAMPLE_BYTES=$(stat -c %s "$WORK/sample.pdf")
 if "$PLOT" -q --compress -o "$WORK/samplez.pdf" examples/sample.ORV 2>/dev/null; then
@@ -137,55 +120,103 @@ else
 fi
 rm -f "$WORK/sample.pdf" "$WORK/samplez.pdf"
 
-# The parts, each against wc -l.
-echo "== ScanDesign, PlotLayerPass $FEW_LAYER" >&2
-SCAN=$("$BENCH/scan_bench" "$DESIGN" "$REPEAT")
-SCAN_NS=$(to_ns "$(value scan_seconds "$SCAN")")
-PASS=$("$BENCH/layer_pass_bench" "$DESIGN" "$FEW_LAYER" "$WORK/pass.content" "$REPEAT")
-PASS_NS=$(to_ns "$(value pass_seconds "$PASS")")
-rm -f "$WORK/pass.content"
-SCAN_CHECK=$(awk -v a="$(value min_x "$SCAN")" -v b="$(value max_x "$SCAN")" \
-  -v c="$(value min_y "$SCAN")" -v d="$(value max_y "$SCAN")" \
-  'BEGIN { print (a >= 0 && a <= 100000 && b >= 3000000 && b <= 3100000 &&
-                  c >= 0 && c <= 100000 && d >= 2000000 && d <= 2100000) ? "plausible" : "IMPLAUSIBLE" }')
-PRESENT=$(value present "$SCAN")
-[[ ",$PRESENT," == *",$FEW_LAYER,"* ]] || SCAN_CHECK="IMPLAUSIBLE ($FEW_LAYER not marked)"
-
-# The big design: only the all-layer save's peak memory counts (its output is removed at once).
-BIG_ROW=""
-if [[ $BIG != none ]]; then
-  echo "== generating $BIG, all-layer save's peak memory" >&2
-  rm -f "$DESIGN"
-  "$GEN" --size "$BIG" --seed "$SEED" -o "$WORK/big.ORV"
-  /usr/bin/time -f '%M' -o "$WORK/rss" "$PLOT" "${THREADS[@]}" -q --layers "$ALL_LAYERS" --holes all \
-    --density --seed 1 -o "$WORK/big.pdf" "$WORK/big.ORV" >/dev/null
-  BIG_KIB=$(tail -n 1 "$WORK/rss")
-  BIG_ROW=$(printf '%-46s %8s   %8s   %7s %7s  %-8s %8s MiB' "peak memory, all layers, $BIG design" "" "" "" \
-    "<= 64" "$(awk -v k="$BIG_KIB" 'BEGIN { print (k <= 64 * 1024) ? "met" : "NOT met" }')" "$(mib "$BIG_KIB")")
-  rm -f "$WORK/big.pdf" "$WORK/big.ORV"
-fi
-
 echo
 echo "laytint benchmarks of $PLOT, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, threads: ${LAYTINT_BENCH_THREADS:-as many as cores}"
-echo "design: $SIZE generated (seed $SEED): $BYTES bytes, $LINES lines; wc -l $(seconds "$WC_NS") s (best of $REPEAT)"
 echo "floor = wc -l of the design + cp of the job's own output, measured in this run; quick jobs best of $REPEAT"
+
+# bench_mix MIX: generates a design of that mix, measures every job and part on it and prints its
+# table. The design and every output are removed before it returns.
+bench_mix() {
+  local mix=$1
+  local design=$WORK/bench-$mix.ORV
+  JOBS=()
+  CHECKS=()
+  echo "== $mix: generating $SIZE (seed $SEED, $FEW_LAYER with few records)" >&2
+  "$GEN" --size "$SIZE" --seed "$SEED" --mix "$mix" --few-layer "$FEW_LAYER" --few-count 20 \
+    -o "$design"
+  cat "$design" >/dev/null  # every reader below finds the file in the page cache
+  local bytes lines
+  bytes=$(stat -c %s "$design")
+  lines=$(wc -l <"$design")
+  WC_NS=$(best_of "$REPEAT" wc -l "$design")
+
+  echo "== $mix: laytint-plot --info" >&2
+  job "laytint-plot --info (whole process)" 1.5 "$REPEAT" - --info "$design"
+  echo "== $mix: default save" >&2
+  job "default save (OUTLB, holes, title)" 4 "$REPEAT" "$WORK/default.pdf" -q -o "$WORK/default.pdf" "$design"
+  local default_bytes=$LAST_BYTES
+  echo "== $mix: default save, compressed" >&2
+  job "default save --compress" - "$REPEAT" "$WORK/defaultz.pdf" -q --compress -o "$WORK/defaultz.pdf" "$design"
+  local defaultz_bytes=$LAST_BYTES
+  echo "== $mix: a page per layer" >&2
+  job "--pages per-layer (7 layers, holes)" - 1 "$WORK/pages.pdf" -q --pages per-layer \
+    --layers "$CHECK_LAYERS" -o "$WORK/pages.pdf" "$design"
+  echo "== $mix: every layer, holes, density" >&2
+  job "all $(tr ',' '\n' <<<"$ALL_LAYERS" | wc -l) layers + holes + density" 2.5 1 "$WORK/all.pdf" -q \
+    --layers "$ALL_LAYERS" --holes all --density --seed 1 -o "$WORK/all.pdf" "$design"
+  local all_bytes=$LAST_BYTES
+  echo "== $mix: every layer, holes, density, compressed" >&2
+  job "all layers + holes + density --compress" - 1 "$WORK/allz.pdf" -q --compress \
+    --layers "$ALL_LAYERS" --holes all --density --seed 1 -o "$WORK/allz.pdf" "$design"
+  local allz_bytes=$LAST_BYTES
+
+  # The parts, each against wc -l.
+  echo "== $mix: ScanDesign, PlotLayerPass $FEW_LAYER" >&2
+  local scan pass scan_ns pass_ns scan_check present
+  scan=$("$BENCH/scan_bench" "$design" "$REPEAT")
+  scan_ns=$(to_ns "$(value scan_seconds "$scan")")
+  pass=$("$BENCH/layer_pass_bench" "$design" "$FEW_LAYER" "$WORK/pass.content" "$REPEAT")
+  pass_ns=$(to_ns "$(value pass_seconds "$pass")")
+  rm -f "$WORK/pass.content"
+  scan_check=$(awk -v a="$(value min_x "$scan")" -v b="$(value max_x "$scan")" \
+    -v c="$(value min_y "$scan")" -v d="$(value max_y "$scan")" \
+    'BEGIN { print (a >= 0 && a <= 100000 && b >= 3000000 && b <= 3100000 &&
+                    c >= 0 && c <= 100000 && d >= 2000000 && d <= 2100000) ? "plausible" : "IMPLAUSIBLE" }')
+  present=$(value present "$scan")
+  [[ ",$present," == *",$FEW_LAYER,"* ]] || scan_check="IMPLAUSIBLE ($FEW_LAYER not marked)"
+
+  # The big design: only the all-layer save's peak memory counts (its output is removed at once).
+  local big_row="" big_kib
+  if [[ $BIG != none ]]; then
+    echo "== $mix: generating $BIG, all-layer save's peak memory" >&2
+    rm -f "$design"
+    "$GEN" --size "$BIG" --seed "$SEED" --mix "$mix" -o "$WORK/big.ORV"
+    /usr/bin/time -f '%M' -o "$WORK/rss" "$PLOT" "${THREADS[@]}" -q --layers "$ALL_LAYERS" --holes all \
+      --density --seed 1 -o "$WORK/big.pdf" "$WORK/big.ORV" >/dev/null
+    big_kib=$(tail -n 1 "$WORK/rss")
+    big_row=$(printf '%-46s %8s   %8s   %7s %7s  %-8s %8s MiB' "peak memory, all layers, $BIG design" "" "" "" \
+      "<= 64" "$(awk -v k="$big_kib" 'BEGIN { print (k <= 64 * 1024) ? "met" : "NOT met" }')" "$(mib "$big_kib")")
+    rm -f "$WORK/big.pdf" "$WORK/big.ORV"
+  fi
+  rm -f "$design"
+
+  echo
+  echo "== mix: $mix"
+  echo "design: $SIZE generated (seed $SEED, --mix $mix): $bytes bytes, $lines lines; wc -l $(seconds "$WC_NS") s (best of $REPEAT)"
+  echo
+  printf '%-46s %10s %10s %7s %7s  %-8s %12s\n' "job" "time" "floor" "ratio" "target" "" "peak memory"
+  for r in "${JOBS[@]}"; do echo "$r"; done
+  [[ -z $big_row ]] || echo "$big_row"
+  echo
+  printf '%-46s %10s %10s %7s %7s  %-8s\n' "part" "time" "wc -l" "ratio" "target" ""
+  local part ns ratio
+  for part in "ScanDesign:$scan_ns" "PlotLayerPass $FEW_LAYER ($(value content_bytes "$pass") bytes):$pass_ns"; do
+    ns=${part##*:}
+    ratio=$(awk -v a="$ns" -v b="$WC_NS" 'BEGIN { printf "%.2f", a / b }')
+    printf '%-46s %8s s %8s s %7s %7s  %-8s\n' "${part%:*}" "$(seconds "$ns")" "$(seconds "$WC_NS")" \
+      "$ratio" "<= 1.0" "$(verdict "$ratio" 1.0)"
+  done
+  echo
+  echo "compression (zlib level 1): default save $default_bytes -> $defaultz_bytes bytes" \
+    "($(awk -v a="$defaultz_bytes" -v b="$default_bytes" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }')), all layers" \
+    "$all_bytes -> $allz_bytes bytes ($(awk -v a="$allz_bytes" -v b="$all_bytes" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }'))"
+  echo "scan of the generated design: $scan_check; layers marked: $present"
+  local c
+  for c in "${CHECKS[@]}"; do echo "$c"; done
+}
+
+for mix in "${MIXES[@]}"; do bench_mix "$mix"; done
+
 echo
-printf '%-46s %10s %10s %7s %7s  %-8s %12s\n' "job" "time" "floor" "ratio" "target" "" "peak memory"
-for r in "${JOBS[@]}"; do echo "$r"; done
-[[ -z $BIG_ROW ]] || echo "$BIG_ROW"
-echo
-printf '%-46s %10s %10s %7s %7s  %-8s\n' "part" "time" "wc -l" "ratio" "target" ""
-for part in "ScanDesign:$SCAN_NS" "PlotLayerPass $FEW_LAYER ($(value content_bytes "$PASS") bytes):$PASS_NS"; do
-  ns=${part##*:}
-  ratio=$(awk -v a="$ns" -v b="$WC_NS" 'BEGIN { printf "%.2f", a / b }')
-  printf '%-46s %8s s %8s s %7s %7s  %-8s\n' "${part%:*}" "$(seconds "$ns")" "$(seconds "$WC_NS")" \
-    "$ratio" "<= 1.0" "$(verdict "$ratio" 1.0)"
-done
-echo
-echo "compression (zlib level 1): default save $DEFAULT_BYTES -> $DEFAULTZ_BYTES bytes" \
-  "($(awk -v a="$DEFAULTZ_BYTES" -v b="$DEFAULT_BYTES" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }')), all layers" \
-  "$ALL_BYTES -> $ALLZ_BYTES bytes ($(awk -v a="$ALLZ_BYTES" -v b="$ALL_BYTES" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }'))"
 echo "sample (examples/sample.ORV), default save: $SAMPLE_BYTES bytes in $(seconds "$SAMPLE_NS") s;" \
   "--compress: $SAMPLEZ_BYTES bytes ($(awk -v a="$SAMPLEZ_BYTES" -v b="$SAMPLE_BYTES" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }')) in $(seconds "$SAMPLEZ_NS") s"
-echo "scan of the generated design: $SCAN_CHECK; layers marked: $PRESENT"
-for c in "${CHECKS[@]}"; do echo "$c"; done

@@ -7,6 +7,12 @@
 // lines, tracks and vias, silk, resist and metal-mask shapes, arcs and sometimes drilled holes.
 // "#RATS" is followed by rats lines between nearby components, then "#NETCFG" ... "#END".
 //
+// Two mixes of components: "tracks" (the default) routes most pins out over the outer and inner
+// layers, so lines are the most common record; "pads" places ball grids, through-hole rows,
+// via-fanned chips, via stitching and drilled holes, so that VIA and PAD records and SSS holes
+// dominate and tracks are few. Each pad, via and hole is drawn on many layers (lands, resist,
+// inner lands, plane thermals and clearances), which is what a pad-heavy design costs.
+//
 // Standalone on purpose: it shares no code with the reader it feeds, so a fault in one does
 // not hide in the other.
 #include <algorithm>
@@ -367,6 +373,8 @@ constexpr std::int64_t kRows = (kBoardH - 2 * kMargin) / kCell;
 
 constexpr std::int64_t kNetGnd = 1, kNetVcc = 2, kNet5V = 3, kNetVbat = 4;
 
+enum class ComponentMix { kTracks, kPads };
+
 std::int64_t ClampX(std::int64_t x) {
   return std::clamp(x, kBoardX0 + 20000, kBoardX0 + kBoardW - 20000);
 }
@@ -393,8 +401,8 @@ Placement PlaceComponent(std::uint64_t seed, std::uint64_t k) {
 
 class Board {
  public:
-  Board(Writer& w, Random& random, std::uint64_t seed, std::int64_t nets)
-      : w_(w), r_(random), seed_(seed), nets_(nets) {}
+  Board(Writer& w, Random& random, std::uint64_t seed, std::int64_t nets, ComponentMix mix)
+      : w_(w), r_(random), seed_(seed), nets_(nets), mix_(mix) {}
 
   std::int64_t SignalNet() { return r_.Range(std::min<std::int64_t>(5, nets_), nets_); }
   std::int64_t PowerNet() { return r_.Range(kNetVcc, std::min<std::int64_t>(kNetVbat, nets_)); }
@@ -459,7 +467,9 @@ class Board {
     const Placement at = PlaceComponent(seed_, count_);
     const int kind = static_cast<int>(r_.Next() % 100);
     const bool bottom = r_.Percent(20);
-    if (kind < 45) {
+    if (mix_ == ComponentMix::kPads) {
+      PadComponent(at, kind, bottom);
+    } else if (kind < 45) {
       Chip(at, bottom);
     } else if (kind < 70) {
       Soic(at, bottom);
@@ -720,6 +730,152 @@ class Board {
     if (r_.Percent(30)) w_.Sop(layer, net, at.x - 5000, at.y - 5000, at.x + 40000, at.y + 45000);
   }
 
+  // ---- The pad-heavy mix.
+
+  void PadComponent(Placement at, int kind, bool bottom) {
+    if (kind < 20) {
+      Bga(at);
+    } else if (kind < 50) {
+      ThroughRows(at);
+    } else if (kind < 60) {
+      FannedChips(at, bottom);
+    } else if (kind < 75) {
+      StitchField(at);
+    } else {
+      DrillField(at);
+    }
+  }
+
+  // A ball grid at 1 mm: round lands on TOP1, most with a via in the land, some with a via
+  // beside it on a short stub (dog bone); a few outer balls routed out.
+  void Bga(Placement at) {
+    const int n = static_cast<int>(r_.Range(5, 8));
+    const std::int64_t pitch = 10000;
+    const std::int64_t half = (n - 1) * pitch / 2;
+    const int comp = static_cast<int>(count_ % 100000);
+    for (int row = 0; row < n; ++row) {
+      for (int col = 0; col < n; ++col) {
+        const int pin = row * n + col;
+        const std::int64_t x = at.x - half + col * pitch, y = at.y + half - row * pitch;
+        const std::int64_t net = pin % 5 == 2 ? kNetGnd : pin % 7 == 3 ? PowerNet() : SignalNet();
+        w_.Pad(SmdStack(false, 450, 450, false), net, x, y, pin + 1, comp);
+        const auto roll = r_.Next() % 100;
+        if (roll < 65) {
+          Via(net, x, y);
+        } else if (roll < 85) {
+          const std::int64_t vx = x + pitch / 2, vy = y - pitch / 2;
+          w_.Line(kTop1, net, 1000, x, y, vx, vy);
+          Via(net, vx, vy);
+        } else if (roll < 88 && (row == 0 || col == 0)) {
+          Route(net, x, y, row == 0 ? 0 : -1, row == 0 ? 1 : 0, false);
+        }
+      }
+    }
+    const std::int64_t b = half + 12000;
+    SilkBox(false, at.x - b, at.y - b, at.x + b, at.y + b);
+    w_.Arc(kSilk1A, 0, 3000, at.x - b - 5000, at.y + b + 5000, at.x - b - 5000, at.y + b + 5000,
+           at.x - b - 5000, at.y + b + 5000);
+  }
+
+  // A DIP or a two-row connector of through pads (pin 1 square), with locating holes; few pins
+  // routed.
+  void ThroughRows(Placement at) {
+    const int pins = static_cast<int>(r_.Range(4, 14));
+    const std::int64_t pitch = 25400, span = r_.Percent(50) ? 76200 : 25400;
+    const std::int64_t room = (pins - 1) * pitch / 2 + 45000;
+    at.x = std::clamp(at.x, kBoardX0 + room, kBoardX0 + kBoardW - room);
+    const int comp = static_cast<int>(count_ % 100000);
+    const std::int64_t x0 = at.x - (pins - 1) * pitch / 2;
+    const std::int64_t size = r_.Percent(50) ? 1700 : 1900;
+    const std::int64_t drill = size - 800;
+    for (int rr = 0; rr < 2; ++rr) {
+      for (int i = 0; i < pins; ++i) {
+        const int pin = rr * pins + i;
+        const std::int64_t net = pin == pins - 1       ? kNetGnd
+                                 : pin == 2 * pins - 1 ? kNetVcc
+                                                       : SignalNet();
+        const std::int64_t x = x0 + i * pitch, y = at.y + span / 2 - rr * span;
+        w_.Pad(ThroughStack(size, drill, pin == 0, net), net, x, y, pin + 1, comp);
+        if (r_.Percent(8)) Route(net, x, y, 0, rr == 0 ? 1 : -1, r_.Percent(50));
+      }
+    }
+    const std::int64_t bx = (pins - 1) * pitch / 2 + 15000, by = span / 2 + 15000;
+    SilkBox(false, at.x - bx, at.y - by, at.x + bx, at.y + by);
+    w_.Arc(kSilk1A, 0, 1200, at.x - bx, at.y + 5000, at.x - bx, at.y, at.x - bx, at.y - 5000);
+    if (r_.Percent(60)) {
+      const bool slot = r_.Percent(40);
+      w_.Sss("124", at.x - bx - 10000, at.y, 0, 0, 16000, 1000, 26000, false);
+      w_.Sss(slot ? "20124" : "324", at.x + bx + 10000, at.y, 0, slot ? 6000 : 0, 16000, -99, 26000,
+             slot);
+    }
+  }
+
+  // Decoupling capacitors in a column, each pad fanned out to a via on a short stub.
+  void FannedChips(Placement at, bool bottom) {
+    const int parts = static_cast<int>(r_.Range(2, 4));
+    const int side = bottom ? kBot1 : kTop1;
+    for (int c = 0; c < parts; ++c) {
+      const int comp = static_cast<int>((count_ * 4 + static_cast<std::uint64_t>(c)) % 100000);
+      const std::int64_t y = at.y - 27000 + c * 18000;
+      for (int pin = 0; pin < 2; ++pin) {
+        const std::int64_t sign = pin == 0 ? -1 : 1;
+        const std::int64_t net = pin == 0 ? kNetGnd : PowerNet();
+        const std::int64_t x = at.x + sign * 8000;
+        w_.Pad(SmdStack(bottom, 900, 950, true), net, x, y, pin + 1, comp);
+        w_.Line(side, net, 3000, x, y, x + sign * 7000, y);
+        Via(net, x + sign * 7000, y);
+      }
+      SilkBox(bottom, at.x - 14000, y - 7000, at.x + 14000, y + 7000);
+    }
+  }
+
+  // Stitching vias in a grid, sometimes over a copper pour.
+  void StitchField(Placement at) {
+    const std::int64_t net = r_.Percent(70) ? kNetGnd : PowerNet();
+    const int cols = static_cast<int>(r_.Range(3, 7)), rows = static_cast<int>(r_.Range(3, 7));
+    const std::int64_t pitch = 10000;
+    for (int i = 0; i < rows; ++i) {
+      for (int j = 0; j < cols; ++j) {
+        Via(net, ClampX(at.x + (j - cols / 2) * pitch), ClampY(at.y + (i - rows / 2) * pitch));
+      }
+    }
+    if (r_.Percent(30)) {
+      const int layer = r_.Percent(50) ? kTop1 : kBot1;
+      w_.Sop(layer, net, ClampX(at.x - (cols / 2) * pitch - 5000),
+             ClampY(at.y - (rows / 2) * pitch - 5000),
+             ClampX(at.x + (cols - cols / 2) * pitch - 5000),
+             ClampY(at.y + (rows - rows / 2) * pitch - 5000));
+    }
+  }
+
+  // Drilled holes: a grid of test or fixing holes of one size (a web of 0.8 mm between them),
+  // plain or with a resist clearance, some of them slots; a tooling hole beside it now and
+  // then, marked on HOLEA.
+  void DrillField(Placement at) {
+    const int cols = static_cast<int>(r_.Range(3, 6)), rows = static_cast<int>(r_.Range(1, 3));
+    const std::int64_t d = r_.Range(6, 16) * 1000;
+    const std::int64_t pitch = d + 8000;
+    const std::string_view code = r_.Percent(60) ? "124" : "324";
+    const std::int64_t resist = code == "124" ? 1000 : -99;
+    for (int i = 0; i < rows; ++i) {
+      for (int j = 0; j < cols; ++j) {
+        const std::int64_t x = ClampX(at.x + (j - cols / 2) * pitch);
+        const std::int64_t y = ClampY(at.y + (i - rows / 2) * 2 * pitch);
+        if (r_.Percent(15)) {
+          // A slot along y, as long again as it is wide.
+          w_.Sss(code == "124" ? "20124" : "20324", x, y, 0, -(d / 2), d, resist, d + 10000, true);
+        } else {
+          w_.Sss(code, x, y, 0, 0, d, resist, d + 10000, false);
+        }
+      }
+    }
+    if (r_.Percent(30)) {
+      const std::int64_t x = ClampX(at.x + (cols - cols / 2) * pitch + 20000);
+      w_.Sss("2124", x, at.y, 0, 0, 32000, 2000, 42000, false);
+      w_.Arc(kHoleA, 0, 0, x, at.y, x, at.y, x, at.y);
+    }
+  }
+
   // Rare shapes on the other auxiliary layers.
   void Extras(Placement at, bool bottom) {
     switch (r_.Next() % 12) {
@@ -766,6 +922,7 @@ class Board {
   Random& r_;
   std::uint64_t seed_;
   std::int64_t nets_;
+  ComponentMix mix_;
   std::uint64_t count_ = 0;
 };
 
@@ -815,14 +972,17 @@ struct Options {
   std::string output;
   int fewLayer = 0;
   std::int64_t fewCount = 20;
+  ComponentMix mix = ComponentMix::kTracks;
 };
 
 void Usage(std::FILE* to) {
   std::fputs(
-      "usage: laytint-gen-design [--size N[K|M|G]] [--seed N] [--few-layer LAYER]\n"
-      "                          [--few-count N] -o PATH\n"
+      "usage: laytint-gen-design [--size N[K|M|G]] [--seed N] [--mix tracks|pads]\n"
+      "                          [--few-layer LAYER] [--few-count N] -o PATH\n"
       "  --size N       about N bytes (K, M, G: 1024-based; default 10M)\n"
       "  --seed N       random seed (default 1); same size, seed and options, same bytes\n"
+      "  --mix M        tracks (default): mostly routed tracks; pads: mostly pads, vias\n"
+      "                 and drilled holes, few tracks\n"
       "  --few-layer L  layer L (TOP13, SILK2A, ...) gets only --few-count records, spread\n"
       "                 over the data section; what the mix would put there goes elsewhere\n"
       "  --few-count N  records on that layer (default 20)\n"
@@ -879,6 +1039,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.fewCount = static_cast<std::int64_t>(n);
     } else if (arg == "--few-layer" && LayerNumber(value) != 0) {
       o.fewLayer = LayerNumber(value);
+    } else if (arg == "--mix" && (value == "tracks" || value == "pads")) {
+      o.mix = value == "pads" ? ComponentMix::kPads : ComponentMix::kTracks;
     } else if (arg == "-o" || arg == "--output") {
       o.output = value;
     } else {
@@ -920,7 +1082,7 @@ int main(int argc, char** argv) {
   const std::uint64_t body = o.size > netSection.size() ? o.size - netSection.size() : 0;
   const std::uint64_t dataEnd = body / 100 * 92;  // rats lines take the last 8 %
 
-  Board board(w, random, o.seed, nets);
+  Board board(w, random, o.seed, nets, o.mix);
 
   // Header: no reader takes records from it, holes aside.
   out.Line("#ORVAL PCB DATA");
