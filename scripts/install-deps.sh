@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, testing and running laytint need.
 # Skips the package manager entirely when everything is already present.
-#   --fuzz   also clang and its runtime libraries (libFuzzer, the sanitizers) for fuzz/
+#   --fuzz      also clang and its runtime libraries (libFuzzer, the sanitizers) for fuzz/
+#   --package   also what scripts/package.sh and scripts/check-package.sh use: dpkg-shlibdeps
+#               (dpkg-dev) and file for CPack's Debian package, debootstrap for the check
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libcli11-dev qt6-base-dev
           qpdf poppler-utils poppler-data fonts-noto-cjk xvfb xauth libasound2-dev
-          zlib1g-dev librsvg2-bin libxml2-utils)
+          zlib1g-dev librsvg2-bin libxml2-utils
+          # The font that Ghostscript draws the PDF's Japanese title with.
+          fonts-ipafont-mincho
+          # The installed files' tests: the desktop entry, the MIME type, the man pages, the
+          # completion.
+          desktop-file-utils shared-mime-info libglib2.0-bin groff-base bash-completion)
 for arg in "$@"; do
   case "$arg" in
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    *) echo "install-deps.sh: unknown option '$arg' (only --fuzz)" >&2; exit 2 ;;
+    --package) packages+=(dpkg-dev file debootstrap) ;;
+    *) echo "install-deps.sh: unknown option '$arg' (--fuzz, --package)" >&2; exit 2 ;;
   esac
 done
 missing=()

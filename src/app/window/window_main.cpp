@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QFont>
 
+#include <cstdio>
+#include <string_view>
+
 #include "app/window/alsa_beeper.h"
 #include "app/window/qt_platform.h"
 #include "app/window/start_up.h"
@@ -11,6 +14,11 @@ namespace laytint {
 namespace {
 
 int Main(int argc, char** argv) {
+  // The version alone is answered before Qt starts: no window, no display needed.
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("laytint %s\n", LAYTINT_VERSION);
+    return 0;
+  }
   QApplication application(argc, argv);  // takes Qt's own options out of argv
   QApplication::setFont(QFont(QString::fromUtf8(kFontFamily), kFontPoints));
   AlsaBeeper beeper;
