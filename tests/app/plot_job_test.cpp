@@ -182,13 +182,13 @@ TEST_P(KeyNote, KeyWithoutColoursIsANoteAndDrawsNothing) {
   EXPECT_EQ(bytes == plainBytes, GetParam().note || !GetParam().legend);
 }
 
-INSTANTIATE_TEST_SUITE_P(Colourings, KeyNote,
-                         ::testing::Values(
-                             KeyNoteCase{"BlackWithKey", Colouring::Black, true, true},
-                             KeyNoteCase{"BlackWithoutKey", Colouring::Black, false, false},
-                             KeyNoteCase{"LayerColoursWithKey", Colouring::LayerColours, true, false},
-                             KeyNoteCase{"NetColoursWithKey", Colouring::NetColours, true, false}),
-                         ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(
+    Colourings, KeyNote,
+    ::testing::Values(KeyNoteCase{"BlackWithKey", Colouring::Black, true, true},
+                      KeyNoteCase{"BlackWithoutKey", Colouring::Black, false, false},
+                      KeyNoteCase{"LayerColoursWithKey", Colouring::LayerColours, true, false},
+                      KeyNoteCase{"NetColoursWithKey", Colouring::NetColours, true, false}),
+    ::testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace laytint

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,34 +54,36 @@ std::string SssRecord(const char* code, const char* dx, const char* dy, const ch
 
 const std::string kRoundSss = SssRecord("124", "0", "0", "0");
 
-Calls RunHoles(const Lines& lines, bool solid) {
-  DesignFile file(lines);
-  LineReader design(file.Path());
-  RecordingCanvas canvas;
-  PlotOptions settings;
-  settings.display = (solid) ? Display::Solid : Display::Outline;
-  const NetColourNumbers nets;
-  PlotEnv env{canvas, settings, nets};
-  PlotHoles(design, env);
-  return canvas.calls;
-}
+// The pad/via holes of the first plotted layer only, as a hole pass by layer takes them.
+struct FirstLayer {
+  const char* group;
+  const char* mask;
+};
 
-Calls RunHolesByLayer(const Lines& lines, bool solid, const char* group, const char* mask) {
+// The hole pass over a design of `lines`: every hole, or with `firstLayer` only that layer's
+// pad/via holes (and every SSS hole). The canvas starts with black current.
+Calls RunHoles(const Lines& lines, Display display,
+               const std::optional<FirstLayer>& firstLayer = std::nullopt,
+               const ProgressFn& progress = {}) {
   DesignFile file(lines);
   LineReader design(file.Path());
   RecordingCanvas canvas;
   PlotOptions settings;
-  settings.display = (solid) ? Display::Solid : Display::Outline;
+  settings.display = display;
   const NetColourNumbers nets;
   PlotEnv env{canvas, settings, nets};
-  PlotHolesByLayer(design, env, group, mask);
+  if (firstLayer) {
+    PlotHolesByLayer(design, env, firstLayer->group, firstLayer->mask, progress);
+  } else {
+    PlotHoles(design, env, progress);
+  }
   return canvas.calls;
 }
 
 struct HoleCase {
   const char* name;
   Lines lines;
-  bool solid;
+  Display display;
   Calls calls;
 };
 
@@ -88,7 +92,7 @@ void PrintTo(const HoleCase& c, std::ostream* os) { *os << c.name; }
 class PlotHolesTest : public ::testing::TestWithParam<HoleCase> {};
 
 TEST_P(PlotHolesTest, DrawsEveryHole) {
-  EXPECT_EQ(RunHoles(GetParam().lines, GetParam().solid), GetParam().calls);
+  EXPECT_EQ(RunHoles(GetParam().lines, GetParam().display), GetParam().calls);
 }
 
 const char* const kGrey = "Colour(0.5 0.5 0.5)";
@@ -99,86 +103,87 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HoleCase{"ViaHoleIsADiscInSolidDisplay",
                  {"#DATA", PadRecord("VIA", "50000", "60000", "301", "80008000")},
-                 true,
+                 Display::Solid,
                  {kGrey, "DrawLine(3000, 50000, 60000, 50000, 60000)"}},
         HoleCase{"ViaHoleIsACircleInOutlineDisplay",
                  {"#DATA", PadRecord("VIA", "50000", "60000", "301", "80008000")},
-                 false,
+                 Display::Outline,
                  {kBlack, "DrawCircle(0, 50000, 60000, 1500)"}},
         HoleCase{"SurfacePadHoleIsDrawnWhateverItsLayers",
                  {"#DATA", PadRecord("PAD", "-7000", "3000", "500", "0")},
-                 false,
+                 Display::Outline,
                  {kBlack, "DrawCircle(0, -7000, 3000, 2500)"}},
         HoleCase{"PadWithoutDrillDrawsNothing",
                  {"#DATA", PadRecord("PAD", "1", "2", "0", "80008000"),
                   PadRecord("PAD", "1", "2", "-5", "80008000"),
                   PadRecord("VIA", "1", "2", "abc", "80008000")},
-                 true,
+                 Display::Solid,
                  {kGrey}},
         HoleCase{"ViaEndingBeforeItsDrillIsSkipped",
                  {"#DATA", PadRecord("VIA", "1", "2", "301", "", 18),
                   PadRecord("VIA", "5", "6", "301", "", 19)},
-                 false,
+                 Display::Outline,
                  {kBlack, "DrawCircle(0, 5, 6, 1500)"}},
         HoleCase{"ViaBeforeDataIsNotDrawnButSssIs",
                  {PadRecord("VIA", "1", "2", "301", "80008000"), kRoundSss, "#DATA"},
-                 false,
+                 Display::Outline,
                  {kBlack, "DrawCircle(0, 10000, 20000, 500)"}},
         HoleCase{"NothingAfterRats",
                  {"#DATA", "#RATS", PadRecord("VIA", "1", "2", "301", "80008000"), kRoundSss},
-                 true,
+                 Display::Solid,
                  {kGrey}},
         HoleCase{"SssWithAnotherCodeIsSkipped",
                  {"#DATA", SssRecord("125", "0", "0", "0"), SssRecord("12", "0", "0", "0")},
-                 true,
+                 Display::Solid,
                  {kGrey}},
         HoleCase{"RoundSssIsADiscInSolidDisplay",
                  {"#DATA", SssRecord("22124", "0", "0", "1")},
-                 true,
+                 Display::Solid,
                  {kGrey, "DrawLine(1000, 10000, 20000, 10000, 20000)"}},
         HoleCase{"SlotOffsetAboveTheLimitIsNegative",
                  {"#DATA", SssRecord("324", "fffffc18", "0", "1")},
-                 true,
+                 Display::Solid,
                  {kGrey, "DrawLine(1000, 10999, 20000, 9001, 20000)"}},
-        HoleCase{
-            "SlotOutlineAndItsTwoEndCircles",
-            {"#DATA", SssRecord("324", "fffffc18", "0", "1")},
-            false,
-            {kBlack, "DrawLine(0, 9001, 19501, 10999, 19501)",
-             "DrawLine(0, 9001, 20499, 10999, 20499)", "DrawCircle(0, 9001, 20000, 500)",
-             "DrawCircle(0, 10999, 20000, 500)", "DrawCircle(1000, 9001, 20000, 500)",
-             "DrawCircle(1000, 10999, 20000, 500)"}},
+        HoleCase{"SlotOutlineAndItsTwoEndCircles",
+                 {"#DATA", SssRecord("324", "fffffc18", "0", "1")},
+                 Display::Outline,
+                 {kBlack, "DrawLine(0, 9001, 19501, 10999, 19501)",
+                  "DrawLine(0, 9001, 20499, 10999, 20499)", "DrawCircle(0, 9001, 20000, 500)",
+                  "DrawCircle(0, 10999, 20000, 500)", "DrawCircle(1000, 9001, 20000, 500)",
+                  "DrawCircle(1000, 10999, 20000, 500)"}},
         HoleCase{"ShapeEndingInZeroIsRoundWhateverTheOffsets",
                  {"#DATA", SssRecord("2324", "64", "c8", "10")},
-                 false,
+                 Display::Outline,
                  {kBlack, "DrawCircle(0, 10000, 20000, 500)"}},
         HoleCase{"ZeroOffsetsAreRoundWhateverTheShape",
                  {"#DATA", SssRecord("2124", "0", "0", "3")},
-                 false,
+                 Display::Outline,
                  {kBlack, "DrawCircle(0, 10000, 20000, 500)"}},
         HoleCase{"EmptyShapeFieldWithOffsetsIsASlot",
                  {"#DATA", SssRecord("124", "64", "0", "")},
-                 true,
+                 Display::Solid,
                  {kGrey, "DrawLine(1000, 9900, 20000, 10100, 20000)"}},
         HoleCase{"ShortRecordsAreSkipped",
                  {"#DATA", PadRecord("VIA", "1", "2", "301", "80008000", 18),
                   PadRecord("VIA", "3", "4", "301", "80008000", 19),
                   kRoundSss.substr(0, kRoundSss.rfind(' '))},
-                 false,
+                 Display::Outline,
                  {kBlack, "DrawCircle(0, 3, 4, 1500)"}},
+        // Black is already current: the pass writes it all the same.
+        HoleCase{"ColourIsWrittenEvenWhenAlreadyCurrent", {"#DATA"}, Display::Outline, {kBlack}},
         HoleCase{"KindsAreToldByTheirExactPrefix",
                  {"#DATA", PadRecord("via", "1", "2", "301", "80008000"),
                   PadRecord("VIAS", "1", "2", "301", "80008000"),
                   std::string(" ").append(PadRecord("PAD", "1", "2", "301", "80008000")),
                   std::string("sss").append(kRoundSss, 3)},
-                 false,
+                 Display::Outline,
                  {kBlack}}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 struct ByLayerCase {
   const char* name;
-  const char* group;
-  const char* mask;
+  FirstLayer firstLayer;
+  Display display;
   Calls calls;
 };
 
@@ -196,61 +201,44 @@ TEST_P(PlotHolesByLayerTest, DrawsThePadsOfTheFirstLayerAndEverySssHole) {
                     PadRecord("PAD", "3", "3", "301", "8000"),
                     PadRecord("VIA", "4", "4", "301", "80008000", 27),
                     kRoundSss};
-  EXPECT_EQ(RunHolesByLayer(lines, true, GetParam().group, GetParam().mask), GetParam().calls);
+  EXPECT_EQ(RunHoles(lines, GetParam().display, GetParam().firstLayer), GetParam().calls);
 }
 
 const char* const kPink = "Colour(0.75 0.5 0.5)";
 const char* const kSssDisc = "DrawLine(1000, 10000, 20000, 10000, 20000)";
+const char* const kSssCircle = "DrawCircle(0, 10000, 20000, 500)";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlotHolesByLayerTest,
-    ::testing::Values(ByLayerCase{"Top1First",
-                                  "1",
-                                  "80000000",
-                                  {kPink, "DrawLine(3000, 1, 1, 1, 1)",
-                                   "DrawLine(3000, 2, 2, 2, 2)", kSssDisc}},
-                      ByLayerCase{"Bot1First",
-                                  "1",
-                                  "8000",
-                                  {kPink, "DrawLine(3000, 1, 1, 1, 1)",
-                                   "DrawLine(3000, 3, 3, 3, 3)", kSssDisc}},
-                      ByLayerCase{"InnerLayerFirst", "1", "40000000", {kPink, kSssDisc}},
-                      // SILK1A has TOP1's mask in group 16: its pads have no holes here.
-                      ByLayerCase{"AuxiliaryLayerFirst", "16", "80000000", {kPink, kSssDisc}}),
+    ::testing::Values(
+        ByLayerCase{"Top1First",
+                    {"1", "80000000"},
+                    Display::Solid,
+                    {kPink, "DrawLine(3000, 1, 1, 1, 1)", "DrawLine(3000, 2, 2, 2, 2)", kSssDisc}},
+        ByLayerCase{"Bot1First",
+                    {"1", "8000"},
+                    Display::Solid,
+                    {kPink, "DrawLine(3000, 1, 1, 1, 1)", "DrawLine(3000, 3, 3, 3, 3)", kSssDisc}},
+        ByLayerCase{"InnerLayerFirst", {"1", "40000000"}, Display::Solid, {kPink, kSssDisc}},
+        // SILK1A has TOP1's mask in group 16: its pads have no holes here.
+        ByLayerCase{"AuxiliaryLayerFirst", {"16", "80000000"}, Display::Solid, {kPink, kSssDisc}},
+        // In outline display the holes are black circles, not pink discs.
+        ByLayerCase{
+            "Top1FirstOutlined",
+            {"1", "80000000"},
+            Display::Outline,
+            {kBlack, "DrawCircle(0, 1, 1, 1500)", "DrawCircle(0, 2, 2, 1500)", kSssCircle}}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
-
-TEST(PlotHolesByLayerOutlineTest, HolesAreBlackCircles) {
-  EXPECT_EQ(RunHolesByLayer({"#DATA", PadRecord("VIA", "1", "1", "301", "80008000")}, false, "1",
-                            "80000000"),
-            (Calls{kBlack, "DrawCircle(0, 1, 1, 1500)"}));
-}
-
-TEST(PlotHolesTest, HoleColourIsWrittenEvenWhenAlreadyCurrent) {
-  DesignFile file({"#DATA"});
-  LineReader design(file.Path());
-  RecordingCanvas canvas;
-  PlotOptions settings;
-  settings.display = Display::Outline;
-  const NetColourNumbers nets;
-  PlotEnv env{canvas, settings, nets};
-  ASSERT_EQ(canvas.CurrentColour(), kBlackColour);
-  PlotHoles(design, env);
-  EXPECT_EQ(canvas.calls, Calls{kBlack});
-}
 
 TEST(PlotHolesTest, ReportsProgressEvery1001Lines) {
   Lines lines{"#DATA"};
   for (int i = 0; i < 2500; ++i) lines.push_back("LINE 1 0 0 0 80000000 100 0 0 0 10 10");
-  DesignFile file(lines);
-  LineReader design(file.Path());
-  RecordingCanvas canvas;
-  PlotOptions settings;
-  const NetColourNumbers nets;
-  PlotEnv env{canvas, settings, nets};
+  std::uint64_t fileSize = 0;
+  for (const std::string& line : lines) fileSize += line.size() + 2;  // CR LF
   std::vector<std::uint64_t> done;
-  PlotHoles(design, env, [&](std::uint64_t bytes, std::uint64_t total) {
+  RunHoles(lines, Display::Solid, std::nullopt, [&](std::uint64_t bytes, std::uint64_t total) {
     done.push_back(bytes);
-    EXPECT_EQ(total, design.FileSize());
+    EXPECT_EQ(total, fileSize);
   });
   ASSERT_EQ(done.size(), 2u);
   EXPECT_LT(done[0], done[1]);

@@ -273,17 +273,17 @@ TEST_P(DensityColourTest, RunsFromBlueThroughGreenAndYellowToRed) {
   EXPECT_EQ(canvas.calls()[1], std::string("WriteLine(") + GetParam().fill + ")");
 }
 
-INSTANTIATE_TEST_SUITE_P(Ratios, DensityColourTest,
-                         ::testing::Values(
-                             FillCase{"ThreeTenthsYellow", 3, 10, "1.00 1.00 0.00 rg"},
-                             FillCase{"FullRed", 10, 10, "1.00 0.00 0.00 rg"},
-                             FillCase{"OneTwentiethBlueGreen", 1, 20, "0.00 0.50 0.50 rg"},
-                             // t = 0.28, not 0.29: 100 × 0.29 is just below 29.
-                             FillCase{"TwentyNineHundredthsCutDown", 29, 100, "0.90 1.00 0.00 rg"},
-                             FillCase{"OneTenthGreen", 1, 10, "0.00 1.00 0.00 rg"},
-                             FillCase{"SevenTenthsOrange", 7, 10, "1.00 0.43 0.00 rg"},
-                             FillCase{"OneThousandthBlue", 1, 1000, "0.00 0.00 1.00 rg"}),
-                         ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(
+    Ratios, DensityColourTest,
+    ::testing::Values(FillCase{"ThreeTenthsYellow", 3, 10, "1.00 1.00 0.00 rg"},
+                      FillCase{"FullRed", 10, 10, "1.00 0.00 0.00 rg"},
+                      FillCase{"OneTwentiethBlueGreen", 1, 20, "0.00 0.50 0.50 rg"},
+                      // t = 0.28, not 0.29: 100 × 0.29 is just below 29.
+                      FillCase{"TwentyNineHundredthsCutDown", 29, 100, "0.90 1.00 0.00 rg"},
+                      FillCase{"OneTenthGreen", 1, 10, "0.00 1.00 0.00 rg"},
+                      FillCase{"SevenTenthsOrange", 7, 10, "1.00 0.43 0.00 rg"},
+                      FillCase{"OneThousandthBlue", 1, 1000, "0.00 0.00 1.00 rg"}),
+    ::testing::PrintToStringParamName());
 
 TEST(FillDensityStarTest, WritesTheFilledStarAndRestoresTheStrokeColour) {
   const std::array<StarVertex, 10> vertices{{{12345, 67890},

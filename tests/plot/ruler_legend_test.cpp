@@ -99,14 +99,12 @@ TEST_P(KeyLayout, RowsFromTheTopDownEndingAboveTheTitleBlock) {
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, KeyLayout,
-    ::testing::Values(KeyCase{"NoRows", 0, 0, "", ""},
-                      KeyCase{"OneRow", 1, 1, "DrawText(102 30, 8, N1)", "DrawText(102 30, 8, N1)"},
-                      KeyCase{"ThirtyTwoRows", 32, 32, "DrawText(102 340, 8, N1)",
-                              "DrawText(102 30, 8, N32)"},
-                      KeyCase{"OneMore", 33, 32, "DrawText(102 350, 8, N1)",
-                              "DrawText(102 30, 8, … 1 more)"},
-                      KeyCase{"EightMore", 40, 32, "DrawText(102 350, 8, N1)",
-                              "DrawText(102 30, 8, … 8 more)"}),
+    ::testing::Values(
+        KeyCase{"NoRows", 0, 0, "", ""},
+        KeyCase{"OneRow", 1, 1, "DrawText(102 30, 8, N1)", "DrawText(102 30, 8, N1)"},
+        KeyCase{"ThirtyTwoRows", 32, 32, "DrawText(102 340, 8, N1)", "DrawText(102 30, 8, N32)"},
+        KeyCase{"OneMore", 33, 32, "DrawText(102 350, 8, N1)", "DrawText(102 30, 8, … 1 more)"},
+        KeyCase{"EightMore", 40, 32, "DrawText(102 350, 8, N1)", "DrawText(102 30, 8, … 8 more)"}),
     ::testing::PrintToStringParamName());
 
 struct NameBytesCase {
