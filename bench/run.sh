@@ -40,11 +40,12 @@ if [[ -n ${LAYTINT_BENCH_THREADS:-} ]]; then THREADS=(--threads "$LAYTINT_BENCH_
 
 echo "== building into $BUILD" >&2
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$BUILD" --target laytint-gen-design laytint-plot scan_bench layer_pass_bench \
-  save_bench -j "$(nproc)" >/dev/null
+cmake --build "$BUILD" --target laytint-gen-design laytint-plot laytint-diff scan_bench \
+  layer_pass_bench save_bench -j "$(nproc)" >/dev/null
 
 GEN=$BUILD/tools/laytint-gen-design
 PLOT=${LAYTINT_BENCH_PLOT:-$BUILD/laytint-plot}
+DIFF=$BUILD/laytint-diff
 BENCH=$BUILD/bench
 
 WORK=$(mktemp -d "${LAYTINT_BENCH_TMP:-${TMPDIR:-/tmp}}/laytint-bench.XXXXXX")
@@ -109,6 +110,40 @@ job() {
   LAST_BYTES=$out_bytes
 }
 
+# diff_job NAME TARGET OUTPUT laytint-diff-arguments...: as job, for laytint-diff comparing the
+# design with its revision (exit status 1: changes found); the floor is wc -l of both designs
+# (BOTH_WC_NS) plus a cp of the drawing, if any.
+diff_job() {
+  local name=$1 target=$2 output=$3
+  shift 3
+  local best="" t0 t1 peak="" cp_ns=0 status
+  for ((i = 0; i < REPEAT; i++)); do
+    rm -f "$output"
+    t0=$(now_ns)
+    status=0
+    /usr/bin/time -f '%M' -o "$WORK/rss" "$DIFF" "$@" >"$WORK/diff-out" 2>"$WORK/err" || status=$?
+    t1=$(now_ns)
+    if ((status != 1)); then
+      JOBS+=("$(printf '%-46s %s' "$name" "failed ($status): $(head -n 1 "$WORK/err")")")
+      rm -f "$output"
+      return 0
+    fi
+    [[ -n $peak ]] || peak=$(tail -n 1 "$WORK/rss")
+    if [[ -z $best || $((t1 - t0)) -lt $best ]]; then best=$((t1 - t0)); fi
+  done
+  if [[ $output != - ]]; then
+    CHECKS+=("$name: $(qpdf --check "$output" >/dev/null 2>&1 && echo "qpdf --check clean" || echo "qpdf --check FAILED"), $(stat -c %s "$output") bytes")
+    cp_ns=$(best_of "$REPEAT" cp "$output" "$WORK/copy")
+    rm -f "$WORK/copy" "$output"
+  fi
+  CHECKS+=("$name: $(tail -n 1 "$WORK/diff-out")")
+  local floor=$((BOTH_WC_NS + cp_ns)) ratio
+  ratio=$(awk -v a="$best" -v b="$floor" 'BEGIN { printf "%.2f", a / b }')
+  JOBS+=("$(printf '%-46s %8s s %8s s %7s %7s  %-8s %8s MiB' "$name" "$(seconds "$best")" \
+    "$(seconds "$floor")" "$ratio" "$([[ $target == - ]] && echo "-" || echo "<= $target")" \
+    "$(verdict "$ratio" "$target")" "$(mib "$peak")")")
+}
+
 # The sample: what compression does to a small board (the same for every mix).
 SAMPLE_NS=$(best_of "$REPEAT" "$PLOT" -q -o "$WORK/sample.pdf" examples/sample.ORV)
 SAMPLE_BYTES=$(stat -c %s "$WORK/sample.pdf")
@@ -159,6 +194,17 @@ bench_mix() {
   job "all layers + holes + density --compress" - 1 "$WORK/allz.pdf" -q --compress \
     --layers "$ALL_LAYERS" --holes all --density --seed 1 -o "$WORK/allz.pdf" "$design"
   local allz_bytes=$LAST_BYTES
+  # A revision with a few hundred changes: every 3000th track of the data section moved by 1 mm.
+  echo "== $mix: laytint-diff against a revision" >&2
+  awk '/^#DATA/ { data = 1 } /^#RATS/ { data = 0 }
+       data && /^LINE / && ++n % 3000 == 0 { $9 += 10000; $11 += 10000 } { print }' \
+    ORS='\r\n' RS='\r\n' "$design" >"$WORK/revision.ORV"
+  BOTH_WC_NS=$((WC_NS + $(best_of "$REPEAT" wc -l "$WORK/revision.ORV")))
+  diff_job "laytint-diff --summary-only (floor: wc -l both)" 3 - --summary-only "$design" \
+    "$WORK/revision.ORV"
+  diff_job "laytint-diff, PDF of the changed layers" - "$WORK/diff.pdf" -o "$WORK/diff.pdf" \
+    "$design" "$WORK/revision.ORV"
+  rm -f "$WORK/revision.ORV"
 
   # The parts, each against wc -l.
   echo "== $mix: ScanDesign, PlotLayerPass $FEW_LAYER" >&2

@@ -8,7 +8,7 @@
 # each file goes.
 include(GNUInstallDirs)
 
-set(LAYTINT_INSTALLED_PROGRAMS laytint-plot)
+set(LAYTINT_INSTALLED_PROGRAMS laytint-plot laytint-diff)
 if(TARGET laytint)
   list(APPEND LAYTINT_INSTALLED_PROGRAMS laytint)
 endif()

@@ -12,7 +12,9 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libcli11-dev qt6-base-de
           fonts-ipafont-mincho
           # The installed files' tests: the desktop entry, the MIME type, the man pages, the
           # completion.
-          desktop-file-utils shared-mime-info libglib2.0-bin groff-base bash-completion)
+          desktop-file-utils shared-mime-info libglib2.0-bin groff-base bash-completion
+          # The HTML viewer's tests: a real browser, driven headless.
+          chromium chromium-driver python3-selenium)
 for arg in "$@"; do
   case "$arg" in
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;

@@ -30,6 +30,9 @@ bool IsNamePart(std::string_view suffix) {
 // no UTF-8 (its title block holds the suffix as text); for a descriptor, a terminal, and SVG
 // pages in files of their own.
 void RefuseWhatTheOutputCannotTake(const PlotJob& job) {
+  if (job.format == OutputFormat::Html && job.options.pages == Pages::PerLayer) {
+    throw HtmlPerLayerError();
+  }
   if (job.format == OutputFormat::Svg && !IsUtf8(job.options.nameSuffix)) {
     throw SuffixNotUtf8Error(job.options.nameSuffix);
   }
@@ -59,8 +62,10 @@ JobDesign LoadJobDesign(const PlotJob& job) {
 std::string JobOutputPath(const PlotJob& job, const DesignInUse& design) {
   if (job.outputDescriptor >= 0) return kStandardOutputName;
   if (!job.outputPath.empty()) return job.outputPath;
-  return OutputPath(design.path, job.options.nameSuffix,
-                    job.format == OutputFormat::Svg ? ".svg" : ".PDF");
+  const char* extension = job.format == OutputFormat::Svg    ? ".svg"
+                          : job.format == OutputFormat::Html ? ".html"
+                                                             : ".PDF";
+  return OutputPath(design.path, job.options.nameSuffix, extension);
 }
 
 PlotOutcome RunPlotJob(const PlotJob& job) {

@@ -21,7 +21,7 @@
 
 namespace laytint {
 
-enum class OutputFormat { Pdf, Svg };
+enum class OutputFormat { Pdf, Svg, Html };
 
 // The steps of a job, in order, for progress shown step by step.
 enum class JobStep { Load, Density, Plot };
@@ -32,7 +32,7 @@ struct PlotJob {
   const DesignInUse* loaded = nullptr;
   PlotOptions options;
   OutputFormat format = OutputFormat::Pdf;
-  // Empty: <design folder><base name>_<suffix>.PDF (".svg" for SVG).
+  // Empty: <design folder><base name>_<suffix>.PDF (".svg" for SVG, ".html" for HTML).
   std::string outputPath;
   // A descriptor that takes the document instead of a file (standard output, into a pipe); -1:
   // a file. The document is made in full first, so a save that fails sends nothing. Refused

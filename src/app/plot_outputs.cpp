@@ -1,8 +1,14 @@
 #include "app/plot_outputs.h"
 
-#include <algorithm>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "html/html_document.h"
 #include "pdf/pdf_document.h"
+#include "plot/title_block.h"
 #include "svg/svg_document.h"
 #include "util/errors.h"
 
@@ -18,6 +24,33 @@ std::string PageOutputPath(const std::string& outputPath, const std::string& pag
     dot = outputPath.size();
   }
   return outputPath.substr(0, dot) + "_" + pageName + outputPath.substr(dot);
+}
+
+// When the design's file last changed, "YYYY-MM-DD HH:MM" in UTC (the same wherever the page
+// is made); empty for a design held in memory or a file that cannot be asked.
+std::string DesignDate(const DesignSource& source) {
+  struct stat status {};
+  if (source.bytes || ::stat(source.path.c_str(), &status) != 0) return {};
+  std::tm utc{};
+  if (::gmtime_r(&status.st_mtime, &utc) == nullptr) return {};
+  char text[32];
+  if (std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &utc) == 0) return {};
+  return text;
+}
+
+// What the HTML viewer's header tells.
+HtmlFacts ViewerFacts(const PlotOptions& options, const PageSetup& page,
+                      const DesignInUse& design) {
+  HtmlFacts facts;
+  const std::string& path = design.path.designPath;
+  const std::size_t slash = path.rfind('/');
+  facts.design = slash == std::string::npos ? path : path.substr(slash + 1);
+  facts.date = DesignDate(design.Source());
+  facts.caption = TitleCaption(options.nameSuffix, options.mirror, options.scale, page.paperLabel);
+  facts.scale = options.scale;
+  facts.mirror = options.mirror;
+  facts.layers = options.layers;
+  return facts;
 }
 
 }  // namespace
@@ -58,6 +91,16 @@ PlotOutputs::PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans,
           std::make_unique<SvgDocument>(joint_->Add(*pageFiles[i]), page, style));
       documents_.push_back(document.get());
       pages_.push_back(PageToDraw{&plans[i], &document->Page(), document->Segments()});
+    }
+  } else if (job.format == OutputFormat::Html) {
+    // One page: its layers are switched on and off in the viewer.
+    checkNotDesign(outputPath);
+    auto& document = madeDocuments_.emplace_back(std::make_unique<HtmlDocument>(
+        FilesFor(outputPath), page, style, ViewerFacts(options, page, design)));
+    documents_.push_back(document.get());
+    paths_.push_back(outputPath);
+    if (!plans.empty()) {
+      pages_.push_back(PageToDraw{&plans.front(), &document->Page(), document->Segments()});
     }
   } else {
     checkNotDesign(outputPath);

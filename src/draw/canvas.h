@@ -37,6 +37,11 @@ struct LeftOutTally {
 inline constexpr double kMaxWrittenNumber = 2147483647;
 inline bool Writable(double value) { return value >= -kMaxWrittenNumber && value <= kMaxWrittenNumber; }
 
+// The groups of drawing that are no layer's (see Canvas::BeginGroup).
+inline constexpr std::string_view kHolesGroup = "holes";
+inline constexpr std::string_view kDensityGroup = "density";
+inline constexpr std::string_view kPageMarksGroup = "page";  // scale bar, key, title block
+
 class Canvas {
  public:
   virtual ~Canvas() = default;
@@ -63,6 +68,11 @@ class Canvas {
   virtual void DrawDesignText(PagePoint atPt, double sizePt, std::string_view cp932) {
     DrawText(atPt, sizePt, Cp932ToUtf8(cp932));
   }
+
+  // The drawing after this call belongs to `group`: a layer identifier, or one of the groups
+  // of kHolesGroup, kDensityGroup and kPageMarksGroup. An output that can show groups apart (to
+  // switch them on and off) keeps them so; the others draw the same either way.
+  virtual void BeginGroup(std::string_view group) { static_cast<void>(group); }
 
   // The tally this canvas counts its left-out drawing calls into (its own until set).
   void CountLeftOutIn(LeftOutTally& tally) { tally_ = &tally; }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -85,6 +86,7 @@ void DrawPassesInOrder(PassContext& ctx, const std::vector<PageDraw>& pages) {
     LayerPassResult holeGroup;
     for (std::size_t i = 0; i < page.plan.layers.size(); ++i) {
       LineReader design(designSource);
+      page.canvas.BeginGroup(page.plan.layers[i]);
       LayerPassResult result =
           PlotLayerPass(page.plan.layers[i], design, env, progress.ForPass(pass));
       if (i == holeLayer) holeGroup = std::move(result);
@@ -92,6 +94,7 @@ void DrawPassesInOrder(PassContext& ctx, const std::vector<PageDraw>& pages) {
     }
     if (ctx.holes) {
       LineReader design(designSource);
+      page.canvas.BeginGroup(kHolesGroup);
       if (options.holes == HoleMarks::All) {
         PlotHoles(design, env, progress.ForPass(pass));
       } else {
@@ -129,19 +132,21 @@ void DrawPassesInOneRead(PassContext& ctx, const std::vector<PageDraw>& pages, u
   std::deque<NetsDrawn> passNets;
   std::vector<std::pair<NetsDrawn*, NetsDrawn*>> netsToMerge;  // (page's, pass's)
   std::vector<FedPass> fed;
-  const auto env = [&](const PageDraw& page) -> PlotEnv& {
+  const auto env = [&](const PageDraw& page, std::string_view group) -> PlotEnv& {
     NetsDrawn* nets = nullptr;
     if (page.netsDrawn != nullptr) {
       nets = &passNets.emplace_back();
       netsToMerge.emplace_back(page.netsDrawn, nets);
     }
-    return envs.emplace_back(PlotEnv{page.segments->Add(), options, ctx.design.netColours, nets});
+    Canvas& segment = page.segments->Add();
+    segment.BeginGroup(group);
+    return envs.emplace_back(PlotEnv{segment, options, ctx.design.netColours, nets});
   };
   for (const PageDraw& page : pages) {
     std::vector<const LayerPass*> firstCopies;  // of the page's layer passes
     for (const std::string& layer : page.plan.layers) {
       for (std::size_t r = 0; r < shape.Ranges(); ++r) {
-        PlotEnv& passEnv = env(page);
+        PlotEnv& passEnv = env(page, layer);
         LayerPass& pass = layerPasses.emplace_back(layer, passEnv, shape.RangeStart(r, sections));
         if (r == 0) firstCopies.push_back(&pass);
         fed.push_back(FedPass{&pass, nullptr, &passEnv.canvas, r});
@@ -151,7 +156,7 @@ void DrawPassesInOneRead(PassContext& ctx, const std::vector<PageDraw>& pages, u
     const LayerPassResult group =
         firstCopies.empty() ? LayerPassResult{} : firstCopies[HoleLayerIndex(page.plan)]->Result();
     for (std::size_t r = 0; r < shape.Ranges(); ++r) {
-      PlotEnv& passEnv = env(page);
+      PlotEnv& passEnv = env(page, kHolesGroup);
       const PassStart start = shape.RangeStart(r, sections);
       if (options.holes == HoleMarks::All) {
         holePasses.emplace_back(passEnv, start);
@@ -172,9 +177,11 @@ bool DrawPageExtras(const PageDraw& page, const PageDrawing& drawing) {
   const PlotOptions& options = *drawing.options;
   bool keyDrawn = true;
   if (page.plan.densityMap && drawing.density != nullptr) {
+    page.canvas.BeginGroup(kDensityGroup);
     DrawRatsDensity(*drawing.density, page.canvas, *drawing.page, options.scale, options.mirror,
                     *drawing.random);
   }
+  page.canvas.BeginGroup(kPageMarksGroup);
   if (options.ruler) DrawRuler(page.canvas, *drawing.page, options.scale);
   if (options.legend) {
     switch (options.colouring) {

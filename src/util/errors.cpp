@@ -180,6 +180,19 @@ LaytintError SeveralFilesToStandardOutputError() {
                       ErrorKind::Refused);
 }
 
+LaytintError HtmlPerLayerError() {
+  return LaytintError(std::string("--pages per-layer: an HTML page shows every layer, switched on "
+                                  "and off in its layer panel; plot it as one page") +
+                          kNothingWritten,
+                      ErrorKind::Refused);
+}
+
+LaytintError OutlinesNotAlignedError(std::string_view oldPath, std::string_view newPath) {
+  return LaytintError("no single translation maps the outline (OUTLB) of " + Quoted(oldPath) +
+                          " onto that of " + Quoted(newPath) + "; nothing compared",
+                      ErrorKind::Refused, std::string(newPath));
+}
+
 LaytintError EmptyOutputNameError() {
   return LaytintError(std::string("an empty output name names no file (leave the output out for "
                                   "the name beside the design)") +

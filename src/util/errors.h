@@ -92,8 +92,13 @@ LaytintError CannotWriteStandardOutputError(int errorNumber);
 LaytintError OutputIsTerminalError();
 // SVG pages in files of their own sent to standard output, which takes one document.
 LaytintError SeveralFilesToStandardOutputError();
+// A page for each layer asked of the HTML viewer, whose layer panel shows the layers one by one.
+LaytintError HtmlPerLayerError();
 // An output named by an empty name.
 LaytintError EmptyOutputNameError();
+// "no single translation maps the outline (OUTLB) of 'old.ORV' onto that of 'new.ORV'; nothing
+// compared" (refused)
+LaytintError OutlinesNotAlignedError(std::string_view oldPath, std::string_view newPath);
 // A suffix for an SVG that is not UTF-8 (the SVG's title block holds it as UTF-8 text).
 LaytintError SuffixNotUtf8Error(std::string_view suffix);
 // Files that take their names together (the SVG pages of one plot) when one of them, after the

@@ -140,6 +140,10 @@ void ExpectSameDocuments(const std::vector<std::pair<std::string, std::string>>&
   }
 }
 
+const char* FormatName(OutputFormat format) {
+  return format == OutputFormat::Svg ? " (SVG)" : format == OutputFormat::Html ? " (HTML)" : " (PDF)";
+}
+
 class OneReadSaveTest : public ::testing::Test {
  protected:
   // Saves `designPath` both ways under every case, as PDF and as SVG, and compares the
@@ -149,17 +153,20 @@ class OneReadSaveTest : public ::testing::Test {
     const auto grid =
         std::make_shared<const DensityGrid>(ComputeRatsDensity(designPath, design.extents));
     const std::vector<std::string> before = Names();
-    for (const OutputFormat format : {OutputFormat::Pdf, OutputFormat::Svg}) {
+    for (const OutputFormat format : {OutputFormat::Pdf, OutputFormat::Svg, OutputFormat::Html}) {
       for (const SaveCase& c : kCases) {
-        // SVG is not compressed.
-        if (format == OutputFormat::Svg && c.compress) continue;
-        SCOPED_TRACE(std::string(c.name) + (format == OutputFormat::Svg ? " (SVG)" : " (PDF)"));
+        // Only PDF is compressed; HTML is one page.
+        if (format != OutputFormat::Pdf && c.compress) continue;
+        if (format == OutputFormat::Html && c.options.pages == Pages::PerLayer) continue;
+        SCOPED_TRACE(std::string(c.name) + FormatName(format));
         PlotJob inOrder;
         inOrder.design = designPath;
         inOrder.loaded = &design;
         inOrder.options = c.options;
         inOrder.format = format;
-        inOrder.outputPath = folder_.Path(format == OutputFormat::Svg ? "out.svg" : "out.PDF");
+        inOrder.outputPath = folder_.Path(format == OutputFormat::Svg    ? "out.svg"
+                                          : format == OutputFormat::Html ? "out.html"
+                                                                         : "out.PDF");
         inOrder.density = grid;
         inOrder.seed = 5;
         inOrder.drawInOrder = true;
@@ -316,9 +323,9 @@ TEST_F(RangedSaveTest, RangesCutAnywhereSameBytes) {
   testing::WriteBytes(path, PadsDesign());
   const DesignInUse design = LoadDesign(path);
   ASSERT_TRUE(design.sections.data.has_value());
-  for (const OutputFormat format : {OutputFormat::Pdf, OutputFormat::Svg}) {
+  for (const OutputFormat format : {OutputFormat::Pdf, OutputFormat::Svg, OutputFormat::Html}) {
     for (const SaveCase& c : kFewPassCases) {
-      SCOPED_TRACE(std::string(c.name) + (format == OutputFormat::Svg ? " (SVG)" : " (PDF)"));
+      SCOPED_TRACE(std::string(c.name) + FormatName(format));
       ASSERT_EQ(ShapeFeed(3, c.options.layers.size() + 1, 16000, design.sections).Ranges(), 3u);
       const std::string expected = Save(design, c.options, 1, format);
       for (unsigned threads = 2; threads <= 40; ++threads) {

@@ -211,7 +211,7 @@ complete_check() {
     '--layers = OUTLB,P|OUTLB,P角度A'
     '--holes ""|all by-layer none'
     '--holes = b|by-layer'
-    '--format ""|pdf svg'
+    '--format ""|html pdf svg'
     '--pages ""|per-layer single'
     '--scale ""|'
     '--quiet ""|boards lower.orv sample.ORV with space.ORV'

@@ -149,8 +149,9 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
                  "output name suffix, also in the title block (UTF-8 for SVG)")
       ->capture_default_str();
   app.add_option("--format", format,
-                 "output format: pdf (default) or svg; an output named *.svg implies svg")
-      ->check(CLI::IsMember({"pdf", "svg"}));
+                 "output format: pdf (default), svg, or html (one page to view in a browser, its "
+                 "layers switched on and off there); an output named *.svg or *.html implies it")
+      ->check(CLI::IsMember({"pdf", "svg", "html"}));
   app.add_option("--pages", pages,
                  "single: every layer on one page; per-layer: a page for each layer (OUTLB "
                  "framing each), with bookmarks; SVG: a file for each, <name>_<LAYER>.svg")
@@ -223,11 +224,21 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
   options.singleLineWidthMm = ReadDecimal(width);
   const std::string& outputPath = command.job.outputPath;
   const bool svgName = outputPath.ends_with(".svg") || outputPath.ends_with(".SVG");
-  command.job.format = format == "svg" || (format.empty() && svgName) ? OutputFormat::Svg
-                                                                      : OutputFormat::Pdf;
+  const bool htmlName = outputPath.ends_with(".html") || outputPath.ends_with(".HTML");
+  command.job.format = format == "svg" || (format.empty() && svgName)    ? OutputFormat::Svg
+                       : format == "html" || (format.empty() && htmlName) ? OutputFormat::Html
+                                                                         : OutputFormat::Pdf;
   options.pages = pages == "per-layer" ? Pages::PerLayer : Pages::Single;
   if (command.job.compress && command.job.format == OutputFormat::Svg) {
     exitCode = Fail("--compress: SVG output is not compressed; it is for PDF only");
+    return std::nullopt;
+  }
+  if (command.job.compress && command.job.format == OutputFormat::Html) {
+    exitCode = Fail("--compress: HTML output is not compressed; it is for PDF only");
+    return std::nullopt;
+  }
+  if (command.job.format == OutputFormat::Html && options.pages == Pages::PerLayer) {
+    exitCode = Fail(HtmlPerLayerError().what());
     return std::nullopt;
   }
   if (!seed.empty()) {

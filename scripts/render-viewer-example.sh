@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Renders the README's picture of the board viewer: the sample plotted with --format html in
+# layer colours, opened in headless Chromium, zoomed in twice and measuring between two points,
+# into docs/viewer.png.
+#
+#   bash scripts/render-viewer-example.sh        (LAYTINT_BUILD_DIR, default build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${LAYTINT_BUILD_DIR:-build}
+cmake --build "$BUILD" --target laytint-plot >/dev/null
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+"$BUILD/laytint-plot" -q --layers TOP1,BOT1,SILK1A,OUTLB --layer-colours --ruler \
+  -o "$WORK/sample.html" examples/sample.ORV
+mkdir -p docs
+/usr/bin/python3 - "$WORK/sample.html" docs/viewer.png <<'PY'
+import sys
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.by import By
+
+options = webdriver.ChromeOptions()
+options.binary_location = "/usr/bin/chromium"
+for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1100,760",
+            "--force-device-scale-factor=1", "--hide-scrollbars"):
+    options.add_argument(arg)
+driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+try:
+    driver.get("file://" + sys.argv[1])
+    body = driver.find_element(By.TAG_NAME, "body")
+    body.send_keys("++")
+    body.send_keys("m")
+    # Two clicks of the measuring tool, then the cursor resting on the board.
+    actions = ActionBuilder(driver)
+    for x, y in ((560, 300), (700, 420), (640, 250)):
+        actions.pointer_action.move_to_location(x, y)
+        if (x, y) != (640, 250):
+            actions.pointer_action.click()
+    actions.perform()
+    driver.save_screenshot(sys.argv[2])
+finally:
+    driver.quit()
+PY
+echo docs/viewer.png

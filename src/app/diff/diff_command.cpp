@@ -1,0 +1,170 @@
+#include "app/diff/diff_command.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "layers/layer_table.h"
+#include "util/messages.h"
+#include "util/number_text.h"
+
+namespace laytint::diffcli {
+
+namespace {
+
+std::string Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// Comma-separated identifiers, in drawing order whatever order they come in; empty items are
+// skipped. False with `bad` set to the first identifier that cannot be drawn.
+bool ParseLayers(std::string_view list, std::vector<std::string>& layers, std::string& bad) {
+  std::vector<std::string> chosen;
+  std::size_t at = 0;
+  while (at <= list.size()) {
+    std::size_t comma = list.find(',', at);
+    if (comma == std::string_view::npos) comma = list.size();
+    std::string item = Trim(list.substr(at, comma - at));
+    at = comma + 1;
+    if (item.empty()) continue;
+    if (!IsSelectableLayer(item)) {
+      bad = item;
+      return false;
+    }
+    chosen.push_back(std::move(item));
+  }
+  layers = InDrawingOrder(chosen);
+  return true;
+}
+
+constexpr double kMaxScale = 10;
+
+// A plain decimal number: [+-] digits [. digits], or [+-] . digits; nothing else.
+bool IsPlainDecimal(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  bool digits = false;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digits;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "laytint-diff: %s\nRun with --help for more information.\n",
+               message.c_str());
+  return kExitTrouble;
+}
+
+}  // namespace
+
+std::optional<DiffCommand> ParseDiffCommand(int argc, char** argv, int& exitCode) {
+  CLI::App app{
+      "Compares two revisions of an ORVAL design (.ORV): for each layer, the elements "
+      "its plot draws, added, removed, or reassigned to another net. Exit status 0: no "
+      "drawing changed; 1: changes found; 2: trouble.",
+      "laytint-diff"};
+  app.set_version_flag("--version", std::string("laytint-diff ") + LAYTINT_VERSION);
+
+  DiffCommand command;
+  std::string layers;
+  std::string align = "none";
+  app.add_option("OLD", command.oldName, "the earlier revision")->required();
+  app.add_option("NEW", command.newName, "the later revision")->required();
+  app.add_option("--layers", layers,
+                 "comma-separated layer identifiers (TOP1, BOT1, SILK1A, RATSB, ...) to compare "
+                 "(default: every layer)");
+  app.add_option("--align", align,
+                 "none: compare where the designs lie; outline: move OLD by the translation that "
+                 "maps its outline (OUTLB) onto NEW's, and print it")
+      ->check(CLI::IsMember({"none", "outline"}))
+      ->capture_default_str();
+  app.add_option("--json", command.jsonPath,
+                 "write the summary as JSON to this file ('-': standard output, instead of the "
+                 "lines per layer)");
+  app.add_flag("--summary-only", command.summaryOnly, "print the summary only, draw nothing");
+  DiffDrawing& drawing = command.job.drawing;
+  std::string format;
+  std::string pages = "per-layer";
+  std::string palette = "standard";
+  std::string scale = "1";
+  app.add_option("-o,--output", drawing.outputPath,
+                 "write the drawing here instead of <NEW folder><NEW base>_DIFF.PDF (.svg)");
+  app.add_option("--format", format,
+                 "pdf (default) or svg (a file for each page); an output named *.svg implies svg")
+      ->check(CLI::IsMember({"pdf", "svg"}));
+  app.add_option("--pages", pages,
+                 "per-layer: a summary page, then a page for each changed layer; single: the "
+                 "summary, then every chosen layer on one page")
+      ->check(CLI::IsMember({"per-layer", "single"}))
+      ->capture_default_str();
+  app.add_option("--palette", palette,
+                 "standard: unchanged light grey, removed red, added green, reassigned violet; "
+                 "colour-blind: removed orange, added blue, reassigned reddish purple")
+      ->check(CLI::IsMember({"standard", "colour-blind"}))
+      ->capture_default_str();
+  app.add_flag("--ruler", drawing.ruler,
+               "a scale bar in the lower right corner of each layer page");
+  app.add_flag("--compress", drawing.compress, "PDF content streams compressed (FlateDecode)");
+  app.add_flag("--mirror", drawing.mirror, "mirror image, bottom view");
+  app.add_option("--scale", scale, "scale of the drawing, above 0 and at most 10")
+      ->capture_default_str();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int code = app.exit(error);
+    exitCode = code == 0 ? kExitSame : kExitTrouble;
+    return std::nullopt;
+  }
+
+  std::string bad;
+  if (!ParseLayers(layers, command.job.layers, bad)) {
+    exitCode = Fail("--layers: '" + bad + "' is not a layer that a window box selects");
+    return std::nullopt;
+  }
+  if (!layers.empty() && command.job.layers.empty()) {
+    exitCode = Fail(std::string("--layers: ") + kMessageNoLayer);
+    return std::nullopt;
+  }
+  if (!IsPlainDecimal(scale) || !(ReadDecimal(scale) > 0 && ReadDecimal(scale) <= kMaxScale)) {
+    exitCode = Fail("--scale: '" + scale + "' is no scale above 0 and at most 10");
+    return std::nullopt;
+  }
+  drawing.scale = ReadDecimal(scale);
+  if (drawing.outputPath == kStandardOutputArgument) {
+    exitCode = Fail("--output: the drawing goes to a file, not to standard output");
+    return std::nullopt;
+  }
+  const std::string& output = drawing.outputPath;
+  const bool svgName = output.ends_with(".svg") || output.ends_with(".SVG");
+  drawing.format =
+      format == "svg" || (format.empty() && svgName) ? OutputFormat::Svg : OutputFormat::Pdf;
+  if (drawing.compress && drawing.format == OutputFormat::Svg) {
+    exitCode = Fail("--compress: SVG output is not compressed; it is for PDF only");
+    return std::nullopt;
+  }
+  drawing.pages = pages == "single" ? Pages::Single : Pages::PerLayer;
+  drawing.colourBlind = palette == "colour-blind";
+  drawing.enabled = !command.summaryOnly;
+  command.job.oldDesign = command.oldName;
+  command.job.newDesign = command.newName;
+  command.job.alignment = align == "outline" ? DiffAlignment::Outline : DiffAlignment::None;
+  exitCode = kExitSame;
+  return command;
+}
+
+}  // namespace laytint::diffcli

@@ -1,0 +1,79 @@
+// laytint-diff: compares two revisions of a design. Gathers the choices from the command line,
+// runs the core's comparison and turns the outcome into a summary and an exit status as
+// diff(1)'s: 0 no drawing changed, 1 changes found, 2 trouble.
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "app/diff/diff_command.h"
+#include "app/diff_job.h"
+#include "diff/diff_report.h"
+#include "draw/save_files.h"
+#include "util/errors.h"
+
+namespace {
+
+using namespace laytint;
+using namespace laytint::diffcli;
+
+int Compare(const DiffCommand& command) {
+  // The report may not take the place of a design; refused before anything is read.
+  if (!command.jsonPath.empty() && command.jsonPath != kStandardOutputArgument) {
+    for (const std::string& design : {command.oldName, command.newName}) {
+      if (IsSameFile(command.jsonPath, design)) throw OutputIsDesignError(command.jsonPath, design);
+    }
+  }
+  const DiffOutcome outcome = RunDiffJob(command.job);
+  DiffSummary summary{
+      command.oldName,
+      command.newName,
+      outcome.passNames,
+      &outcome.comparison,
+      outcome.offset,
+      NetLabels(outcome.comparison, outcome.oldDesign.netNames, outcome.newDesign.netNames)};
+  const bool jsonToStandardOutput = command.jsonPath == kStandardOutputArgument;
+  if (!command.jsonPath.empty() && !jsonToStandardOutput) {
+    WriteDiffReport(command.jsonPath, outcome, DiffJson(summary));
+  }
+  if (jsonToStandardOutput) {
+    std::fputs(DiffJson(summary).c_str(), stdout);
+  } else {
+    if (command.job.alignment == DiffAlignment::Outline) {
+      std::printf("offset %s mm, %s mm\n", OffsetMm(outcome.offset.dx).c_str(),
+                  OffsetMm(outcome.offset.dy).c_str());
+    }
+    std::fputs(DiffStatText(summary).c_str(), stdout);
+  }
+  return outcome.comparison.Identical() ? kExitSame : kExitChanged;
+}
+
+// Whatever went to standard output must have arrived: a full disk or a closed pipe there is
+// trouble, not an answer.
+int CheckStandardOutput(int exitCode) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fprintf(stderr, "laytint-diff: %s\n",
+                 CannotWriteStandardOutputError(errno != 0 ? errno : EIO).what());
+    return kExitTrouble;
+  }
+  return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int exitCode = kExitSame;
+  const std::optional<DiffCommand> command = ParseDiffCommand(argc, argv, exitCode);
+  if (!command) return exitCode == kExitTrouble ? exitCode : CheckStandardOutput(exitCode);
+  try {
+    exitCode = Compare(*command);
+  } catch (const LaytintError& error) {
+    std::fprintf(stderr, "laytint-diff: %s\n", error.what());
+    return kExitTrouble;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "laytint-diff: %s\n", error.what());
+    return kExitTrouble;
+  }
+  return CheckStandardOutput(exitCode);
+}

@@ -1,0 +1,212 @@
+#include "app/diff_drawing.h"
+
+#include <algorithm>
+#include <ctime>
+#include <deque>
+#include <exception>
+#include <memory>
+
+#include "app/design_path.h"
+#include "app/plot_outputs.h"
+#include "diff/class_canvas.h"
+#include "diff/diff_report.h"
+#include "diff/drawn_elements.h"
+#include "diff/record_feed.h"
+#include "diff/summary_page.h"
+#include "draw/page_setup.h"
+#include "plot/legend.h"
+#include "plot/plot_env.h"
+#include "plot/ruler.h"
+#include "plot/title_block.h"
+#include "util/errors.h"
+#include "util/ranges_in_order.h"
+
+namespace laytint {
+
+namespace {
+
+constexpr const char* kDiffSuffix = "DIFF";
+constexpr const char* kSummaryPageName = "summary";
+constexpr const char* kSinglePageName = "layers";
+constexpr std::string_view kOutlineLayer = "OUTLB";
+// The outline framing every page, darker than what stayed.
+constexpr Colour kFrameColour{0.45, 0.45, 0.45};
+
+// The union of both designs' extents, the old one moved by the offset.
+DesignExtents UnionExtents(const DesignExtents& old, const DesignExtents& now,
+                           const DesignOffset& offset) {
+  const double dx = static_cast<double>(offset.dx);
+  const double dy = static_cast<double>(offset.dy);
+  return DesignExtents{std::min(old.minX + dx, now.minX), std::max(old.maxX + dx, now.maxX),
+                       std::min(old.minY + dy, now.minY), std::max(old.maxY + dy, now.maxY)};
+}
+
+DesignLabel Label(const std::string& name, const DesignSource& source) {
+  DesignLabel label{name, "", ""};
+  if (const auto stamp = StampOf(source)) {
+    label.size = std::to_string(stamp->size) + " bytes";
+    const std::time_t seconds = static_cast<std::time_t>(stamp->modifiedNs / 1000000000);
+    std::tm utc{};
+    char text[32];
+    if (gmtime_r(&seconds, &utc) != nullptr &&
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc) > 0) {
+      label.stamp = text;
+    }
+  }
+  return label;
+}
+
+// The file name of a path, for the title block.
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string DiffOutputPath(const DiffJob& job, const DesignInUse& newDesign) {
+  if (!job.drawing.outputPath.empty()) return job.drawing.outputPath;
+  return OutputPath(newDesign.path, kDiffSuffix,
+                    job.drawing.format == OutputFormat::Svg ? ".svg" : ".PDF");
+}
+
+std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome,
+                                  const DesignSource& oldSource, const DesignSource& newSource) {
+  const DiffDrawing& drawing = job.drawing;
+  const ElementComparison& comparison = outcome.comparison;
+  const std::vector<std::string>& passNames = outcome.passNames;
+  const PageSetup page =
+      SetUpPage(UnionExtents(outcome.oldDesign.extents, outcome.newDesign.extents, outcome.offset),
+                drawing.scale);
+  const std::string outputPath = DiffOutputPath(job, outcome.newDesign);
+  if (!page.FitsReaders()) {
+    throw PageTooLargeError(outcome.newDesign.path.designPath, page.widthPt, page.heightPt,
+                            drawing.scale, kMaxPageSidePt);
+  }
+  if (!outcome.oldDesign.inMemory && IsSameFile(outputPath, outcome.oldDesign.path.designPath)) {
+    throw OutputIsDesignError(outputPath, outcome.oldDesign.path.designPath);
+  }
+
+  // The pages: the summary, then each changed pass (or every pass on one page).
+  std::vector<PagePlan> plans{PagePlan{kSummaryPageName, {}, "", false}};
+  std::vector<std::vector<std::uint32_t>> pagePasses{{}};
+  if (drawing.pages == Pages::PerLayer) {
+    for (std::uint32_t pass = 0; pass < passNames.size(); ++pass) {
+      if (pass >= comparison.passes.size() || !comparison.passes[pass].Changed()) continue;
+      plans.push_back(PagePlan{passNames[pass], {passNames[pass]}, passNames[pass], false});
+      pagePasses.push_back({pass});
+    }
+  } else {
+    plans.push_back(PagePlan{kSinglePageName, {}, "", false});
+    pagePasses.emplace_back();
+    for (std::uint32_t pass = 0; pass < passNames.size(); ++pass) {
+      plans.back().layers.push_back(passNames[pass]);
+      pagePasses.back().push_back(pass);
+    }
+  }
+
+  // The documents, as a plot's: every name checked before the first file is made.
+  PlotJob documents;
+  documents.design = outcome.newDesign.path.designPath;
+  documents.options.scale = drawing.scale;
+  documents.options.mirror = drawing.mirror;
+  documents.options.display = Display::Solid;
+  documents.options.pages = Pages::PerLayer;  // bookmarks name the pages
+  documents.format = drawing.format;
+  documents.outputPath = outputPath;
+  documents.compress = drawing.compress;
+  PlotOutputs outputs(documents, plans, page, outcome.newDesign, outputPath);
+  const std::vector<PageToDraw>& pages = outputs.Pages();
+
+  const DiffSummary summary{
+      BaseName(outcome.oldDesign.path.designPath),
+      BaseName(outcome.newDesign.path.designPath),
+      passNames,
+      &comparison,
+      outcome.offset,
+      NetLabels(comparison, outcome.oldDesign.netNames, outcome.newDesign.netNames)};
+  DrawSummaryPage(*pages[0].canvas, page, summary,
+                  Label(outcome.oldDesign.path.designPath, oldSource),
+                  Label(outcome.newDesign.path.designPath, newSource));
+
+  // Every page's passes on segments of their own, both designs each read once.
+  const DiffPalette palette =
+      drawing.colourBlind ? ColourBlindDiffPalette() : StandardDiffPalette();
+  ElementClassifier oldClasses(comparison.oldChanged, true, outcome.offset);
+  ElementClassifier newClasses(comparison.newChanged, false, outcome.offset);
+  const PlotOptions options = ComparedDrawing();
+  std::deque<std::unique_ptr<ElementCanvas>> canvases;
+  std::deque<PlotEnv> envs;
+  std::deque<LayerPass> layerPasses;
+  std::deque<HolePass> holePasses;
+  std::vector<RecordPass> oldPasses;
+  std::vector<RecordPass> newPasses;
+  const auto addPass = [&](const DesignInUse& design, std::vector<RecordPass>& to,
+                           std::unique_ptr<ElementCanvas> canvas, std::uint32_t pass,
+                           std::string_view layer) {
+    ElementCanvas& drawn = *canvases.emplace_back(std::move(canvas));
+    PlotEnv& env = envs.emplace_back(PlotEnv{drawn, options, design.netColours, nullptr});
+    if (layer.empty()) {
+      to.push_back(RecordPass{nullptr, &holePasses.emplace_back(env), &drawn, pass});
+    } else {
+      to.push_back(RecordPass{&layerPasses.emplace_back(layer, env), nullptr, &drawn, pass});
+    }
+  };
+  const auto holes = static_cast<std::uint32_t>(passNames.size() - 1);
+  for (std::size_t p = 1; p < pages.size(); ++p) {
+    ContentSegments& segments = *pages[p].segments;
+    // The new outline frames the page, under the changes.
+    addPass(outcome.newDesign, newPasses,
+            std::make_unique<OneColourCanvas>(segments.Add(), kFrameColour), 0, kOutlineLayer);
+    for (const std::uint32_t pass : pagePasses[p]) {
+      const std::string_view layer = pass == holes ? std::string_view() : passNames[pass];
+      addPass(
+          outcome.newDesign, newPasses,
+          std::make_unique<ClassCanvas>(segments.Add(), newClasses, palette, false, outcome.offset),
+          pass, layer);
+      addPass(
+          outcome.oldDesign, oldPasses,
+          std::make_unique<ClassCanvas>(segments.Add(), oldClasses, palette, true, outcome.offset),
+          pass, layer);
+    }
+  }
+  const DesignInUse* designs[2] = {&outcome.oldDesign, &outcome.newDesign};
+  const DesignSource* sources[2] = {&oldSource, &newSource};
+  const std::vector<RecordPass>* fed[2] = {&oldPasses, &newPasses};
+  std::uint64_t total = 0;
+  for (const DesignSource* source : sources) {
+    if (const auto stamp = StampOf(*source)) total += stamp->size;
+  }
+  RangesInOrder ranges(2, job.progress, total);
+  const std::vector<std::exception_ptr> failures = ranges.Run([&](std::size_t range) {
+    FeedRecords(*designs[range], *sources[range], *fed[range],
+                [&ranges, range](std::uint64_t done) { ranges.Report(range, done); });
+  });
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+
+  const std::vector<KeyRow> key{
+      KeyRow{palette.unchanged, "unchanged"},
+      KeyRow{palette.removed, "removed (old only)"},
+      KeyRow{palette.added, "added (new only)"},
+      KeyRow{palette.reassigned, "on another net"},
+  };
+  const std::string designs2 = summary.oldName + " -> " + summary.newName;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    if (pages[p].segments != nullptr) pages[p].segments->Place([] {});
+    Canvas& canvas = *pages[p].canvas;
+    if (p > 0) {
+      DrawKey(canvas, key);
+      if (drawing.ruler) DrawRuler(canvas, page, drawing.scale);
+    }
+    WriteTitleBlock(canvas, plans[p].name + ": " + designs2, drawing.mirror, drawing.scale,
+                    page.paperLabel);
+  }
+  oldSource.CheckUnchanged();
+  newSource.CheckUnchanged();
+  outputs.Finish([] {});
+  return outputs.Paths();
+}
+
+}  // namespace laytint

@@ -1,0 +1,102 @@
+#include "app/diff_job.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+
+#include "app/diff_drawing.h"
+#include "app/load_design.h"
+#include "diff/drawn_elements.h"
+#include "draw/save_files.h"
+#include "layers/layer_table.h"
+#include "util/errors.h"
+#include "util/ranges_in_order.h"
+
+namespace laytint {
+
+namespace {
+
+constexpr std::string_view kOutlineLayer = "OUTLB";
+
+// One design: loaded, then read once more for its elements.
+struct DesignRead {
+  DesignSource source;
+  DesignInUse design;
+  std::vector<DrawnElement> elements;
+};
+
+}  // namespace
+
+DiffOutcome RunDiffJob(const DiffJob& job) {
+  DiffOutcome outcome;
+  outcome.passNames = job.layers;
+  if (outcome.passNames.empty()) {
+    outcome.passNames.assign(kDrawingOrder.begin(), kDrawingOrder.end());
+  }
+  // The outline's elements are found whatever layers are chosen, to align by them.
+  std::vector<std::string> layers = outcome.passNames;
+  std::uint32_t outlinePass = 0;
+  if (job.alignment == DiffAlignment::Outline) {
+    const auto at = std::find(layers.begin(), layers.end(), kOutlineLayer);
+    outlinePass = static_cast<std::uint32_t>(at - layers.begin());
+    if (at == layers.end()) layers.emplace_back(kOutlineLayer);
+  }
+
+  // Each design is opened once: its load and its read go through that one file.
+  DesignRead reads[2];
+  reads[0].source = job.oldDesign.Opened();
+  reads[1].source = job.newDesign.Opened();
+  std::uint64_t total = 0;
+  for (DesignRead& read : reads) {
+    read.design = LoadDesign(read.source);
+    if (const auto stamp = StampOf(read.source)) total += stamp->size;
+  }
+  RangesInOrder ranges(2, job.progress, total);
+  const std::vector<std::exception_ptr> failures = ranges.Run([&](std::size_t range) {
+    DesignRead& read = reads[range];
+    CollectElements(read.design, read.source, layers, read.elements,
+                    [&ranges, range](std::uint64_t done) { ranges.Report(range, done); });
+  });
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+
+  if (job.alignment == DiffAlignment::Outline &&
+      !FindPassOffset(reads[0].elements, reads[1].elements, outlinePass, outcome.offset)) {
+    throw OutlinesNotAlignedError(reads[0].source.path, reads[1].source.path);
+  }
+  // The outline read only to align by is no pass of the comparison.
+  const std::size_t passCount = outcome.passNames.size() + 1;
+  const auto holes = static_cast<std::uint32_t>(outcome.passNames.size());
+  if (layers.size() > outcome.passNames.size()) {
+    for (DesignRead& read : reads) {
+      std::erase_if(read.elements, [&](const DrawnElement& e) { return e.pass == outlinePass; });
+      for (DrawnElement& element : read.elements) {
+        if (element.pass == outlinePass + 1) element.pass = holes;
+      }
+    }
+  }
+  outcome.passNames.emplace_back(kHolesPassName);
+  outcome.comparison =
+      CompareElements(reads[0].elements, reads[1].elements, passCount, outcome.offset);
+  outcome.oldDesign = std::move(reads[0].design);
+  outcome.newDesign = std::move(reads[1].design);
+  if (job.drawing.enabled) {
+    outcome.outputPaths = DrawDiff(job, outcome, reads[0].source, reads[1].source);
+  }
+  return outcome;
+}
+
+void WriteDiffReport(const std::string& path, const DiffOutcome& outcome, std::string_view bytes) {
+  for (const DesignInUse* design : {&outcome.oldDesign, &outcome.newDesign}) {
+    if (!design->inMemory && IsSameFile(path, design->path.designPath)) {
+      throw OutputIsDesignError(path, design->path.designPath);
+    }
+  }
+  DiskSaveFiles files(outcome.newDesign.path.designFolder, path);
+  const std::unique_ptr<SaveFile> output = files.CreateOutput();
+  output->Write(bytes);
+  files.Commit(*output, [] {});
+}
+
+}  // namespace laytint

@@ -1,0 +1,89 @@
+#pragma once
+// Two designs' elements compared, pass by pass, as multisets: an element of the old design
+// whose drawing the new one has too, on the same net, is unchanged; with the drawing on another
+// net, reassigned; what is left is removed (old) or added (new).
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "diff/drawn_elements.h"
+
+namespace laytint {
+
+struct ChangeCounts {
+  std::uint64_t added = 0;
+  std::uint64_t removed = 0;
+  std::uint64_t reassigned = 0;
+  std::uint64_t unchanged = 0;
+
+  bool Changed() const { return added + removed + reassigned > 0; }
+  bool Empty() const { return !Changed() && unchanged == 0; }
+};
+
+// A translation of the old design, in whole design units, that the comparison applies to every
+// old element (the new design's origin minus the old one's).
+struct DesignOffset {
+  std::int64_t dx = 0;
+  std::int64_t dy = 0;
+};
+
+// What became of one element.
+enum class ElementClass { Unchanged, Removed, Added, Reassigned };
+
+// Which of the elements that share one drawing of a pass changed: the unchanged ones by net,
+// and how many were reassigned, on each side. Drawings with no change have none.
+struct ChangedDrawing {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> unchangedByNet;  // (net, count)
+  std::uint64_t reassigned = 0;
+};
+
+// Tells each element of one side its class, as the comparison counted it: of the elements of
+// a drawing and net, the unchanged ones come first, then the reassigned ones, the rest were
+// removed (old side) or added (new side). Asked in any order, it hands out the same counts.
+class ElementClassifier {
+ public:
+  ElementClassifier(std::unordered_map<std::uint64_t, ChangedDrawing> changed, bool oldSide,
+                    const DesignOffset& offset)
+      : changed_(std::move(changed)), oldSide_(oldSide), offset_(offset) {}
+  // `shape`, `x`, `y` as an ElementCanvas gives them, before any offset.
+  ElementClass Classify(std::uint32_t pass, std::uint64_t shape, std::int64_t x, std::int64_t y,
+                        std::uint64_t net);
+
+ private:
+  std::unordered_map<std::uint64_t, ChangedDrawing> changed_;
+  bool oldSide_;
+  DesignOffset offset_;
+};
+
+struct ElementComparison {
+  std::vector<ChangeCounts> passes;  // by pass index
+  // The drawings with a change, by ChangedDrawingKey, of each side.
+  std::unordered_map<std::uint64_t, ChangedDrawing> oldChanged;
+  std::unordered_map<std::uint64_t, ChangedDrawing> newChanged;
+  // By net key (0, no net, left out): a reassigned element counts for its old net and its new
+  // one. `unchanged` stays 0.
+  std::map<std::uint64_t, ChangeCounts> nets;
+
+  bool Identical() const;
+};
+
+// Where an element's drawing lies on the page and what it is: its shape at its point.
+std::uint64_t DrawingKey(std::uint64_t shape, std::int64_t x, std::int64_t y);
+// The key of a changed drawing of a pass.
+std::uint64_t ChangedDrawingKey(std::uint32_t pass, std::uint64_t drawingKey);
+
+// Compares `oldElements` (moved by `offset`) with `newElements`, over `passCount` passes. Both
+// vectors are reordered and their shapes replaced by the drawings' keys.
+ElementComparison CompareElements(std::vector<DrawnElement>& oldElements,
+                                  std::vector<DrawnElement>& newElements, std::size_t passCount,
+                                  const DesignOffset& offset = {});
+
+// The offset that maps the old design's elements of pass `pass` onto the new one's, when one
+// translation does: that of their lower left corners, checked by comparing the pass with it.
+// None when either design has no element there or the elements do not match after it.
+bool FindPassOffset(const std::vector<DrawnElement>& oldElements,
+                    const std::vector<DrawnElement>& newElements, std::uint32_t pass,
+                    DesignOffset& offset);
+
+}  // namespace laytint

@@ -1,0 +1,136 @@
+#include "diff/element_canvas.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+namespace laytint {
+
+namespace {
+
+constexpr std::uint64_t kShapeSeed = 0x6c617974696e7431;  // "laytint1"
+
+// A point coordinate in whole design units; a value that is no number, or beyond what any
+// output writes, keeps its bits apart from every rounded one.
+std::int64_t Rounded(double value) {
+  if (!(std::fabs(value) < 4.0e18)) {
+    return std::numeric_limits<std::int64_t>::min() +
+           static_cast<std::int64_t>(DoubleBits(value) >> 8);
+  }
+  return std::llround(value);
+}
+
+std::uint64_t Bits(std::int64_t value) { return static_cast<std::uint64_t>(value); }
+
+}  // namespace
+
+std::uint64_t MixHash(std::uint64_t seed, std::uint64_t value) {
+  // splitmix64's finaliser over the seed combined with the value.
+  std::uint64_t z = seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+std::uint64_t DoubleBits(double value) {
+  if (value == 0) value = 0;  // -0 draws as 0
+  return std::bit_cast<std::uint64_t>(value);
+}
+
+std::uint64_t TextHash(std::string_view text) {
+  std::uint64_t hash = MixHash(kShapeSeed, text.size());
+  for (const char c : text) hash = MixHash(hash, static_cast<unsigned char>(c));
+  return hash;
+}
+
+void ElementCanvas::AddColour(const Colour& colour) {
+  Call call{Kind::Colour};
+  call.fixed =
+      MixHash(MixHash(DoubleBits(colour.red), DoubleBits(colour.green)), DoubleBits(colour.blue));
+  calls_.push_back(call);
+}
+
+void ElementCanvas::DrawLine(double width, double x1, double y1, double x2, double y2) {
+  Call call{Kind::Line};
+  call.fixed = DoubleBits(width);
+  call.points = 2;
+  std::int64_t ax = Rounded(x1), ay = Rounded(y1), bx = Rounded(x2), by = Rounded(y2);
+  // A line from a to b is the line from b to a.
+  if (bx < ax || (bx == ax && by < ay)) {
+    std::swap(ax, bx);
+    std::swap(ay, by);
+  }
+  call.px[0] = ax;
+  call.py[0] = ay;
+  call.px[1] = bx;
+  call.py[1] = by;
+  calls_.push_back(call);
+  ++drawn_;
+}
+
+void ElementCanvas::DrawCircle(double width, double cx, double cy, double radius) {
+  Call call{Kind::Circle};
+  call.fixed = MixHash(DoubleBits(width), DoubleBits(radius));
+  call.points = 1;
+  call.px[0] = Rounded(cx);
+  call.py[0] = Rounded(cy);
+  calls_.push_back(call);
+  ++drawn_;
+}
+
+void ElementCanvas::FillRectangle(double cx, double cy, double width, double height) {
+  Call call{Kind::Rectangle};
+  call.fixed = MixHash(DoubleBits(width), DoubleBits(height));
+  call.points = 1;
+  call.px[0] = Rounded(cx);
+  call.py[0] = Rounded(cy);
+  calls_.push_back(call);
+  ++drawn_;
+}
+
+void ElementCanvas::FillPolygon(std::span<const PagePoint> cornersPt, const Colour& fill) {
+  // In page points: it does not move with the design (no pass draws one).
+  Call call{Kind::Polygon};
+  std::uint64_t hash = MixHash(DoubleBits(fill.red), DoubleBits(fill.green));
+  hash = MixHash(hash, DoubleBits(fill.blue));
+  for (const PagePoint& corner : cornersPt) {
+    hash = MixHash(MixHash(hash, DoubleBits(corner.x)), DoubleBits(corner.y));
+  }
+  call.fixed = hash;
+  calls_.push_back(call);
+  ++drawn_;
+}
+
+void ElementCanvas::DrawText(PagePoint atPt, double sizePt, std::string_view text) {
+  Call call{Kind::Text};
+  call.fixed = MixHash(MixHash(MixHash(TextHash(text), DoubleBits(sizePt)), DoubleBits(atPt.x)),
+                       DoubleBits(atPt.y));
+  calls_.push_back(call);
+  ++drawn_;
+}
+
+DrawnShape ElementCanvas::Shape() const {
+  DrawnShape drawn;
+  bool anyPoint = false;
+  for (const Call& call : calls_) {
+    for (std::uint8_t i = 0; i < call.points; ++i) {
+      if (!anyPoint || call.px[i] < drawn.x) drawn.x = call.px[i];
+      if (!anyPoint || call.py[i] < drawn.y) drawn.y = call.py[i];
+      anyPoint = true;
+    }
+  }
+  // The calls as a set: a sum of their hashes does not depend on their order.
+  std::uint64_t sum = 0;
+  for (const Call& call : calls_) {
+    std::uint64_t hash = MixHash(kShapeSeed + static_cast<std::uint64_t>(call.kind), call.fixed);
+    for (std::uint8_t i = 0; i < call.points; ++i) {
+      hash = MixHash(MixHash(hash, Bits(call.px[i] - drawn.x)), Bits(call.py[i] - drawn.y));
+    }
+    sum += hash;
+  }
+  drawn.shape = MixHash(sum, calls_.size());
+  return drawn;
+}
+
+}  // namespace laytint

@@ -1,0 +1,80 @@
+#pragma once
+// A canvas that draws nothing but sums up what one record draws: the shape of its drawing, as
+// a hash of its calls taken as a set (the order of the calls, and the order of a line's two
+// ends, change no picture), with the points measured from the drawing's lower left point. Two
+// records draw the same on a page exactly when their shapes and lower left points are equal;
+// two that differ only by a translation have the same shape.
+//
+// Points are rounded to whole design units (1/10000 mm), far below what any output writes.
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "draw/canvas.h"
+
+namespace laytint {
+
+// The drawing of one record: its shape and its lower left point (each coordinate the least of
+// the drawing's points, in design units).
+struct DrawnShape {
+  std::uint64_t shape = 0;
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+};
+
+// The net of the record being fed, read from its line only when asked for.
+class RecordNet {
+ public:
+  virtual ~RecordNet() = default;
+  virtual std::uint64_t Key() = 0;
+};
+
+class ElementCanvas : public Canvas {
+ public:
+  // A record begins: the calls before it are forgotten.
+  virtual void BeginRecord() {
+    calls_.clear();
+    drawn_ = 0;
+  }
+  // The record's drawing is complete; `pass` drew it.
+  virtual void EndRecord(std::uint32_t /*pass*/, RecordNet& /*net*/) {}
+  // Whether the record drew anything (a colour alone is no drawing).
+  bool Drew() const { return drawn_ > 0; }
+  // The record's drawing; meaningful when Drew().
+  DrawnShape Shape() const;
+
+  void RestateColour(const Colour& colour) override { AddColour(colour); }
+  void SelectColour(const Colour& colour) override { AddColour(colour); }
+  void DrawLine(double width, double x1, double y1, double x2, double y2) override;
+  void DrawCircle(double width, double cx, double cy, double radius) override;
+  void FillRectangle(double cx, double cy, double width, double height) override;
+  void FillPolygon(std::span<const PagePoint> cornersPt, const Colour& fill) override;
+  void DrawText(PagePoint atPt, double sizePt, std::string_view text) override;
+
+ private:
+  enum class Kind : std::uint8_t { Colour, Line, Circle, Rectangle, Polygon, Text };
+  // One call: what it is, the values that do not move with the drawing (widths, radii,
+  // colours), and up to two points.
+  struct Call {
+    Kind kind;
+    std::uint8_t points = 0;
+    std::uint64_t fixed = 0;  // hash of the values that do not move
+    std::int64_t px[2]{};
+    std::int64_t py[2]{};
+  };
+
+  void AddColour(const Colour& colour);
+
+  std::vector<Call> calls_;
+  std::size_t drawn_ = 0;  // calls that draw
+};
+
+// Mixes two 64-bit values into one (order matters).
+std::uint64_t MixHash(std::uint64_t seed, std::uint64_t value);
+// The bits of a double as a hash input (0 and -0 alike).
+std::uint64_t DoubleBits(double value);
+// A text as a hash input.
+std::uint64_t TextHash(std::string_view text);
+
+}  // namespace laytint

@@ -1,0 +1,567 @@
+// laytint-diff through the real program: what it tells of two revisions of a small board, each
+// edit seen on exactly the layers whose plot it changes and nowhere else, and what it refuses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+#include "support/ink_compare.h"
+
+namespace laytint {
+namespace {
+
+using Lines = std::vector<std::string>;
+using testing::CommandResult;
+using testing::CompareInk;
+using testing::DecodePpm;
+using testing::Quote;
+using testing::ReadBytes;
+using testing::RgbImage;
+using testing::RunCommand;
+using testing::ScratchDir;
+
+CommandResult Diff(const std::string& arguments) {
+  return RunCommand(Quote(LAYTINT_DIFF_EXE) + " " + arguments);
+}
+
+// Nets GND, VCC, SIG: their entries, numbered 1, 2, 3 in the order given.
+Lines NetSection(const Lines& names) {
+  Lines lines{"#NETCFG"};
+  for (const std::string& name : names) {
+    lines.insert(lines.end(),
+                 {"NET  :  <" + name + ">", "  CLASS  :  <SIGNAL>", "  WIDTH  :  <2500>",
+                  "  CLEAR  :  <2000>", "  PINS  :  <2>", "  TOPOLOGY  :  <0>", "<1> <1> <0>"});
+  }
+  lines.push_back("#END");
+  return lines;
+}
+
+// A small board: its outline, tracks on TOP1 and BOT1, a top surface pad, a through via, a
+// rats line, a hole before the data section (drawn by the hole pass alone).
+constexpr std::size_t kTopTrack = 7;     // TOP1, net 1 (GND)
+constexpr std::size_t kSecondTrack = 8;  // TOP1, net 2 (VCC)
+constexpr std::size_t kPadShaper = 10;   // the line before the surface pad
+constexpr std::size_t kSurfacePad = 11;  // TOP1 only, net 1
+constexpr std::size_t kVia = 13;         // through, net 3 (SIG)
+constexpr std::size_t kRatsLine = 14;    // RATSB, net 2
+constexpr std::size_t kRatsMarker = 15;
+constexpr std::size_t kOutlineEdge = 4;
+
+Lines Board() {
+  Lines lines{
+      "#ORVAL PCB DATA",
+      "SSS 1 0 124 222e0 222e0 0 0 0 0 7d00 0 7d0 a410 0",
+      "#DATA",
+      "LINE 16 0 0 0 200 2000 0 100000 100000 900000 100000",
+      "LINE 16 0 0 0 200 2000 0 900000 100000 900000 700000",
+      "LINE 16 0 0 0 200 2000 0 900000 700000 100000 700000",
+      "LINE 16 0 0 0 200 2000 0 100000 700000 100000 100000",
+      "LINE 1 0 0 1 80000000 3000 0 200000 200000 400000 200000",
+      "LINE 1 0 0 2 80000000 3000 0 200000 300000 400000 300000",
+      "LINE 1 0 0 2 8000 3000 0 200000 400000 400000 400000",
+      "TMP 0 0",
+      "PAD 1 1 3 1 500000 300000 0 1200 2000 0 0 0 1300 2100 0 0 0 0 0 0 257 0 0 0 0 0 80000000",
+      "TMP 0 0",
+      "VIA 1 1 2 3 600000 300000 0 3000 3000 3000 3000 0 3150 3150 3150 3150 0 1800 3000 500 "
+      "4352 2100 3400 0 0 0 80008000",
+      "LINE 16 0 0 2 1 0 0 200000 600000 385000 331500",
+      "#RATS"};
+  const Lines nets = NetSection({"GND", "VCC", "SIG"});
+  lines.insert(lines.end(), nets.begin(), nets.end());
+  return lines;
+}
+
+std::string Joined(const Lines& lines, const std::string& end = "\r\n") {
+  std::string text;
+  for (const std::string& line : lines) text += line + end;
+  return text;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t space = line.find(' ', at);
+    fields.push_back(line.substr(at, space == std::string::npos ? std::string::npos : space - at));
+    if (space == std::string::npos) return fields;
+    at = space + 1;
+  }
+}
+
+std::string Unfields(const std::vector<std::string>& fields) {
+  std::string line;
+  for (const std::string& field : fields) line += (line.empty() ? "" : " ") + field;
+  return line;
+}
+
+std::string WithField(const std::string& line, std::size_t index, const std::string& value) {
+  std::vector<std::string> fields = Fields(line);
+  fields[index] = value;
+  return Unfields(fields);
+}
+
+bool IsRecord(const std::string& line) {
+  return line.starts_with("LINE ") || line.starts_with("PAD ") || line.starts_with("VIA ") ||
+         line.starts_with("SSS ");
+}
+
+// Every record moved by (dx, dy) design units.
+Lines Shifted(Lines lines, long dx, long dy) {
+  for (std::string& line : lines) {
+    if (!IsRecord(line)) continue;
+    std::vector<std::string> fields = Fields(line);
+    const auto add = [&](std::size_t index, long by) {
+      fields[index] = std::to_string(std::stol(fields[index]) + by);
+    };
+    const auto addHex = [&](std::size_t index, long by) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%lx", std::stol(fields[index], nullptr, 16) + by);
+      fields[index] = text;
+    };
+    if (line.starts_with("LINE ")) {
+      add(8, dx), add(9, dy), add(10, dx), add(11, dy);
+    } else if (line.starts_with("SSS ")) {
+      addHex(4, dx), addHex(5, dy);
+    } else {
+      add(5, dx), add(6, dy);
+    }
+    line = Unfields(fields);
+  }
+  return lines;
+}
+
+class LaytintDiffTest : public ::testing::Test {
+ protected:
+  std::string Write(const std::string& name, const std::string& bytes) {
+    return folder_.Write(name, bytes);
+  }
+  std::string Write(const std::string& name, const Lines& lines) {
+    return Write(name, Joined(lines));
+  }
+
+  ScratchDir folder_;
+};
+
+// One line of the summary, as it lines up the counts.
+std::string Row(const std::string& layer, int added, int removed, int reassigned) {
+  return layer + std::string(std::max<std::size_t>(8, layer.size()) + 1 - layer.size(), ' ') + "+" +
+         std::to_string(added) + " -" + std::to_string(removed) + " ~" +
+         std::to_string(reassigned) + "\n";
+}
+
+std::string Total(int layers, int added, int removed, int reassigned) {
+  return std::to_string(layers) + (layers == 1 ? " layer" : " layers") + " changed, " +
+         std::to_string(added) + " added, " + std::to_string(removed) + " removed, " +
+         std::to_string(reassigned) + " reassigned\n";
+}
+
+TEST_F(LaytintDiffTest, DesignAgainstItselfIsNoChange) {
+  const std::string board = Write("board.ORV", Board());
+  const CommandResult run = Diff(Quote(board) + " " + Quote(board));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, Total(0, 0, 0, 0));
+  EXPECT_EQ(run.err, "");
+}
+
+// Revisions that draw the same, however the file says it: the exit status is 0 and nothing is
+// counted. One row is a change the reader does not ignore, which must be seen.
+struct SameDrawingCase {
+  const char* name;
+  std::function<std::string()> revision;
+  bool same;
+};
+
+void PrintTo(const SameDrawingCase& same, std::ostream* out) { *out << same.name; }
+
+class SameDrawing : public LaytintDiffTest,
+                    public ::testing::WithParamInterface<SameDrawingCase> {};
+
+TEST_P(SameDrawing, IsNoChange) {
+  const std::string before = Write("before.ORV", Board());
+  const std::string after = Write("after.ORV", GetParam().revision());
+  const CommandResult run = Diff(Quote(before) + " " + Quote(after));
+  if (GetParam().same) {
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, Total(0, 0, 0, 0));
+  } else {
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.out, Total(0, 0, 0, 0));
+  }
+  EXPECT_EQ(run.err, "");
+}
+
+// The data records in another order, each pad with the line before it that shapes it.
+std::string Shuffled() {
+  const Lines board = Board();
+  std::vector<Lines> blocks;
+  for (std::size_t i = 3; i < kRatsMarker; ++i) {
+    if (board[i].starts_with("TMP")) {
+      blocks.push_back({board[i], board[i + 1]});
+      ++i;
+    } else {
+      blocks.push_back({board[i]});
+    }
+  }
+  std::mt19937 random(7);
+  std::shuffle(blocks.begin(), blocks.end(), random);
+  Lines lines(board.begin(), board.begin() + 3);
+  for (const Lines& block : blocks) lines.insert(lines.end(), block.begin(), block.end());
+  lines.insert(lines.end(), board.begin() + kRatsMarker, board.end());
+  return Joined(lines);
+}
+
+// The nets listed in another order, the records' nets numbered to match.
+std::string NetsRenumbered() {
+  Lines lines = Board();
+  const std::string renumbered[] = {"", "2", "3", "1"};  // GND 1 -> 2, VCC 2 -> 3, SIG 3 -> 1
+  for (std::size_t i = 3; i < kRatsMarker; ++i) {
+    if (lines[i].starts_with("TMP") || lines[i].starts_with("SSS")) continue;
+    const std::string net = Fields(lines[i])[4];
+    if (net != "0") lines[i] = WithField(lines[i], 4, renumbered[std::stoi(net)]);
+  }
+  lines.resize(kRatsMarker + 1);
+  const Lines nets = NetSection({"SIG", "GND", "VCC"});
+  lines.insert(lines.end(), nets.begin(), nets.end());
+  return Joined(lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Revisions, SameDrawing,
+    ::testing::Values(
+        SameDrawingCase{"RecordsShuffled", Shuffled, true},
+        SameDrawingCase{"LfLineEnds", [] { return Joined(Board(), "\n"); }, true},
+        SameDrawingCase{"SpacesAfterTheLastField",
+                        [] {
+                          Lines lines = Board();
+                          for (std::string& line : lines) {
+                            if (IsRecord(line) || line.starts_with("TMP")) line += "  ";
+                          }
+                          return Joined(lines);
+                        },
+                        true},
+        SameDrawingCase{"NamedNetsRenumbered", NetsRenumbered, true},
+        // Mismatch row: a doubled space inside a record moves its fields; it must be seen.
+        SameDrawingCase{"DoubledSpaceInsideARecord",
+                        [] {
+                          Lines lines = Board();
+                          lines[kTopTrack].replace(lines[kTopTrack].find(" 200000"), 1, "  ");
+                          return Joined(lines);
+                        },
+                        false}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+// One edit each, told on exactly the layers whose plot it changes, and nowhere else.
+struct EditCase {
+  const char* name;
+  std::function<void(Lines&)> edit;
+  std::string expected;  // the standard output
+};
+
+void PrintTo(const EditCase& edit, std::ostream* out) { *out << edit.name; }
+
+class SingleEdit : public LaytintDiffTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(SingleEdit, IsToldOnItsLayersOnly) {
+  Lines revision = Board();
+  GetParam().edit(revision);
+  const std::string before = Write("before.ORV", Board());
+  const std::string after = Write("after.ORV", revision);
+  const CommandResult run = Diff(Quote(before) + " " + Quote(after));
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_EQ(run.out, GetParam().expected);
+  EXPECT_EQ(run.err, "");
+}
+
+// A hole of the data section is marked on every copper, resist and plane layer that marks
+// holes, and drawn by the hole pass.
+std::string HoleAddedEverywhere() {
+  std::string rows;
+  for (int i = 1; i <= 12; ++i) rows += Row("TOP" + std::to_string(i), 1, 0, 0);
+  rows += Row("VDD1", 1, 0, 0) + Row("VDD2", 1, 0, 0);
+  for (int i = 1; i <= 12; ++i) rows += Row("BOT" + std::to_string(i), 1, 0, 0);
+  rows += Row("GND1", 1, 0, 0) + Row("GND2", 1, 0, 0) + Row("REGISTA", 1, 0, 0) +
+          Row("REGISTB", 1, 0, 0) + Row("holes", 1, 0, 0);
+  return rows + Total(31, 31, 0, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, SingleEdit,
+    ::testing::Values(
+        EditCase{"TrackMoved",
+                 [](Lines& l) {
+                   l[kTopTrack] = WithField(WithField(l[kTopTrack], 9, "210000"), 11, "210000");
+                 },
+                 Row("TOP1", 1, 1, 0) + Total(1, 1, 1, 0)},
+        EditCase{"TrackWidened", [](Lines& l) { l[kTopTrack] = WithField(l[kTopTrack], 6, "4000"); },
+                 Row("TOP1", 1, 1, 0) + Total(1, 1, 1, 0)},
+        EditCase{"TrackToAnotherNet",
+                 [](Lines& l) { l[kSecondTrack] = WithField(l[kSecondTrack], 4, "1"); },
+                 Row("TOP1", 0, 0, 1) + Total(1, 0, 0, 1)},
+        // The top surface pad draws its land on TOP1 and a check cross on METALUA.
+        EditCase{"PadDeleted", [](Lines& l) { l.erase(l.begin() + kSurfacePad); },
+                 Row("TOP1", 0, 1, 0) + Row("METALUA", 0, 1, 0) + Total(2, 0, 2, 0)},
+        // A top metal-mask opening in the line before: METALUA draws the land, not the cross.
+        EditCase{"PadReshapedByTheLineBefore", [](Lines& l) { l[kPadShaper] = "TMP 0 ffff8000"; },
+                 Row("METALUA", 1, 1, 0) + Total(1, 1, 1, 0)},
+        // A through via: its lands, the planes' clearance rings and its hole.
+        EditCase{"ViaToAnotherNet", [](Lines& l) { l[kVia] = WithField(l[kVia], 4, "1"); },
+                 Row("TOP1", 0, 0, 1) + Row("VDD1", 0, 0, 1) + Row("VDD2", 0, 0, 1) +
+                     Row("BOT1", 0, 0, 1) + Row("GND1", 0, 0, 1) + Row("GND2", 0, 0, 1) +
+                     Row("holes", 0, 0, 1) + Total(7, 0, 0, 7)},
+        EditCase{"HoleAddedBeforeTheData",
+                 [](Lines& l) {
+                   l.insert(l.begin() + 1, "SSS 1 0 124 30d40 30d40 0 0 0 0 7d00 0 7d0 a410 0");
+                 },
+                 Row("holes", 1, 0, 0) + Total(1, 1, 0, 0)},
+        EditCase{"HoleAdded",
+                 [](Lines& l) {
+                   l.insert(l.begin() + kRatsMarker,
+                            "SSS 1 0 124 30d40 30d40 0 0 0 0 7d00 0 7d0 a410 0");
+                 },
+                 HoleAddedEverywhere()},
+        EditCase{"RatsLineChanged",
+                 [](Lines& l) { l[kRatsLine] = WithField(l[kRatsLine], 10, "390000"); },
+                 Row("RATSB", 1, 1, 0) + Total(1, 1, 1, 0)},
+        EditCase{"RecordDoubled", [](Lines& l) { l.insert(l.begin() + kTopTrack, l[kTopTrack]); },
+                 Row("TOP1", 1, 0, 0) + Total(1, 1, 0, 0)}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+TEST_F(LaytintDiffTest, JsonTellsLayersAndNets) {
+  Lines revision = Board();
+  revision[kVia] = WithField(revision[kVia], 4, "1");  // SIG -> GND
+  const std::string before = Write("before.ORV", Board());
+  const std::string after = Write("after.ORV", revision);
+  const std::string expected =
+      "{\"old\": \"" + before + "\", \"new\": \"" + after +
+      "\", \"identical\": false, \"offset_mm\": [0, 0], \"layers\": {"
+      "\"TOP1\": {\"added\": 0, \"removed\": 0, \"reassigned\": 1, \"unchanged\": 3}, "
+      "\"VDD1\": {\"added\": 0, \"removed\": 0, \"reassigned\": 1, \"unchanged\": 0}, "
+      "\"VDD2\": {\"added\": 0, \"removed\": 0, \"reassigned\": 1, \"unchanged\": 0}, "
+      "\"BOT1\": {\"added\": 0, \"removed\": 0, \"reassigned\": 1, \"unchanged\": 1}, "
+      "\"GND1\": {\"added\": 0, \"removed\": 0, \"reassigned\": 1, \"unchanged\": 0}, "
+      "\"GND2\": {\"added\": 0, \"removed\": 0, \"reassigned\": 1, \"unchanged\": 0}, "
+      "\"METALUA\": {\"added\": 0, \"removed\": 0, \"reassigned\": 0, \"unchanged\": 1}, "
+      "\"OUTLB\": {\"added\": 0, \"removed\": 0, \"reassigned\": 0, \"unchanged\": 4}, "
+      "\"RATSB\": {\"added\": 0, \"removed\": 0, \"reassigned\": 0, \"unchanged\": 1}, "
+      "\"holes\": {\"added\": 0, \"removed\": 0, \"reassigned\": 1, \"unchanged\": 1}}, "
+      "\"nets\": {\"GND\": {\"added\": 0, \"removed\": 0, \"reassigned\": 7}, "
+      "\"SIG\": {\"added\": 0, \"removed\": 0, \"reassigned\": 7}}}\n";
+  const CommandResult toOutput = Diff("--json - " + Quote(before) + " " + Quote(after));
+  EXPECT_EQ(toOutput.exitCode, 1) << toOutput.err;
+  EXPECT_EQ(toOutput.out, expected);
+  const std::string report = folder_.Path("report.json");
+  const CommandResult toFile =
+      Diff("--json " + Quote(report) + " " + Quote(before) + " " + Quote(after));
+  EXPECT_EQ(toFile.exitCode, 1) << toFile.err;
+  EXPECT_EQ(ReadBytes(report), expected);
+  EXPECT_EQ(RunCommand("python3 -m json.tool " + Quote(report)).exitCode, 0);
+  // Mismatch row: the same designs in the other order differ.
+  EXPECT_NE(Diff("--json - " + Quote(after) + " " + Quote(before)).out, expected);
+}
+
+TEST_F(LaytintDiffTest, WholeBoardShiftIsFoundByItsOutline) {
+  const std::string before = Write("before.ORV", Board());
+  const std::string after = Write("after.ORV", Shifted(Board(), 10000, -25000));
+  const CommandResult unaligned = Diff(Quote(before) + " " + Quote(after));
+  EXPECT_EQ(unaligned.exitCode, 1) << unaligned.err;
+  EXPECT_NE(unaligned.out.find("OUTLB    +4 -4 ~0\n"), std::string::npos) << unaligned.out;
+
+  const CommandResult aligned = Diff("--align outline " + Quote(before) + " " + Quote(after));
+  EXPECT_EQ(aligned.exitCode, 0) << aligned.out << aligned.err;
+  EXPECT_EQ(aligned.out, "offset 1 mm, -2.5 mm\n" + Total(0, 0, 0, 0));
+  const CommandResult json = Diff("--align outline --json - " + Quote(before) + " " + Quote(after));
+  EXPECT_NE(json.out.find("\"identical\": true, \"offset_mm\": [1, -2.5]"), std::string::npos)
+      << json.out;
+
+  // Shifted and with a track moved: the move alone is told.
+  Lines moved = Shifted(Board(), 10000, -25000);
+  moved[kTopTrack] = WithField(moved[kTopTrack], 8, "220000");
+  const CommandResult edited =
+      Diff("--align outline " + Quote(before) + " " + Quote(Write("moved.ORV", moved)));
+  EXPECT_EQ(edited.exitCode, 1) << edited.err;
+  EXPECT_EQ(edited.out, "offset 1 mm, -2.5 mm\n" + Row("TOP1", 1, 1, 0) + Total(1, 1, 1, 0));
+}
+
+TEST_F(LaytintDiffTest, OutlinesNoTranslationMapsAreRefused) {
+  Lines reshaped = Shifted(Board(), 10000, 0);
+  reshaped[kOutlineEdge] = WithField(reshaped[kOutlineEdge], 10, "950000");
+  const std::string before = Write("before.ORV", Board());
+  const std::string after = Write("after.ORV", reshaped);
+  const CommandResult run = Diff("--align outline " + Quote(before) + " " + Quote(after));
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "laytint-diff: no single translation maps the outline (OUTLB) of '" + before +
+                         "' onto that of '" + after + "'; nothing compared\n");
+}
+
+TEST_F(LaytintDiffTest, TroubleExitsTwo) {
+  const std::string board = Write("board.ORV", Board());
+  const std::string missing = folder_.Path("missing.ORV");
+  const CommandResult unreadable = Diff(Quote(board) + " " + Quote(missing));
+  EXPECT_EQ(unreadable.exitCode, 2);
+  EXPECT_EQ(unreadable.err,
+            "laytint-diff: cannot open '" + missing + "': No such file or directory\n");
+  const std::string longLine =
+      Write("long.ORV", "#DATA\r\n" + std::string(std::size_t{1} << 21, 'L') + "\r\n");
+  const CommandResult tooLong = Diff(Quote(board) + " " + Quote(longLine));
+  EXPECT_EQ(tooLong.exitCode, 2);
+  EXPECT_NE(tooLong.err.find("'" + longLine + "' line 2"), std::string::npos) << tooLong.err;
+  for (const char* option : {"--json", "-o"}) {
+    const CommandResult onDesign =
+        Diff(std::string(option) + " " + Quote(board) + " " + Quote(board) + " " + Quote(board));
+    EXPECT_EQ(onDesign.exitCode, 2) << option;
+    EXPECT_NE(onDesign.err.find("itself; nothing written"), std::string::npos) << onDesign.err;
+    EXPECT_EQ(ReadBytes(board), Joined(Board()));
+  }
+  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"board.ORV", "long.ORV"}));
+  EXPECT_EQ(Diff("--layers TOP99 " + Quote(board) + " " + Quote(board)).exitCode, 2);
+  EXPECT_EQ(Diff(Quote(board)).exitCode, 2);
+  const CommandResult version = Diff("--version");
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, std::string("laytint-diff ") + LAYTINT_VERSION + "\n");
+}
+
+// Page `page` of `pdf` at 72 dpi, as pdftoppm draws it.
+RgbImage Render(const std::string& pdf, int page, const ScratchDir& folder) {
+  const std::string stem = folder.Path("render");
+  const std::string number = std::to_string(page);
+  const CommandResult run = RunCommand("pdftoppm -r 72 -singlefile -f " + number + " -l " + number +
+                                       " " + Quote(pdf) + " " + Quote(stem));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  return DecodePpm(ReadBytes(stem + ".ppm"));
+}
+
+// The pixels of `image` that `inked` takes, in black on white, above the lowest quarter of the
+// page (where the key shows each colour).
+template <typename Inked>
+RgbImage InkWhere(const RgbImage& image, Inked inked) {
+  RgbImage mask = image;
+  std::fill(mask.rgb.begin(), mask.rgb.end(), std::uint8_t{255});
+  for (int y = 0; y < image.height * 3 / 4; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint8_t* p = image.At(x, y);
+      const std::uint8_t level = inked(p[0], p[1], p[2]) ? 0 : 255;
+      std::uint8_t* q = mask.rgb.data() + (static_cast<std::size_t>(y) * image.width + x) * 3;
+      q[0] = q[1] = q[2] = level;
+    }
+  }
+  return mask;
+}
+
+bool Dark(int r, int g, int b) { return r < 100 && g < 100 && b < 100; }
+
+// The removed element's colour in each palette, where it was: compared with laytint-plot's
+// drawing of that element alone on the same sheet.
+struct PaletteCase {
+  const char* name;
+  const char* option;
+  bool (*removedInk)(int r, int g, int b);
+};
+
+void PrintTo(const PaletteCase& palette, std::ostream* out) { *out << palette.name; }
+
+class DrawnRemoval : public LaytintDiffTest, public ::testing::WithParamInterface<PaletteCase> {};
+
+TEST_P(DrawnRemoval, IsInkExactlyWhereTheElementWas) {
+  Lines revision = Board();
+  revision[kTopTrack] = WithField(WithField(revision[kTopTrack], 9, "260000"), 11, "260000");
+  const std::string before = Write("before.ORV", Board());
+  const std::string after = Write("after.ORV", revision);
+  const CommandResult run =
+      Diff(std::string(GetParam().option) + " " + Quote(before) + " " + Quote(after));
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  const std::string pdf = folder_.Path("after_DIFF.PDF");
+  const CommandResult check = RunCommand("qpdf --check " + Quote(pdf));
+  EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+  const CommandResult info = RunCommand("pdfinfo " + Quote(pdf));
+  EXPECT_TRUE(std::regex_search(info.out, std::regex("Pages:\\s+2\n"))) << info.out;
+  const CommandResult text = RunCommand("pdftotext -f 1 -l 1 " + Quote(pdf) + " -");
+  EXPECT_NE(text.out.find("Changes by layer"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("GND"), std::string::npos) << text.out;  // the net touched
+
+  // The board with the old track alone, and with the new one alone: the same extents (the
+  // outline's), so the same sheet and mapping.
+  const Lines board = Board();
+  Lines oldAlone(board.begin(), board.begin() + kTopTrack + 1);
+  Lines newAlone(oldAlone);
+  newAlone[kTopTrack] = revision[kTopTrack];
+  const auto plotted = [&](const Lines& lines, const std::string& name) {
+    const std::string design = Write(name + ".ORV", lines);
+    const std::string output = folder_.Path(name + ".pdf");
+    const CommandResult plot = testing::Plot("--layers TOP1 --holes none --no-title -o " +
+                                             Quote(output) + " " + Quote(design));
+    EXPECT_EQ(plot.exitCode, 0) << plot.err;
+    return InkWhere(Render(output, 1, folder_), Dark);
+  };
+  const RgbImage removed = InkWhere(Render(pdf, 2, folder_), GetParam().removedInk);
+  const testing::InkMismatch same =
+      CompareInk(removed, plotted(oldAlone, "old-alone"), 2, testing::kDarkFindsInk);
+  EXPECT_GT(same.firstInk, 100);
+  EXPECT_LT(same.Worse(), 0.02) << same.firstMissingInSecond << " " << same.secondMissingInFirst;
+  // Mismatch row: where the track went is not where it was.
+  const testing::InkMismatch moved =
+      CompareInk(removed, plotted(newAlone, "new-alone"), 2, testing::kDarkFindsInk);
+  EXPECT_GT(moved.Worse(), 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Palettes, DrawnRemoval,
+    ::testing::Values(PaletteCase{"StandardRed", "--palette standard",
+                                  [](int r, int g, int b) { return r > 200 && g < 80 && b < 80; }},
+                      PaletteCase{"ColourBlindOrange", "--palette colour-blind",
+                                  [](int r, int g, int b) {
+                                    return r > 200 && g > 120 && g < 190 && b < 60;
+                                  }}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+TEST_F(LaytintDiffTest, SvgPagesAreWellFormed) {
+  Lines revision = Board();
+  revision.erase(revision.begin() + kSurfacePad);
+  const std::string before = Write("before.ORV", Board());
+  const std::string after = Write("after.ORV", revision);
+  const CommandResult run = Diff("--format svg --ruler " + Quote(before) + " " + Quote(after));
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  for (const char* page : {"summary", "TOP1", "METALUA"}) {
+    const std::string svg = folder_.Path(std::string("after_DIFF_") + page + ".svg");
+    const CommandResult lint = RunCommand("xmllint --noout " + Quote(svg));
+    EXPECT_EQ(lint.exitCode, 0) << page << "\n" << lint.err;
+  }
+  EXPECT_EQ(folder_.Names(),
+            (std::vector<std::string>{"after.ORV", "after_DIFF_METALUA.svg", "after_DIFF_TOP1.svg",
+                                      "after_DIFF_summary.svg", "before.ORV"}));
+}
+
+TEST_F(LaytintDiffTest, SinglePageFollowsTheSummary) {
+  Lines revision = Board();
+  revision.erase(revision.begin() + kSurfacePad);
+  const std::string before = Write("before.ORV", Board());
+  const std::string after = Write("after.ORV", revision);
+  const std::string pdf = folder_.Path("changes.pdf");
+  const CommandResult run =
+      Diff("--pages single --compress -o " + Quote(pdf) + " " + Quote(before) + " " + Quote(after));
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_EQ(RunCommand("qpdf --check " + Quote(pdf)).exitCode, 0);
+  const CommandResult outline = RunCommand("qpdf --json --json-key=outlines " + Quote(pdf));
+  EXPECT_TRUE(
+      std::regex_search(outline.out, std::regex("\"title\": \"summary\"[^]*\"title\": \"layers\"")))
+      << outline.out;
+  // Both changes of the one page are red on it.
+  const RgbImage page = InkWhere(Render(pdf, 2, folder_),
+                                 [](int r, int g, int b) { return r > 200 && g < 80 && b < 80; });
+  EXPECT_GT(CompareInk(page, page, 0, testing::kDarkFindsInk).firstInk, 10);
+}
+
+TEST_F(LaytintDiffTest, SummaryOnlyDrawsNothing) {
+  const std::string board = Write("board.ORV", Board());
+  const CommandResult run = Diff("--summary-only " + Quote(board) + " " + Quote(board));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"board.ORV"});
+}
+
+}  // namespace
+}  // namespace laytint

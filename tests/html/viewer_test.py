@@ -1,0 +1,290 @@
+#!/usr/bin/python3
+"""The HTML viewer in a real browser: headless Chromium opens the page laytint-plot writes from
+the disk, and the checks go through the page as a reader would use it.
+
+    viewer_test.py LAYTINT_PLOT SAMPLE.ORV
+
+Pixels are compared with the PDF of the same plot as pdftoppm renders it at the viewer's zoom:
+every ink pixel of one must have ink of the other within kReachPx pixels.
+"""
+import base64
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
+from selenium.webdriver.common.by import By
+
+PLOT, SAMPLE = sys.argv[1], sys.argv[2]
+LAYERS = "TOP1,BOT1,SILK1A,OUTLB"
+# The title block's text is left out of the pixel comparison: the PDF draws it with its own
+# embedded font, the browser with one of the machine's.
+OPTIONS = ["--layer-colours", "--no-title"]
+
+kReachPx = 2            # ink matched within this distance
+kMismatchShare = 0.01   # of all ink, unmatched, for two drawings to be the same
+# Of one colour's solid ink, unmatched. Looser than for all ink: where a thin ring lies on the
+# edge of a pad drawn after it, a PDF reader draws the ring one pixel wide, inside the pad's
+# edge, and a browser smooths it over two, half outside (the sample's pads: up to a fifth of
+# their colours' ink); a colour missing or wrong leaves more than half unmatched.
+kColourMismatchShare = 0.3
+kSolidInk = 160         # ink that takes this much from a channel of white shows its colour
+kPale = 64              # added to the class of ink that does not
+kInkBelow = 200         # a pixel is ink when one of its channels is darker than this
+
+kColourShare = 0.005    # of all ink: a colour this common is compared on its own
+
+# The canvas's pixels inside the page's rectangle, RGB, rows from the top.
+PIXELS_SCRIPT = """
+const [x0, y0, w, h] = arguments;
+const canvas = document.querySelector('#board canvas');
+const data = canvas.getContext('2d').getImageData(x0, y0, w, h).data;
+const rgb = new Uint8Array(w * h * 3);
+for (let i = 0; i < w * h; ++i) {
+  rgb[3 * i] = data[4 * i]; rgb[3 * i + 1] = data[4 * i + 1]; rgb[3 * i + 2] = data[4 * i + 2];
+}
+let text = '';
+for (let i = 0; i < rgb.length; i += 8192) {
+  text += String.fromCharCode.apply(null, rgb.subarray(i, i + 8192));
+}
+return btoa(text);
+"""
+
+
+def plot(*args):
+    return subprocess.run([PLOT, "-q", *args], capture_output=True, text=True)
+
+
+def read_ppm(path):
+    """Width, height and the rows of a binary PPM (P6, maximum 255)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    assert fields[0] == b"P6" and fields[3] == b"255", fields
+    return int(fields[1]), int(fields[2]), data[at + 1:]
+
+
+def ink_classes(width, height, pixels):
+    """A byte a pixel: 0 for no ink, else the ink's colour as a class: the direction of its ink
+    (what it takes away from white) in steps of a half, so that black and grey are one; plus
+    kPale for pale ink (the smoothed edge of a hairline, which a browser spreads over two
+    pixels where a PDF reader draws one)."""
+    classes = bytearray(width * height)
+    for i in range(width * height):
+        r, g, b = pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]
+        if min(r, g, b) >= kInkBelow:
+            continue
+        ir, ig, ib = 255 - r, 255 - g, 255 - b
+        top = max(ir, ig, ib)
+        classes[i] = 1 + (2 * ir + top // 2) // top * 9 + (2 * ig + top // 2) // top * 3 + (
+            2 * ib + top // 2) // top + (kPale if top < kSolidInk else 0)
+    return bytes(classes)
+
+
+def rows_of(classes, width, height, wanted):
+    """One int a row, bit x set where the pixel's class is in `wanted`."""
+    table = bytes(ord("1") if c in wanted else ord("0") for c in range(256))
+    bits = classes.translate(table)
+    return [int(bits[width * y:width * (y + 1)][::-1], 2) for y in range(height)]
+
+
+def main_classes(classes):
+    """The ink classes of at least kColourShare of all ink."""
+    counts = [classes.count(c) for c in range(256)]
+    ink = sum(counts[1:])
+    return [c for c in range(1, kPale) if counts[c] >= kColourShare * ink]
+
+
+def spread(rows, reach, width):
+    """Each ink pixel grown to a square of 2 × reach + 1 pixels."""
+    mask = (1 << width) - 1
+    across = []
+    for row in rows:
+        grown = row
+        for d in range(1, reach + 1):
+            grown |= (row << d) | (row >> d)
+        across.append(grown & mask)
+    result = []
+    for y in range(len(rows)):
+        grown = 0
+        for d in range(-reach, reach + 1):
+            if 0 <= y + d < len(rows):
+                grown |= across[y + d]
+        result.append(grown)
+    return result
+
+
+def unmatched_share(a, b, width, a_found=None, b_found=None):
+    """The share of all ink of `a` and `b` that has no ink of the other within reach (ink of
+    `b_found` for `a`, of `a_found` for `b`, when given)."""
+    near_a = spread(a if a_found is None else a_found, kReachPx, width)
+    near_b = spread(b if b_found is None else b_found, kReachPx, width)
+    lost = sum(bin(r & ~n).count("1") for r, n in zip(a, near_b))
+    lost += sum(bin(r & ~n).count("1") for r, n in zip(b, near_a))
+    total = sum(bin(r).count("1") for r in a) + sum(bin(r).count("1") for r in b)
+    return lost / max(total, 1)
+
+
+class Viewer(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.TemporaryDirectory()
+        cls.page = os.path.join(cls.scratch.name, "board.html")
+        made = plot("--layers", LAYERS, *OPTIONS, "-o", cls.page, SAMPLE)
+        assert made.returncode == 0, made.stderr
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1000,720",
+                    "--force-device-scale-factor=1", "--disable-dev-shm-usage"):
+            options.add_argument(arg)
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
+        cls.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        cls.scratch.cleanup()
+
+    def open(self):
+        self.driver.get("file://" + self.page)
+        self.canvas = self.driver.find_element(By.CSS_SELECTOR, "#board canvas")
+        # Where the canvas lies in the window (the pointer moves in whole pixels of the window).
+        self.left, self.top = self.driver.execute_script(
+            "const r = arguments[0].getBoundingClientRect(); return [r.left, r.top];", self.canvas)
+
+    def viewer(self, call, *args):
+        return self.driver.execute_script("return window.laytintViewer." + call, *args)
+
+    def untick(self, group):
+        box = self.driver.find_element(
+            By.XPATH, f"//nav[@id='panel']//label[span[text()='{group}']]/input")
+        self.assertTrue(box.is_selected())
+        box.click()
+        self.assertFalse(box.is_selected())
+
+    def pdf_pixels(self, layers, options, zoom):
+        pdf = os.path.join(self.scratch.name, "board.pdf")
+        made = plot("--layers", layers, *options, "-o", pdf, SAMPLE)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        stem = os.path.join(self.scratch.name, "page")
+        subprocess.run(["pdftoppm", "-r", repr(72 * zoom), "-singlefile", pdf, stem], check=True)
+        return read_ppm(stem + ".ppm")
+
+    def screen_pixels(self, width, height):
+        view = self.viewer("view()")
+        return base64.b64decode(self.driver.execute_script(
+            PIXELS_SCRIPT, round(view["tx"]), round(view["ty"]), width, height))
+
+    def same_drawing(self, screen, pdf, width, height):
+        """Whether all ink, and the ink of each of the PDF's main colours, is matched."""
+        screen, pdf = ink_classes(width, height, screen), ink_classes(width, height, pdf)
+        every = set(range(1, 256))
+        ink = unmatched_share(rows_of(screen, width, height, every),
+                              rows_of(pdf, width, height, every), width)
+        # The solid ink of a colour must find ink of that colour, solid or pale.
+        colours = [unmatched_share(rows_of(screen, width, height, {c}),
+                                   rows_of(pdf, width, height, {c}), width,
+                                   rows_of(screen, width, height, {c, c + kPale}),
+                                   rows_of(pdf, width, height, {c, c + kPale}))
+                   for c in main_classes(pdf)]
+        return ink < kMismatchShare and max(colours) < kColourMismatchShare, (ink, colours)
+
+    def test_opens_from_disk_without_errors_or_requests(self):
+        self.driver.get_log("performance")  # what earlier loads logged
+        self.open()
+        self.assertEqual([e for e in self.driver.get_log("browser") if e["level"] == "SEVERE"], [])
+        requests = [json.loads(e["message"])["message"] for e in self.driver.get_log("performance")]
+        urls = [m["params"]["request"]["url"] for m in requests
+                if m["method"] == "Network.requestWillBeSent"]
+        self.assertEqual(urls, ["file://" + self.page])
+        self.assertEqual(self.driver.execute_script(
+            "return performance.getEntriesByType('resource').length"), 0)
+        # The panel lists the groups in drawing order, every one ticked.
+        self.assertEqual([g["name"] for g in self.viewer("groups()")],
+                         ["TOP1", "BOT1", "SILK1A", "OUTLB", "holes"])
+        self.assertIn("sample.ORV", self.driver.find_element(By.TAG_NAME, "header").text)
+
+    def test_first_frame_matches_the_pdf(self):
+        # (what the viewer has unticked, the layers and options of the PDF, whether they match)
+        black = ["--no-title"]
+        cases = {
+            "every layer": ([], LAYERS, OPTIONS, True),
+            "TOP1 unticked": (["TOP1"], "BOT1,SILK1A,OUTLB", OPTIONS, True),
+            "mismatch: TOP1 unticked against every layer": (["TOP1"], LAYERS, OPTIONS, False),
+            "mismatch: against the PDF without SILK1A": ([], "TOP1,BOT1,OUTLB", OPTIONS, False),
+            "mismatch: layer colours against the plot in black": ([], LAYERS, black, False),
+        }
+        self.open()
+        zoom = self.viewer("view()")["zoom"]  # the first frame's: the board fitted
+        pdfs = {}  # each PDF and each frame drawn once for the cases that share it
+        frames = {}
+        for name, (unticked, layers, options, same) in cases.items():
+            with self.subTest(name):
+                if (layers, *options) not in pdfs:
+                    pdfs[(layers, *options)] = self.pdf_pixels(layers, options, zoom)
+                width, height, pdf = pdfs[(layers, *options)]
+                if tuple(unticked) not in frames:
+                    self.open()
+                    for group in unticked:
+                        self.untick(group)
+                    frames[tuple(unticked)] = self.screen_pixels(width, height)
+                matched, shares = self.same_drawing(frames[tuple(unticked)], pdf, width, height)
+                self.assertEqual(matched, same, f"unmatched shares (all ink, each colour): {shares}")
+
+    def test_measures_between_two_points(self):
+        self.open()
+        page = self.driver.execute_script(
+            "return JSON.parse(document.getElementById('laytint-plot').textContent).page")
+        # Four pixels a millimetre, the design's origin at (400, 450) in the window.
+        zoom = 4 / page["pointsPerMm"]
+        self.viewer("setView(arguments[0], arguments[1], arguments[2])", zoom,
+                    400 - self.left - zoom * page["offsetX"],
+                    450 - self.top - zoom * (page["height"] - page["offsetY"]))
+        self.driver.find_element(By.TAG_NAME, "body").send_keys("m")
+        actions = ActionBuilder(self.driver)
+        for x_mm, y_mm in ((10, 10), (40, 50)):
+            actions.pointer_action.move_to_location(400 + 4 * x_mm, 450 - 4 * y_mm)
+            actions.pointer_action.click()
+        actions.perform()
+        status = self.driver.find_element(By.ID, "status").text
+        self.assertIn("distance 50.00 mm  dx 30.00 mm  dy 40.00 mm", status)
+        self.assertIn("X 40.00 mm  Y 50.00 mm", status)
+
+    def test_wheel_zoom_keeps_the_point_under_the_cursor(self):
+        self.open()
+        window = (500, 400)
+        at = (window[0] - self.left, window[1] - self.top)  # on the canvas
+        before = self.viewer("toPage(arguments[0], arguments[1])", *at)
+        zoom = self.viewer("view()")["zoom"]
+        ActionChains(self.driver).scroll_from_origin(
+            ScrollOrigin.from_viewport(*window), 0, -120).perform()
+        self.assertGreater(self.viewer("view()")["zoom"], zoom)
+        after = self.viewer("toPage(arguments[0], arguments[1])", *at)
+        for b, a in zip(before, after):
+            self.assertAlmostEqual(b, a, places=6)
+
+    def test_a_page_for_each_layer_is_refused(self):
+        out = os.path.join(self.scratch.name, "pages.html")
+        refused = plot("--format", "html", "--pages", "per-layer", "-o", out, SAMPLE)
+        self.assertEqual(refused.returncode, 2)
+        self.assertIn("per-layer", refused.stderr)
+        self.assertFalse(os.path.exists(out))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
