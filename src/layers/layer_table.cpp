@@ -211,4 +211,28 @@ bool IsSelectableLayer(std::string_view identifier) {
   return std::find(kDrawingOrder.begin(), kDrawingOrder.end(), identifier) != kDrawingOrder.end();
 }
 
+bool ParseLayerList(std::string_view list, std::vector<std::string>& layers, std::string& bad) {
+  const auto trim = [](std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return std::string();
+    return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+  };
+  std::vector<std::string> chosen;
+  std::size_t at = 0;
+  while (at <= list.size()) {
+    std::size_t comma = list.find(',', at);
+    if (comma == std::string_view::npos) comma = list.size();
+    std::string item = trim(list.substr(at, comma - at));
+    at = comma + 1;
+    if (item.empty()) continue;
+    if (!IsSelectableLayer(item)) {
+      bad = item;
+      return false;
+    }
+    chosen.push_back(std::move(item));
+  }
+  layers = InDrawingOrder(chosen);
+  return true;
+}
+
 }  // namespace laytint

@@ -67,4 +67,9 @@ std::vector<std::string> InDrawingOrder(const Chosen& chosen) {
   return layers;
 }
 
+// A comma-separated list of identifiers as a command line takes it (spaces and tabs around an
+// item ignored, empty items skipped), in drawing order. False, with `bad` set to it, at the
+// first identifier that cannot be drawn.
+bool ParseLayerList(std::string_view list, std::vector<std::string>& layers, std::string& bad);
+
 }  // namespace laytint

@@ -14,34 +14,6 @@ namespace laytint::diffcli {
 
 namespace {
 
-std::string Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return std::string(text.substr(first, last - first + 1));
-}
-
-// Comma-separated identifiers, in drawing order whatever order they come in; empty items are
-// skipped. False with `bad` set to the first identifier that cannot be drawn.
-bool ParseLayers(std::string_view list, std::vector<std::string>& layers, std::string& bad) {
-  std::vector<std::string> chosen;
-  std::size_t at = 0;
-  while (at <= list.size()) {
-    std::size_t comma = list.find(',', at);
-    if (comma == std::string_view::npos) comma = list.size();
-    std::string item = Trim(list.substr(at, comma - at));
-    at = comma + 1;
-    if (item.empty()) continue;
-    if (!IsSelectableLayer(item)) {
-      bad = item;
-      return false;
-    }
-    chosen.push_back(std::move(item));
-  }
-  layers = InDrawingOrder(chosen);
-  return true;
-}
-
 constexpr double kMaxScale = 10;
 
 // A plain decimal number: [+-] digits [. digits], or [+-] . digits; nothing else.
@@ -132,7 +104,7 @@ std::optional<DiffCommand> ParseDiffCommand(int argc, char** argv, int& exitCode
   }
 
   std::string bad;
-  if (!ParseLayers(layers, command.job.layers, bad)) {
+  if (!ParseLayerList(layers, command.job.layers, bad)) {
     exitCode = Fail("--layers: '" + bad + "' is not a layer that a window box selects");
     return std::nullopt;
   }
