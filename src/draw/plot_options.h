@@ -29,6 +29,9 @@ enum class Pages {
   PerLayer,  // a page for each layer, all with the same mapping; OUTLB framing every page
 };
 
+// The largest scale a plot takes (the window's box and every command line hold to it).
+inline constexpr double kMaxScale = 10;
+
 struct PlotOptions {
   // Layer identifiers in drawing order (later ones paint over earlier ones); see
   // InDrawingOrder for making one from any selection.
@@ -43,7 +46,7 @@ struct PlotOptions {
   bool ruler = false;   // a scale bar in the lower right corner
   bool legend = false;  // a key of the layer or net colours in the lower left (none in black)
   double singleLineWidthMm = 0.0001;  // outline display: narrower tracks are single lines
-  double scale = 1;                   // above 0 and at most 10
+  double scale = 1;                   // above 0 and at most kMaxScale
   std::string nameSuffix = "FILE";    // the output is named <design base>_<suffix>.PDF (UTF-8)
   Pages pages = Pages::Single;
 

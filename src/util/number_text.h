@@ -43,6 +43,10 @@ inline double ReadDecimal(std::string_view field) {
 }
 
 // Rounding as the drawing does it: down (towards minus infinity), or towards zero.
+// A plain decimal number as an option takes it: [+-] digits [. digits], or [+-] . digits;
+// nothing else, no exponent, no white space.
+bool IsPlainDecimal(std::string_view text);
+
 inline double RoundDown(double value) { return std::floor(value); }
 inline double TowardZero(double value) { return std::trunc(value); }
 

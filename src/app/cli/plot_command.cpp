@@ -18,28 +18,6 @@ namespace laytint::cli {
 
 namespace {
 
-constexpr double kMaxScale = 10;  // the window's scale is above 0 and at most 10 too
-
-// A plain decimal number: [+-] digits [. digits], or [+-] . digits; nothing else, no
-// exponent, no white space.
-bool IsPlainDecimal(std::string_view text) {
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  bool digits = false;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      digits = true;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  return digits;
-}
-
 std::string CheckPlainDecimal(const std::string& text) {
   return IsPlainDecimal(text) ? std::string() : "'" + text + "' is not a plain decimal number";
 }

@@ -14,27 +14,6 @@ namespace laytint::diffcli {
 
 namespace {
 
-constexpr double kMaxScale = 10;
-
-// A plain decimal number: [+-] digits [. digits], or [+-] . digits; nothing else.
-bool IsPlainDecimal(std::string_view text) {
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  bool digits = false;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      digits = true;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  return digits;
-}
-
 int Fail(const std::string& message) {
   std::fprintf(stderr, "laytint-diff: %s\nRun with --help for more information.\n",
                message.c_str());

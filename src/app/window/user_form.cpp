@@ -34,7 +34,6 @@ namespace {
 struct WorkCancelled {};
 
 constexpr double kDefaultWidthMm = 0.0001;  // single-line width in use after a re-open
-constexpr double kMaxScale = 10;
 constexpr const char* kResetScaleText = "2";
 constexpr double kResetScale = 2;  // 2, not the start-up value 1
 constexpr int kProgressSteps = 1000;
