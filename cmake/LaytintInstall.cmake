@@ -3,9 +3,10 @@
 # data/.
 #
 # A program that joins is added to LAYTINT_INSTALLED_PROGRAMS, with its man page
-# data/man/<program>.1.in and, when it has one, its completion data/bash-completion/<program>;
-# tests/install/ checks every program of the list, and its list of installed files says where
-# each file goes.
+# data/man/<program>.1.in and, when it completes its words, a function in the one completion
+# script data/bash-completion/laytint-plot (installed under each completed program's name, as
+# bash-completion looks it up); tests/install/ checks every program of the list, and its list
+# of installed files says where each file goes.
 include(GNUInstallDirs)
 
 set(LAYTINT_INSTALLED_PROGRAMS laytint-plot laytint-diff)
@@ -13,7 +14,7 @@ if(TARGET laytint)
   list(APPEND LAYTINT_INSTALLED_PROGRAMS laytint)
 endif()
 # The programs with a bash completion.
-set(LAYTINT_COMPLETED_PROGRAMS laytint-plot)
+set(LAYTINT_COMPLETED_PROGRAMS laytint-plot laytint-diff)
 
 install(TARGETS ${LAYTINT_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -25,8 +26,8 @@ foreach(program IN LISTS LAYTINT_INSTALLED_PROGRAMS)
 endforeach()
 
 foreach(program IN LISTS LAYTINT_COMPLETED_PROGRAMS)
-  install(FILES data/bash-completion/${program}
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  install(FILES data/bash-completion/laytint-plot
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${program})
 endforeach()
 
 # The window's place on the desktop: its entry, the design files' MIME type it opens, its icon.

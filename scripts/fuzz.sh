@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the libFuzzer targets of fuzz/ against the corpus of tests/data/corpus.
 #
-#   scripts/fuzz.sh [TARGET|all] [SECONDS]   fuzz one target (save, scan, number) or all three in
-#                                            turn, SECONDS each (default 60)
+#   scripts/fuzz.sh [TARGET|all] [SECONDS]   fuzz one target (save, scan, number, diff) or all
+#                                            in turn, SECONDS each (default 60)
 #   scripts/fuzz.sh merge                    minimise what the runs found and write it back into
 #                                            tests/data/corpus/fuzz (designs only, see README there)
 #   scripts/fuzz.sh replay FILE...           run the targets once over the given inputs
@@ -19,7 +19,7 @@ root=$(pwd)
 work=${FUZZ_DIR:-${TMPDIR:-/tmp}/laytint-fuzz}
 corpus_src=$root/tests/data/corpus
 max_len=4096
-targets_all=(save scan number)
+targets_all=(save scan number diff)
 # A short quarantine keeps freed memory warm: each input frees what it allocated long before
 # 16 MiB more come by, and the fuzzer runs about twice as fast as with the default 256 MiB.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
@@ -29,7 +29,8 @@ binary() { echo "$root/build-fuzz/fuzz/${1}_fuzz"; }
 build() {
   bash scripts/install-deps.sh --fuzz
   if [ ! -f build-fuzz/build.ninja ]; then cmake --preset fuzz >/dev/null; fi
-  cmake --build build-fuzz -j 2 --target save_fuzz scan_pieces_fuzz number_fuzz laytint-plot
+  cmake --build build-fuzz -j 2 --target save_fuzz scan_pieces_fuzz number_fuzz diff_fuzz \
+    laytint-plot
 }
 
 # The fuzz target of a short name.
@@ -38,7 +39,8 @@ target_of() {
     save) echo save ;;
     scan) echo scan_pieces ;;
     number) echo number ;;
-    *) echo "fuzz.sh: unknown target '$1' (save, scan, number)" >&2; exit 2 ;;
+    diff) echo diff ;;
+    *) echo "fuzz.sh: unknown target '$1' (save, scan, number, diff)" >&2; exit 2 ;;
   esac
 }
 
@@ -49,10 +51,19 @@ designs() {
 
 # Writes the bytes given as octal escapes ("\010\001") and then the file `$2` to `$3`.
 prefixed() { { printf "$1"; cat "$2"; } >"$3"; }
+# Writes the choice byte `$1` (an octal escape), the length of the file `$2` in two bytes (low
+# first), then the files `$2` and `$3`, to `$4`.
+paired() {
+  local length
+  length=$(stat -c %s "$2")
+  { printf "$1\\$(printf '%03o' $((length & 255)))\\$(printf '%03o' $((length >> 8 & 255)))"
+    cat "$2" "$3"; } >"$4"
+}
 
 # Seeds for each target from the corpus designs: the save with a few sets of choices in front
 # (see the byte layout at the top of fuzz/save_fuzz.cpp), the scan with no cut and with cuts, the
-# number readers with the designs' distinct fields.
+# number readers with the designs' distinct fields, the comparison with pairs of designs (a
+# design and itself, a design and the next one; fuzz/diff_fuzz.cpp).
 seed() {
   local t=$1 dir=$work/seed/$1
   rm -rf "$dir"
@@ -73,6 +84,16 @@ seed() {
         n=$((n + 1))
         prefixed '\010' "$f" "$dir/$n-single"
         prefixed '\012\100\000\200\000' "$f" "$dir/$n-two-cuts"
+      done < <(designs)
+      ;;
+    diff)
+      local previous=
+      while IFS= read -r f; do
+        n=$((n + 1))
+        paired '\000' "$f" "$f" "$dir/$n-itself"
+        paired '\001' "$f" "$f" "$dir/$n-itself-aligned"
+        [ -z "$previous" ] || paired '\004' "$previous" "$f" "$dir/$n-after-previous-pads"
+        previous=$f
       done < <(designs)
       ;;
     number)

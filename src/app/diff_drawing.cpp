@@ -198,7 +198,7 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
     Canvas& canvas = *pages[p].canvas;
     if (p > 0) {
       DrawKey(canvas, key);
-      if (drawing.ruler) DrawRuler(canvas, page, drawing.scale);
+      if (drawing.ruler) DrawRuler(canvas, page, drawing.scale, drawing.scale);
     }
     WriteTitleBlock(canvas, plans[p].name + ": " + designs2, drawing.mirror, drawing.scale,
                     page.paperLabel);

@@ -42,20 +42,25 @@ DiffOutcome RunDiffJob(const DiffJob& job) {
     if (at == layers.end()) layers.emplace_back(kOutlineLayer);
   }
 
-  // Each design is opened once: its load and its read go through that one file.
+  // Each design is opened once: its load and its read go through that one file. The two are
+  // loaded and read at once, a thread each; the progress counts both reads of each.
   DesignRead reads[2];
   reads[0].source = job.oldDesign.Opened();
   reads[1].source = job.newDesign.Opened();
-  std::uint64_t total = 0;
-  for (DesignRead& read : reads) {
-    read.design = LoadDesign(read.source);
-    if (const auto stamp = StampOf(read.source)) total += stamp->size;
+  std::uint64_t sizes[2] = {};
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (const auto stamp = StampOf(reads[i].source)) sizes[i] = stamp->size;
   }
-  RangesInOrder ranges(2, job.progress, total);
+  RangesInOrder ranges(2, job.progress, 2 * (sizes[0] + sizes[1]));
   const std::vector<std::exception_ptr> failures = ranges.Run([&](std::size_t range) {
     DesignRead& read = reads[range];
+    read.design = LoadDesign(read.source, {}, [&ranges, range](std::uint64_t done, std::uint64_t) {
+      ranges.Report(range, done);
+    });
     CollectElements(read.design, read.source, layers, read.elements,
-                    [&ranges, range](std::uint64_t done) { ranges.Report(range, done); });
+                    [&ranges, &sizes, range](std::uint64_t done) {
+                      ranges.Report(range, sizes[range] + done);
+                    });
   });
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);

@@ -91,7 +91,7 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
   const JobDesign loaded = LoadJobDesign(job);
   const DesignInUse& design = loaded.Design();
 
-  const PageSetup pageSetup = SetUpPage(design.extents, options.scale);
+  const PageSetup pageSetup = SetUpPage(design.extents, options.DrawingScale());
   const std::string outputPath = JobOutputPath(job, design);
   if (!pageSetup.FitsReaders()) {
     throw PageTooLargeError(design.path.designPath, pageSetup.widthPt, pageSetup.heightPt,

@@ -48,6 +48,7 @@ HtmlFacts ViewerFacts(const PlotOptions& options, const PageSetup& page,
   facts.date = DesignDate(design.Source());
   facts.caption = TitleCaption(options.nameSuffix, options.mirror, options.scale, page.paperLabel);
   facts.scale = options.scale;
+  facts.pointsPerMm = options.PointsPerMm();
   facts.mirror = options.mirror;
   facts.layers = options.layers;
   return facts;
@@ -60,7 +61,7 @@ PlotOutputs::PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans,
                          const std::string& outputPath)
     : job_(job), design_(design) {
   const PlotOptions& options = job.options;
-  const CanvasStyle style{options.scale, options.mirror, options.Solid()};
+  const CanvasStyle style{options.DrawingScale(), options.mirror, options.Solid()};
   const DesignSource& source = design.Source();
   const bool toDescriptor = job.outputDescriptor >= 0;
   const auto checkNotDesign = [&](const std::string& path) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "util/units.h"
+
 namespace laytint {
 
 enum class Display {
@@ -47,10 +49,20 @@ struct PlotOptions {
   bool legend = false;  // a key of the layer or net colours in the lower left (none in black)
   double singleLineWidthMm = 0.0001;  // outline display: narrower tracks are single lines
   double scale = 1;                   // above 0 and at most kMaxScale
+  // A millimetre of board maps to 72/25.4 points (a 100 % print measures true) instead of the
+  // drawing's own 2.84; captions still state `scale`.
+  bool exactScale = false;
   std::string nameSuffix = "FILE";    // the output is named <design base>_<suffix>.PDF (UTF-8)
   Pages pages = Pages::Single;
 
   bool Solid() const { return display == Display::Solid; }
+  // Points per millimetre of board at scale 1.
+  double PointsPerMm() const { return exactScale ? kTruePointsPerMm : kPointsPerMm; }
+  // The factor the mapping applies to the drawing's own 2.84 points per mm: `scale`, or with
+  // `exactScale` the scale that turns 2.84 into 72/25.4.
+  double DrawingScale() const {
+    return exactScale ? scale * (kTruePointsPerMm / kPointsPerMm) : scale;
+  }
 };
 
 }  // namespace laytint

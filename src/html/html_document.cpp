@@ -180,7 +180,7 @@ std::vector<std::string> HtmlDocument::Finish(const std::function<void()>& check
   out += ",\"mirrorOffset\":";
   AppendNumber(out, page_.mirrorOffset);
   out += ",\"pointsPerMm\":";
-  AppendNumber(out, kPointsPerMm);
+  AppendNumber(out, facts_.pointsPerMm);
   out += ",\"sheet\":";
   AppendJsonString(out, page_.paperLabel);
   out += "},\"layers\":[";

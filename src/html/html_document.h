@@ -25,6 +25,7 @@ struct HtmlFacts {
   std::string date;     // the design's last change, YYYY-MM-DD HH:MM (UTC); may be empty
   std::string caption;  // the title block's caption: suffix, view, scale, sheet
   double scale = 1;
+  double pointsPerMm = kPointsPerMm;  // at scale 1: the drawing's own, or a true millimetre
   bool mirror = false;
   std::vector<std::string> layers;  // the chosen layers, in drawing order
 };

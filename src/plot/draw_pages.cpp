@@ -178,11 +178,13 @@ bool DrawPageExtras(const PageDraw& page, const PageDrawing& drawing) {
   bool keyDrawn = true;
   if (page.plan.densityMap && drawing.density != nullptr) {
     page.canvas.BeginGroup(kDensityGroup);
-    DrawRatsDensity(*drawing.density, page.canvas, *drawing.page, options.scale, options.mirror,
-                    *drawing.random);
+    DrawRatsDensity(*drawing.density, page.canvas, *drawing.page, options.DrawingScale(),
+                    options.mirror, *drawing.random);
   }
   page.canvas.BeginGroup(kPageMarksGroup);
-  if (options.ruler) DrawRuler(page.canvas, *drawing.page, options.scale);
+  if (options.ruler) {
+    DrawRuler(page.canvas, *drawing.page, options.DrawingScale(), options.scale);
+  }
   if (options.legend) {
     switch (options.colouring) {
       case Colouring::LayerColours:

@@ -45,7 +45,7 @@ std::string RulerCaption(int lengthMm, double scale) {
   return caption;
 }
 
-void DrawRuler(Canvas& canvas, const PageSetup& page, double scale) {
+void DrawRuler(Canvas& canvas, const PageSetup& page, double scale, double captionScale) {
   const int lengthMm = RulerLengthMm(page.widthPt, scale);
   const double right = CutToHundredths(page.widthPt - kRightMarginPt);
   const double left = right - RulerLengthPt(lengthMm, scale);
@@ -69,7 +69,7 @@ void DrawRuler(Canvas& canvas, const PageSetup& page, double scale) {
   canvas.FillPolygon(outline, kBlackColour);
 
   // Centred over the bar, but never beyond its right end (a short bar at a small scale).
-  const std::string caption = RulerCaption(lengthMm, scale);
+  const std::string caption = RulerCaption(lengthMm, captionScale);
   const double captionPt = static_cast<double>(caption.size()) * kCaptionCharEm * kCaptionSizePt;
   const double captionX = std::min(middle - captionPt / 2, right - captionPt);
   canvas.DrawText({CutToHundredths(captionX), y + kEndTickPt + kCaptionGapPt}, kCaptionSizePt,

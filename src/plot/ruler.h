@@ -21,7 +21,8 @@ std::string RulerCaption(int lengthMm, double scale);
 // The bar in the lower right corner, its caption above it, in black: one outline of the bar
 // with a tick at each end and one in the middle, the ticks inside the bar's length, so that
 // the outline's left and right edges are the bar's ends. Neither the page offsets nor the
-// mirror move it.
-void DrawRuler(Canvas& canvas, const PageSetup& page, double scale);
+// mirror move it. The bar is drawn at `scale` as the mapping's, its caption states
+// `captionScale` (the user's: they differ where the page maps a true millimetre).
+void DrawRuler(Canvas& canvas, const PageSetup& page, double scale, double captionScale);
 
 }  // namespace laytint

@@ -14,5 +14,7 @@ inline constexpr double kHalfSizeUnit = 5;
 inline constexpr double kDefaultWidth = 500;
 // The drawing's own factor, not 72/25.4: the page and every coordinate use it.
 inline constexpr double kPointsPerMm = 2.84;
+// A true millimetre on paper printed at 100 %: 72 points an inch.
+inline constexpr double kTruePointsPerMm = 72 / 25.4;
 
 }  // namespace laytint

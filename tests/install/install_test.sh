@@ -7,7 +7,7 @@
 #   install_test.sh files     STAGE LIST           the installed files are those of LIST
 #   install_test.sh desktop   STAGE EXAMPLES       the entry, the MIME type, the icon
 #   install_test.sh man       STAGE PROGRAM...     every page renders; every option is in it
-#   install_test.sh complete  STAGE EXAMPLES       the completion of laytint-plot
+#   install_test.sh complete  STAGE EXAMPLES       the completion of laytint-plot, laytint-diff
 #   install_test.sh version   STAGE VERSION PROGRAM...
 #
 # A comparison here that could never fail would prove nothing: the file list and the options
@@ -159,12 +159,12 @@ man_pages() {
 }
 
 # --- complete ----------------------------------------------------------------------------
-# The completion for the words given, the last one being completed, one offer a line. With
-# bash-completion (its own loader finds the script under the stage's share/) or without it
-# (the script sourced alone).
+# The completion of PROGRAM for the words given, the last one being completed, one offer a
+# line. With bash-completion (its own loader finds the script under the stage's share/) or
+# without it (the script sourced alone).
 complete_words() {
-  local mode=$1 stage=$2 folder=$3
-  shift 3
+  local mode=$1 stage=$2 folder=$3 program=$4
+  shift 4
   local words
   printf -v words '%q ' "$@"
   # shellcheck disable=SC2016  # the script is for the inner bash
@@ -172,38 +172,36 @@ complete_words() {
     cd "$FOLDER"
     if [[ $MODE == bash-completion ]]; then
       source /usr/share/bash-completion/bash_completion
-      __load_completion laytint-plot || exit 3
-      function=$(complete -p laytint-plot | sed -n "s/.*-F \([^ ]*\) .*/\1/p")
+      __load_completion "$PROGRAM" || exit 3
     else
-      source "$STAGE/usr/share/bash-completion/completions/laytint-plot"
-      function=_laytint_plot
+      source "$STAGE/usr/share/bash-completion/completions/$PROGRAM"
     fi
+    function=$(complete -p "$PROGRAM" | sed -n "s/.*-F \([^ ]*\) .*/\1/p")
     COMP_WORDS=('"$words"')
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     COMP_LINE="${COMP_WORDS[*]}"
     COMP_POINT=${#COMP_LINE}
-    "$function" laytint-plot "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    "$function" "$PROGRAM" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
     printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort'
-  MODE=$mode STAGE=$stage FOLDER=$folder \
+  MODE=$mode STAGE=$stage FOLDER=$folder PROGRAM=$program \
     XDG_DATA_DIRS=$stage/usr/share BASH_COMPLETION_USER_DIR=$work/none bash -c "$script"
 }
 
 complete_check() {
   local stage=$1 examples=$2
-  local script=$stage/usr/share/bash-completion/completions/laytint-plot
-  bash -n "$script" || fail "the completion script is no valid bash"
+  local program
+  for program in laytint-plot laytint-diff; do
+    bash -n "$stage/usr/share/bash-completion/completions/$program" ||
+      fail "the completion script of $program is no valid bash"
+  done
 
   local folder=$work/designs
   mkdir -p "$folder/boards"
   cp "$examples/sample.ORV" "$folder/"
   touch "$folder/lower.orv" "$folder/with space.ORV" "$folder/sample_FILE.PDF" "$folder/notes.txt"
 
-  # Every option of --help is offered after "-", and no other.
-  "$stage/usr/bin/laytint-plot" --help | sed -n 's/^  \(-[^ ]*\).*/\1/p' | tr ',' '\n' |
-    LC_ALL=C sort >"$work/help-options"
-
   # Cases: the words (the last completed; "" is an empty word) | the offers, space-separated.
-  local cases=(
+  local plot_cases=(
     '--lay|--layer-colours --layers'
     '--layers TOP1,BO|TOP1,BOT1 TOP1,BOT10 TOP1,BOT11 TOP1,BOT12 TOP1,BOT13 TOP1,BOT14 TOP1,BOT2 TOP1,BOT3 TOP1,BOT4 TOP1,BOT5 TOP1,BOT6 TOP1,BOT7 TOP1,BOT8 TOP1,BOT9'
     '--layers TOP1,BOT1,BOT1|TOP1,BOT1,BOT10 TOP1,BOT1,BOT11 TOP1,BOT1,BOT12 TOP1,BOT1,BOT13 TOP1,BOT1,BOT14'
@@ -217,22 +215,38 @@ complete_check() {
     '--quiet ""|boards lower.orv sample.ORV with space.ORV'
     '-q s|sample.ORV'
   )
+  local diff_cases=(
+    '--al|--align'
+    '--align ""|none outline'
+    '--palette = c|colour-blind'
+    '--format ""|pdf svg'
+    '--layers OUTLB,TOP1|OUTLB,TOP1 OUTLB,TOP10 OUTLB,TOP11 OUTLB,TOP12 OUTLB,TOP13 OUTLB,TOP14'
+    '--json n|notes.txt'
+    'sample.ORV ""|boards lower.orv sample.ORV with space.ORV'
+  )
   local modes=(alone)
   [[ -f /usr/share/bash-completion/bash_completion ]] && modes+=(bash-completion)
   local mode entry words offers got
-  for mode in "${modes[@]}"; do
-    complete_words "$mode" "$stage" "$folder" laytint-plot - >"$work/offered" ||
-      fail "[$mode] the completion fails"
-    diff -u --label '--help' --label offered "$work/help-options" "$work/offered" ||
-      fail "[$mode] the options offered are not those of --help"
-    for entry in "${cases[@]}"; do
-      words=${entry%%|*}
-      offers=${entry#*|}
-      eval "set -- $words"
-      got=$(complete_words "$mode" "$stage" "$folder" laytint-plot "$@" | paste -sd ' ')
-      [[ $got == "$offers" ]] ||
-        fail "[$mode] laytint-plot $words<TAB>: offered '$got', expected '$offers'"
+  for program in laytint-plot laytint-diff; do
+    # Every option of --help is offered after "-", and no other.
+    "$stage/usr/bin/$program" --help | sed -n 's/^  \(-[^ ]*\).*/\1/p' | tr ',' '\n' |
+      LC_ALL=C sort >"$work/help-options"
+    local -n cases=${program#laytint-}_cases
+    for mode in "${modes[@]}"; do
+      complete_words "$mode" "$stage" "$folder" "$program" - >"$work/offered" ||
+        fail "[$mode] the completion of $program fails"
+      diff -u --label "$program --help" --label offered "$work/help-options" "$work/offered" ||
+        fail "[$mode] the options offered are not those of $program --help"
+      for entry in "${cases[@]}"; do
+        words=${entry%%|*}
+        offers=${entry#*|}
+        eval "set -- $words"
+        got=$(complete_words "$mode" "$stage" "$folder" "$program" "$@" | paste -sd ' ')
+        [[ $got == "$offers" ]] ||
+          fail "[$mode] $program $words<TAB>: offered '$got', expected '$offers'"
+      done
     done
+    unset -n cases
   done
   echo "completion checked: ${modes[*]}"
 }

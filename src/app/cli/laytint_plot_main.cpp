@@ -9,11 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "app/cli/interrupt.h"
 #include "app/cli/plot_command.h"
-#include "app/cli/progress_bar.h"
 #include "app/design_info.h"
+#include "app/interrupt.h"
 #include "app/plot_job.h"
+#include "app/progress_bar.h"
 #include "draw/page_setup.h"
 #include "util/errors.h"
 #include "util/messages.h"
@@ -46,7 +46,8 @@ int PlotDesign(const std::string& path, const PlotCommand& command, ProgressBar&
     const JobDesign loaded = LoadJobDesign(job);
     bar.Finish();
     const DesignInUse& design = loaded.Design();
-    std::fputs(DescribeDesign(design, SetUpPage(design.extents, job.options.scale)).c_str(), stdout);
+    const PageSetup page = SetUpPage(design.extents, job.options.DrawingScale());
+    std::fputs(DescribeDesign(design, page).c_str(), stdout);
     return kExitWritten;
   }
   job.stepStarted = [&bar, &path](JobStep step) { bar.Phase(StepLabel(step), path); };

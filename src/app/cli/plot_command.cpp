@@ -92,6 +92,9 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
   app.add_option("--scale", scale, "scale of the drawing, above 0 and at most 10")
       ->check(CLI::Validator(CheckScale, "NUMBER", "scale"))
       ->capture_default_str();
+  app.add_flag("--exact-scale", command.job.options.exactScale,
+               "1 mm of board maps to 72/25.4 points, so that a print at 100 % measures true "
+               "(default: the drawing's own 2.84 points per mm, 0.19 % larger)");
   app.add_option("--width", width, "single-line width in mm (outline display)")
       ->check(CLI::Validator(CheckPlainDecimal, "NUMBER", "width"))
       ->capture_default_str();

@@ -73,6 +73,7 @@ std::optional<DiffCommand> ParseDiffCommand(int argc, char** argv, int& exitCode
   app.add_flag("--mirror", drawing.mirror, "mirror image, bottom view");
   app.add_option("--scale", scale, "scale of the drawing, above 0 and at most 10")
       ->capture_default_str();
+  app.add_flag("-q,--quiet", command.quiet, "no progress bar");
 
   try {
     app.parse(argc, argv);

@@ -21,6 +21,7 @@ struct DiffCommand {
   std::string newName;
   std::string jsonPath;  // empty: none; "-": standard output
   bool summaryOnly = false;
+  bool quiet = false;  // no progress bar
 };
 
 // Parses argv. On --help, --version or an error it has printed what it has to and sets

@@ -1,6 +1,8 @@
 // laytint-diff: compares two revisions of a design. Gathers the choices from the command line,
 // runs the core's comparison and turns the outcome into a summary and an exit status as
 // diff(1)'s: 0 no drawing changed, 1 changes found, 2 trouble.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <exception>
@@ -9,6 +11,8 @@
 
 #include "app/diff/diff_command.h"
 #include "app/diff_job.h"
+#include "app/interrupt.h"
+#include "app/progress_bar.h"
 #include "diff/diff_report.h"
 #include "draw/save_files.h"
 #include "util/errors.h"
@@ -25,7 +29,11 @@ int Compare(const DiffCommand& command) {
       if (IsSameFile(command.jsonPath, design)) throw OutputIsDesignError(command.jsonPath, design);
     }
   }
-  const DiffOutcome outcome = RunDiffJob(command.job);
+  DiffJob job = command.job;
+  ProgressBar bar(!command.quiet && ::isatty(STDERR_FILENO) == 1);
+  job.progress = Interruptible(bar.Phase("compare", command.newName));
+  const DiffOutcome outcome = RunDiffJob(job);
+  bar.Finish();
   DiffSummary summary{
       command.oldName,
       command.newName,
@@ -66,6 +74,9 @@ int main(int argc, char** argv) {
   int exitCode = kExitSame;
   const std::optional<DiffCommand> command = ParseDiffCommand(argc, argv, exitCode);
   if (!command) return exitCode == kExitTrouble ? exitCode : CheckStandardOutput(exitCode);
+  // Ctrl-C stops the comparison at its next progress report; a drawing being saved leaves
+  // nothing behind.
+  CatchInterrupts();
   try {
     exitCode = Compare(*command);
   } catch (const LaytintError& error) {

@@ -1,4 +1,4 @@
-// Ctrl-C during a save of laytint-plot: the run stops, nothing is left behind.
+// Ctrl-C during the work of a command-line program: the run stops, nothing is left behind.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/scratch_dir.h"
 
@@ -24,41 +25,71 @@ std::size_t FileCount(const std::string& folder) {
   return count;
 }
 
-TEST(PlotCommandInterrupt, AnInterruptedSaveLeavesNoWorkFileAndNoOutput) {
-  testing::ScratchDir folder;
-  const std::string design = folder.Path() + "/big.ORV";
-  {
-    // Enough outline records that the save is still running when the signal arrives.
-    std::ofstream out(design, std::ios::binary);
-    out << "HEADER\r\n#DATA\r\n";
-    for (int i = 0; i < 3000000; ++i) {
-      out << "LINE 16 0 0 1 200 300 0 " << i % 90000 << " 1000 " << (i % 90000) + 500
-          << " 2000\r\n";
-    }
-    out << "#RATS\r\n";
+// Enough outline records that the work is still running when the signal arrives; `last`
+// tells the designs apart.
+void WriteBigDesign(const std::string& path, int lines, int last) {
+  std::ofstream out(path, std::ios::binary);
+  out << "HEADER\r\n#DATA\r\n";
+  for (int i = 0; i < lines; ++i) {
+    out << "LINE 16 0 0 1 200 300 0 " << i % 90000 << " 1000 " << (i % 90000) + 500
+        << " 2000\r\n";
   }
-  const std::string output = folder.Path() + "/big_FILE.PDF";
-  std::string exe = LAYTINT_PLOT_EXE;
-  std::string quiet = "-q";
-  char* argv[] = {exe.data(), quiet.data(), const_cast<char*>(design.c_str()), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
+  out << "LINE 16 0 0 1 200 300 0 0 0 " << last << " 0\r\n#RATS\r\n";
+}
 
-  // Wait for the save's first work file, then interrupt.
+struct InterruptCase {
+  const char* name;
+  const char* program;
+  std::vector<std::string> designs;  // written in the scratch folder
+  int lines;
+  const char* output;  // what the run would have written
+  int exitCode;        // of an interrupted run
+};
+
+void PrintTo(const InterruptCase& row, std::ostream* out) { *out << row.name; }
+
+class Interrupt : public ::testing::TestWithParam<InterruptCase> {};
+
+TEST_P(Interrupt, LeavesNoWorkFileAndNoOutput) {
+  const InterruptCase& c = GetParam();
+  testing::ScratchDir folder;
+  std::vector<std::string> args{c.program, "-q"};
+  int last = 0;
+  for (const std::string& design : c.designs) {
+    args.push_back(folder.Path(design));
+    WriteBigDesign(args.back(), c.lines, ++last);
+  }
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, c.program, nullptr, nullptr, argv.data(), environ), 0);
+
+  // Wait for the drawing's first work file, then interrupt.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (FileCount(folder.Path()) == 1 && std::chrono::steady_clock::now() < deadline) {
+  while (FileCount(folder.Path()) == c.designs.size() &&
+         std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_GT(FileCount(folder.Path()), 1u) << "the save never started";
+  ASSERT_GT(FileCount(folder.Path()), c.designs.size()) << "the drawing never started";
   ::kill(pid, SIGINT);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
 
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal instead of stopping the save";
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_FALSE(std::filesystem::exists(output));
-  EXPECT_EQ(FileCount(folder.Path()), 1u) << "a work file was left behind";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal instead of stopping the work";
+  EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path(c.output)));
+  EXPECT_EQ(FileCount(folder.Path()), c.designs.size()) << "a work file was left behind";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, Interrupt,
+    ::testing::Values(InterruptCase{"Plot", LAYTINT_PLOT_EXE, {"big.ORV"}, 3000000,
+                                    "big_FILE.PDF", 1},
+                      // Two revisions that differ in one record: a drawing to make.
+                      InterruptCase{"Diff", LAYTINT_DIFF_EXE, {"old.ORV", "new.ORV"}, 1500000,
+                                    "new_DIFF.PDF", 2}),
+    ::testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace laytint

@@ -171,6 +171,7 @@ struct RulerCase {
   double scale;
   int lengthMm;  // worked out by hand from the sheet's width
   const char* caption;
+  bool exact = false;  // --exact-scale: a true millimetre, 72/25.4 points
 };
 
 void PrintTo(const RulerCase& row, std::ostream* out) { *out << row.name; }
@@ -191,13 +192,17 @@ TEST_P(RulerMeasures, BarIsItsLengthOfBoardAsTheDrawingMapsIt) {
 
   const auto [left, right] = BarEnds(drawn);
   const double barPt = right - left;
+  const double pointsPerMm = c.exact ? kTruePointsPerMm : kDrawingPointsPerMm;
+  const double otherPointsPerMm = c.exact ? kDrawingPointsPerMm : kTruePointsPerMm;
   // The ends are written to 0.01 point, as every coordinate of the drawing is.
-  EXPECT_NEAR(barPt, c.lengthMm * c.scale * kDrawingPointsPerMm, 0.0101);
+  EXPECT_NEAR(barPt, c.lengthMm * c.scale * pointsPerMm, 0.0101);
   // The comparison sees the difference of the two factors: 0.16 point at the least here.
-  EXPECT_GT(std::abs(barPt - c.lengthMm * c.scale * kTruePointsPerMm), 0.1);
-  // Against the board drawn beside it: the bar, in millimetres of the outline's edge.
+  EXPECT_GT(std::abs(barPt - c.lengthMm * c.scale * otherPointsPerMm), 0.1);
+  // The board's outline maps as the bar does.
   const double edgePt = LongestHorizontalLine(drawn);
   ASSERT_GT(edgePt, 0);
+  EXPECT_NEAR(edgePt, kOutlineEdgeMm * c.scale * pointsPerMm, 0.0101);
+  // Against the board drawn beside it: the bar, in millimetres of the outline's edge.
   EXPECT_NEAR(barPt / edgePt * kOutlineEdgeMm, c.lengthMm, 0.02);
   EXPECT_NE(std::find(drawn.texts.begin(), drawn.texts.end(), c.caption), drawn.texts.end());
 }
@@ -212,7 +217,18 @@ INSTANTIATE_TEST_SUITE_P(Pages, RulerMeasures,
                              // Beyond A0: 10 x the board's 110 mm and the margins, a fifth of 3324.
                              RulerCase{"Oversize", "", 10, 20, "20 mm \\(1000%\\)"},
                              RulerCase{"Svg", "--format svg", 1, 50, "50 mm (100%)"},
-                             RulerCase{"SvgTwoAndAHalf", "--format svg", 2.5, 20, "20 mm (250%)"}),
+                             RulerCase{"SvgTwoAndAHalf", "--format svg", 2.5, 20, "20 mm (250%)"},
+                             // A true millimetre: the captions keep the scale asked for.
+                             RulerCase{"ExactFullSize", "--exact-scale", 1, 50,
+                                       "50 mm \\(100%\\)", true},
+                             RulerCase{"ExactMirrored", "--exact-scale --mirror", 1, 50,
+                                       "50 mm \\(100%\\)", true},
+                             RulerCase{"ExactTwoAndAHalf", "--exact-scale", 2.5, 20,
+                                       "20 mm \\(250%\\)", true},
+                             RulerCase{"ExactOversize", "--exact-scale", 10, 20,
+                                       "20 mm \\(1000%\\)", true},
+                             RulerCase{"ExactSvg", "--exact-scale --format svg", 1, 50,
+                                       "50 mm (100%)", true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 struct PixelCase {
@@ -220,6 +236,7 @@ struct PixelCase {
   double scale;
   int dpi;
   int lengthMm;
+  bool exact = false;
 };
 
 void PrintTo(const PixelCase& row, std::ostream* out) { *out << row.name; }
@@ -229,8 +246,8 @@ class RulerPixels : public RulerTest, public ::testing::WithParamInterface<Pixel
 TEST_P(RulerPixels, RenderedBarIsAsLongAsItsLengthOnPaper) {
   const PixelCase& c = GetParam();
   const std::string pdf = folder_.Path("out.PDF");
-  ASSERT_EQ(Plot("--layers OUTLB --ruler --no-title --scale " + std::to_string(c.scale) + " -o " +
-                 Quote(pdf) + " " + Sample())
+  ASSERT_EQ(Plot("--layers OUTLB --ruler --no-title --scale " + std::to_string(c.scale) +
+                 (c.exact ? " --exact-scale" : "") + " -o " + Quote(pdf) + " " + Sample())
                 .exitCode,
             0);
   const CommandResult render = RunCommand("pdftoppm -r " + std::to_string(c.dpi) + " " +
@@ -249,14 +266,19 @@ TEST_P(RulerPixels, RenderedBarIsAsLongAsItsLengthOnPaper) {
       longest = std::max(longest, run);
     }
   }
-  const double expected = c.lengthMm * c.scale * kDrawingPointsPerMm * c.dpi / 72;
+  const double pointsPerMm = c.exact ? kTruePointsPerMm : kDrawingPointsPerMm;
+  const double expected = c.lengthMm * c.scale * pointsPerMm * c.dpi / 72;
   EXPECT_NEAR(longest, expected, 1) << "scale " << c.scale << " at " << c.dpi << " dpi";
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, RulerPixels,
                          ::testing::Values(PixelCase{"FullSizeAt100Dpi", 1, 100, 50},
                                            PixelCase{"FullSizeAt150Dpi", 1, 150, 50},
-                                           PixelCase{"ThreeTenthsAt150Dpi", 0.3, 150, 100}),
+                                           PixelCase{"ThreeTenthsAt150Dpi", 0.3, 150, 100},
+                                           // 50 mm at 600 dpi: 1181.1 pixels, 2.2 fewer
+                                           // than the drawing's own millimetres give.
+                                           PixelCase{"ExactAt600Dpi", 1, 600, 50, true},
+                                           PixelCase{"OwnAt600Dpi", 1, 600, 50}),
                          ::testing::PrintToStringParamName());
 
 // "N12". (Built by appending: GCC 12 warns falsely about "N" + std::to_string.)

@@ -1,11 +1,11 @@
-#include "app/cli/interrupt.h"
+#include "app/interrupt.h"
 
 #include <csignal>
 #include <utility>
 
 #include "util/errors.h"
 
-namespace laytint::cli {
+namespace laytint {
 
 namespace {
 
@@ -32,4 +32,4 @@ ProgressFn Interruptible(ProgressFn progress) {
   };
 }
 
-}  // namespace laytint::cli
+}  // namespace laytint

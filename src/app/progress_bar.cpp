@@ -1,11 +1,11 @@
-#include "app/cli/progress_bar.h"
+#include "app/progress_bar.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 
-namespace laytint::cli {
+namespace laytint {
 
 namespace {
 constexpr int kBarCells = 30;
@@ -47,4 +47,4 @@ void ProgressBar::Finish() {
   lastPercent_ = -1;
 }
 
-}  // namespace laytint::cli
+}  // namespace laytint

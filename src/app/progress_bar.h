@@ -1,11 +1,11 @@
 #pragma once
-// A one-line progress bar on stderr for laytint-plot, drawn only on a terminal.
+// A one-line progress bar on stderr for the command-line programs, drawn only on a terminal.
 #include <cstdint>
 #include <string>
 
 #include "util/progress.h"
 
-namespace laytint::cli {
+namespace laytint {
 
 class ProgressBar {
  public:
@@ -29,4 +29,4 @@ class ProgressBar {
   std::string caption_;
 };
 
-}  // namespace laytint::cli
+}  // namespace laytint
