@@ -43,7 +43,8 @@ DiffOutcome RunDiffJob(const DiffJob& job) {
   }
 
   // Each design is opened once: its load and its read go through that one file. The two are
-  // loaded and read at once, a thread each; the progress counts both reads of each.
+  // loaded, read and (where no alignment is to be found first) keyed at once, a thread each;
+  // the progress counts both reads of each.
   DesignRead reads[2];
   reads[0].source = job.oldDesign.Opened();
   reads[1].source = job.newDesign.Opened();
@@ -61,6 +62,7 @@ DiffOutcome RunDiffJob(const DiffJob& job) {
                     [&ranges, &sizes, range](std::uint64_t done) {
                       ranges.Report(range, sizes[range] + done);
                     });
+    if (job.alignment == DiffAlignment::None) KeyElements(read.elements);
   });
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
@@ -83,7 +85,9 @@ DiffOutcome RunDiffJob(const DiffJob& job) {
   }
   outcome.passNames.emplace_back(kHolesPassName);
   outcome.comparison =
-      CompareElements(reads[0].elements, reads[1].elements, passCount, outcome.offset);
+      job.alignment == DiffAlignment::None
+          ? CompareKeyedElements(reads[0].elements, reads[1].elements, passCount)
+          : CompareElements(reads[0].elements, reads[1].elements, passCount, outcome.offset);
   outcome.oldDesign = std::move(reads[0].design);
   outcome.newDesign = std::move(reads[1].design);
   if (job.drawing.enabled) {

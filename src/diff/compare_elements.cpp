@@ -13,15 +13,6 @@ std::uint64_t ElementKey(const DrawnElement& element, const DesignOffset& offset
   return DrawingKey(element.shape, element.x + offset.dx, element.y + offset.dy);
 }
 
-void Keyed(std::vector<DrawnElement>& elements, const DesignOffset& offset) {
-  for (DrawnElement& element : elements) element.shape = ElementKey(element, offset);
-  // A lambda, not a function pointer, so that the comparison is inlined: the sort is a good
-  // part of a large comparison.
-  std::sort(elements.begin(), elements.end(), [](const DrawnElement& a, const DrawnElement& b) {
-    return std::tie(a.pass, a.shape, a.net) < std::tie(b.pass, b.shape, b.net);
-  });
-}
-
 // Nets with a count each, in net order.
 struct NetCount {
   std::uint64_t net;
@@ -142,11 +133,26 @@ bool ElementComparison::Identical() const {
                       [](const ChangeCounts& counts) { return counts.Changed(); });
 }
 
+void KeyElements(std::vector<DrawnElement>& elements, const DesignOffset& offset) {
+  for (DrawnElement& element : elements) element.shape = ElementKey(element, offset);
+  // A lambda, not a function pointer, so that the comparison is inlined: the sort is a good
+  // part of a large comparison.
+  std::sort(elements.begin(), elements.end(), [](const DrawnElement& a, const DrawnElement& b) {
+    return std::tie(a.pass, a.shape, a.net) < std::tie(b.pass, b.shape, b.net);
+  });
+}
+
 ElementComparison CompareElements(std::vector<DrawnElement>& oldElements,
                                   std::vector<DrawnElement>& newElements, std::size_t passCount,
                                   const DesignOffset& offset) {
-  Keyed(oldElements, offset);
-  Keyed(newElements, {});
+  KeyElements(oldElements, offset);
+  KeyElements(newElements, {});
+  return CompareKeyedElements(oldElements, newElements, passCount);
+}
+
+ElementComparison CompareKeyedElements(const std::vector<DrawnElement>& oldElements,
+                                       const std::vector<DrawnElement>& newElements,
+                                       std::size_t passCount) {
   ElementComparison comparison;
   comparison.passes.resize(passCount);
   std::vector<NetCount> oldLeft;

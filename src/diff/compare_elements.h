@@ -74,10 +74,20 @@ std::uint64_t DrawingKey(std::uint64_t shape, std::int64_t x, std::int64_t y);
 std::uint64_t ChangedDrawingKey(std::uint32_t pass, std::uint64_t drawingKey);
 
 // Compares `oldElements` (moved by `offset`) with `newElements`, over `passCount` passes. Both
-// vectors are reordered and their shapes replaced by the drawings' keys.
+// vectors are keyed (KeyElements) on the way.
 ElementComparison CompareElements(std::vector<DrawnElement>& oldElements,
                                   std::vector<DrawnElement>& newElements, std::size_t passCount,
                                   const DesignOffset& offset = {});
+
+// Makes one side ready to compare: each element's shape replaced by its drawing's key with the
+// element moved by `offset`, then the elements sorted by pass, key and net. Each side can be
+// keyed on a thread of its own.
+void KeyElements(std::vector<DrawnElement>& elements, const DesignOffset& offset = {});
+
+// Compares two sides keyed by KeyElements (the old one with the offset the comparison is for).
+ElementComparison CompareKeyedElements(const std::vector<DrawnElement>& oldElements,
+                                       const std::vector<DrawnElement>& newElements,
+                                       std::size_t passCount);
 
 // The offset that maps the old design's elements of pass `pass` onto the new one's, when one
 // translation does: that of their lower left corners, checked by comparing the pass with it.

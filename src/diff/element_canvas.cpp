@@ -18,7 +18,11 @@ std::int64_t Rounded(double value) {
     return std::numeric_limits<std::int64_t>::min() +
            static_cast<std::int64_t>(DoubleBits(value) >> 8);
   }
-  return std::llround(value);
+  // llround's rounding (halves away from zero) without its library call, a good part of a
+  // large comparison: the difference of a double and its whole part is exact.
+  double whole = std::trunc(value);
+  if (std::fabs(value - whole) >= 0.5) whole += std::copysign(1.0, value);
+  return static_cast<std::int64_t>(whole);
 }
 
 std::uint64_t Bits(std::int64_t value) { return static_cast<std::uint64_t>(value); }
