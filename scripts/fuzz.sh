@@ -95,6 +95,7 @@ seed() {
         [ -z "$previous" ] || paired '\004' "$previous" "$f" "$dir/$n-after-previous-pads"
         previous=$f
       done < <(designs)
+      cp "$corpus_src/diff/"* "$dir/"
       ;;
     number)
       designs | xargs cat | tr ' \r\n' '\n\n\n' | LC_ALL=C sort -u | awk 'NR <= 400' |

@@ -124,12 +124,15 @@ DrawnShape ElementCanvas::Shape() const {
       anyPoint = true;
     }
   }
-  // The calls as a set: a sum of their hashes does not depend on their order.
+  // The calls as a set: a sum of their hashes does not depend on their order. The points are
+  // taken from the lower left one modulo 2^64: a point of a value beyond any output's (kept
+  // apart by Rounded) lies further from a far one than an int64 reaches.
   std::uint64_t sum = 0;
   for (const Call& call : calls_) {
     std::uint64_t hash = MixHash(kShapeSeed + static_cast<std::uint64_t>(call.kind), call.fixed);
     for (std::uint8_t i = 0; i < call.points; ++i) {
-      hash = MixHash(MixHash(hash, Bits(call.px[i] - drawn.x)), Bits(call.py[i] - drawn.y));
+      hash = MixHash(MixHash(hash, Bits(call.px[i]) - Bits(drawn.x)),
+                     Bits(call.py[i]) - Bits(drawn.y));
     }
     sum += hash;
   }
