@@ -186,6 +186,13 @@ bench_mix() {
   echo "== $mix: a page per layer" >&2
   job "--pages per-layer (7 layers, holes)" - 1 "$WORK/pages.pdf" -q --pages per-layer \
     --layers "$CHECK_LAYERS" -o "$WORK/pages.pdf" "$design"
+  # The key placed where it covers nothing: every pass notes its ink. The same save without the
+  # key beside it, for the cost.
+  echo "== $mix: a page per layer in layer colours, with and without the key" >&2
+  job "  the same --layer-colours" - 1 "$WORK/pages.pdf" -q --pages per-layer --layer-colours \
+    --layers "$CHECK_LAYERS" -o "$WORK/pages.pdf" "$design"
+  job "  the same --layer-colours --legend" - 1 "$WORK/pages.pdf" -q --pages per-layer \
+    --layer-colours --legend --layers "$CHECK_LAYERS" -o "$WORK/pages.pdf" "$design"
   echo "== $mix: every layer, holes, density" >&2
   job "all $(tr ',' '\n' <<<"$ALL_LAYERS" | wc -l) layers + holes + density" 2.5 1 "$WORK/all.pdf" -q \
     --layers "$ALL_LAYERS" --holes all --density --seed 1 -o "$WORK/all.pdf" "$design"

@@ -1,12 +1,19 @@
 #!/usr/bin/python3
-"""The HTML viewer on a large design: the file's size, the first frame's time in headless
-Chromium, and the time of a pan and a zoom frame, measured in the page with performance.now().
+"""The HTML viewer on a large design: the file's size, the save's time and peak memory, the
+first frame's time in headless Chromium, and the time of a pan and a zoom frame, measured in the
+page with performance.now().
 
-    bench/viewer_bench.py [BUILD_DIR] [SIZE]     # defaults: build, 20M
+    bench/viewer_bench.py [BUILD_DIR] [SIZE | DESIGN.ORV]     # defaults: build, 20M
 
-Generates a design of SIZE (laytint-gen-design --size), plots it with --format html (every
-layer a window selects, in layer colours, with holes), opens the page from the disk and prints
-one table. The design and the page are made in a temporary folder, removed at the end.
+Generates a design of SIZE (laytint-gen-design --size), or takes the design given, plots it with
+--format html (every layer a window selects, in layer colours, with holes), opens the page from
+the disk and prints one table. What it makes goes in a temporary folder, removed at the end.
+
+The first frame is the whole board drawn, counted from the navigation's start: in a browser
+just started (its first page), then opened again. A pan or zoom frame is what the reader sees
+at once (the bitmaps drawn before, moved or scaled); the sharp drawing of the view follows once
+it rests, a slice at a time: "sharp after" is the time from the change to its end, the rest's
+wait included.
 """
 import os
 import statistics
@@ -21,18 +28,35 @@ from selenium.webdriver.chrome.service import Service
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
 SIZE = sys.argv[2] if len(sys.argv) > 2 else "20M"
 LAYERS = "TOP1,VDD1,GND1,BOT1,SILK1A,SILK1B,OUTLB"
-FRAMES = 10  # pan and zoom frames measured, each drawn in full
+FRAMES = 10  # pan and zoom frames measured
+VIEWER = "window.laytintViewer"
+WAIT_DRAWN = f"{VIEWER}.whenDrawn().then(() => arguments[arguments.length - 1]())"
+# The time from a change of view to its sharp drawing, in the page.
+SHARP_AFTER = ("const done = arguments[arguments.length - 1]; const started = performance.now();"
+               f"{VIEWER}.%s; {VIEWER}.whenDrawn().then(() => done(performance.now() - started));")
+
+
+def run_measured(command):
+    """Runs `command`; its wall time in seconds and peak resident memory in MiB, as GNU time
+    reports it (a child of this script would count this script's memory too)."""
+    with tempfile.NamedTemporaryFile("r") as report:
+        started = time.monotonic()
+        subprocess.run(["/usr/bin/time", "-o", report.name, "-f", "%M", *command], check=True)
+        elapsed = time.monotonic() - started
+        return elapsed, int(report.read().split()[-1]) / 1024
+
 
 def main():
     with tempfile.TemporaryDirectory() as scratch:
-        design = os.path.join(scratch, "big.ORV")
-        subprocess.run([os.path.join(BUILD, "tools", "laytint-gen-design"), "--size", SIZE,
-                        "-o", design], check=True)
+        if SIZE.endswith(".ORV"):
+            design = SIZE
+        else:
+            design = os.path.join(scratch, "big.ORV")
+            subprocess.run([os.path.join(BUILD, "tools", "laytint-gen-design"), "--size", SIZE,
+                            "-o", design], check=True)
         page = os.path.join(scratch, "big.html")
-        started = time.monotonic()
-        subprocess.run([os.path.join(BUILD, "laytint-plot"), "-q", "--layers", LAYERS,
-                        "--layer-colours", "-o", page, design], check=True)
-        plot_s = time.monotonic() - started
+        plot_s, plot_mib = run_measured([os.path.join(BUILD, "laytint-plot"), "-q", "--layers",
+                                         LAYERS, "--layer-colours", "-o", page, design])
 
         options = webdriver.ChromeOptions()
         options.binary_location = "/usr/bin/chromium"
@@ -40,29 +64,41 @@ def main():
                     "--force-device-scale-factor=1", "--disable-dev-shm-usage"):
             options.add_argument(arg)
         driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        driver.set_script_timeout(600)
         try:
-            driver.get("file://" + page)
-            # performance.now() counts from the navigation's start.
-            first = driver.execute_script("return window.laytintViewer.firstFrameAt();")
-            first_draw = driver.execute_script("return window.laytintViewer.lastFrameMs();")
-            pans = [driver.execute_script(
-                "window.laytintViewer.panBy(37, 23); return window.laytintViewer.drawNow();")
-                for _ in range(FRAMES)]
-            driver.execute_script("window.laytintViewer.fit(); window.laytintViewer.drawNow();")
-            zooms = [driver.execute_script(
-                "window.laytintViewer.zoomBy(1.25); return window.laytintViewer.drawNow();")
-                for _ in range(FRAMES // 2)]
-            zooms += [driver.execute_script(
-                "window.laytintViewer.zoomBy(0.8); return window.laytintViewer.drawNow();")
-                for _ in range(FRAMES // 2)]
+            firsts = []
+            for _ in range(2):
+                driver.get("file://" + page)
+                driver.execute_async_script(WAIT_DRAWN)
+                # performance.now() counts from the navigation's start.
+                firsts.append(driver.execute_script(f"return {VIEWER}.firstFrameAt();"))
+            pans = [driver.execute_script(f"{VIEWER}.panBy(37, 23); return {VIEWER}.drawNow();")
+                    for _ in range(FRAMES)]
+            driver.execute_script(f"{VIEWER}.fit();")
+            driver.execute_async_script(WAIT_DRAWN)
+            zooms = [driver.execute_script(f"{VIEWER}.zoomBy(1.25); return {VIEWER}.drawNow();")
+                     for _ in range(FRAMES // 2)]
+            zooms += [driver.execute_script(f"{VIEWER}.zoomBy(0.8); return {VIEWER}.drawNow();")
+                      for _ in range(FRAMES // 2)]
+            sharp = {}
+            for what, change in (("zoom x1.25 from fit", "zoomBy(1.25)"),
+                                 ("zoom x4 from fit", "zoomBy(4)"),
+                                 ("pan at x4", "panBy(200, 120)")):
+                if what.endswith("from fit"):
+                    driver.execute_script(f"{VIEWER}.fit();")
+                    driver.execute_async_script(WAIT_DRAWN)
+                sharp[what] = driver.execute_async_script(SHARP_AFTER % change)
         finally:
             driver.quit()
-        print(f"design                    {os.path.getsize(design) / 2**20:8.1f} MiB ({SIZE})")
-        print(f"html page                 {os.path.getsize(page) / 2**20:8.1f} MiB")
-        print(f"laytint-plot --format html {plot_s:7.2f} s")
-        print(f"first frame (from navigation start) {first:7.0f} ms (its drawing {first_draw:.0f} ms)")
+        print(f"design                     {os.path.getsize(design) / 2**20:8.1f} MiB ({SIZE})")
+        print(f"html page                  {os.path.getsize(page) / 2**20:8.1f} MiB")
+        print(f"laytint-plot --format html {plot_s:8.2f} s, peak memory {plot_mib:.1f} MiB")
+        print(f"first frame (from navigation start): first page {firsts[0]:7.0f} ms, "
+              f"again {firsts[1]:7.0f} ms")
         print(f"pan frame   median {statistics.median(pans):6.1f} ms  max {max(pans):6.1f} ms")
         print(f"zoom frame  median {statistics.median(zooms):6.1f} ms  max {max(zooms):6.1f} ms")
+        for what, ms in sharp.items():
+            print(f"sharp after {what:20} {ms:7.0f} ms")
 
 
 if __name__ == "__main__":

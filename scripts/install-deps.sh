@@ -10,6 +10,9 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libcli11-dev qt6-base-de
           zlib1g-dev librsvg2-bin libxml2-utils
           # The font that Ghostscript draws the PDF's Japanese title with.
           fonts-ipafont-mincho
+          # --embed-fonts: finding the font and cutting its subset; the readers its tests render
+          # with (Ghostscript, MuPDF; poppler above).
+          libfontconfig-dev libharfbuzz-dev ghostscript mupdf-tools
           # The installed files' tests: the desktop entry, the MIME type, the man pages, the
           # completion.
           desktop-file-utils shared-mime-info libglib2.0-bin groff-base bash-completion

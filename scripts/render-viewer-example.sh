@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Renders the README's picture of the board viewer: the sample plotted with --format html in
-# layer colours, opened in headless Chromium, zoomed in twice and measuring between two points,
-# into docs/viewer.png.
+# layer colours, opened in headless Chromium, zoomed in twice, the net VIN found by its name and
+# measuring between two points, into docs/viewer.png.
 #
 #   bash scripts/render-viewer-example.sh        (LAYTINT_BUILD_DIR, default build)
 set -euo pipefail
@@ -19,6 +19,7 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 
 options = webdriver.ChromeOptions()
 options.binary_location = "/usr/bin/chromium"
@@ -26,10 +27,16 @@ for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=11
             "--force-device-scale-factor=1", "--hide-scrollbars"):
     options.add_argument(arg)
 driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+# The viewer draws in slices once the view rests: this waits for the drawing to be complete.
+DRAWN = "window.laytintViewer.whenDrawn().then(() => arguments[arguments.length - 1]())"
 try:
     driver.get("file://" + sys.argv[1])
+    driver.execute_async_script(DRAWN)
     body = driver.find_element(By.TAG_NAME, "body")
     body.send_keys("++")
+    body.send_keys("/")
+    search = driver.find_element(By.ID, "net-search")
+    search.send_keys("VIN", Keys.ENTER)
     body.send_keys("m")
     # Two clicks of the measuring tool, then the cursor resting on the board.
     actions = ActionBuilder(driver)
@@ -38,6 +45,7 @@ try:
         if (x, y) != (640, 250):
             actions.pointer_action.click()
     actions.perform()
+    driver.execute_async_script(DRAWN)
     driver.save_screenshot(sys.argv[2])
 finally:
     driver.quit()

@@ -9,6 +9,7 @@
 #include "app/design_path.h"
 #include "app/load_design.h"
 #include "app/plot_outputs.h"
+#include "draw/embedded_font.h"
 #include "draw/page_setup.h"
 #include "plot/draw_pages.h"
 #include "plot/page_plan.h"
@@ -84,6 +85,12 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
     if (job.stepStarted) job.stepStarted(started);
   };
 
+  // The font to embed is found before the design is read: a save that cannot have it fails
+  // at once, with no file made.
+  const std::unique_ptr<EmbeddedFont> font = job.embedFonts && job.format != OutputFormat::Html
+                                                 ? EmbeddedFont::Load(job.fontFile)
+                                                 : nullptr;
+
   // The design's file is opened once: the load and every pass read that one file, and the
   // save draws what it held when opened, or fails. A design loaded before is read again as
   // its file stands now.
@@ -98,7 +105,7 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
                             options.scale, kMaxPageSidePt);
   }
   const std::vector<PagePlan> plans = PlanPages(options);
-  PlotOutputs outputs(job, plans, pageSetup, design, outputPath);
+  PlotOutputs outputs(job, plans, pageSetup, design, outputPath, font.get());
 
   std::shared_ptr<const DensityGrid> density = job.density;
   if (options.densityMap && !density) {
@@ -120,6 +127,7 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
   // nothing is written.
   loaded.source.CheckUnchanged();
   outcome.messages = outputs.Finish(progress.AgainFn());
+  outcome.messages.insert(outcome.messages.end(), drawn.keyNotes.begin(), drawn.keyNotes.end());
 
   outcome.written = true;
   outcome.outputPaths = outputs.Paths();

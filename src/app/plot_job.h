@@ -56,6 +56,11 @@ struct PlotJob {
   OutputDocument* document = nullptr;
   // PDF: content streams FlateDecode-compressed.
   bool compress = false;
+  // PDF and SVG: the glyphs of the pages' text embedded, a subset of a Japanese font of
+  // TrueType outlines (`fontFile`; when empty, the one fontconfig finds), so that every reader
+  // draws the same glyphs, with no Japanese font of its own. HTML draws with the browser's.
+  bool embedFonts = false;
+  std::string fontFile;
   // Worker threads the job may use besides its own; 0: as many as the machine has cores where
   // they pay (passes enough to share out).
   // The output is the same for any number.
@@ -72,7 +77,8 @@ struct PlotOutcome {
   bool written = false;               // false only when no layer was chosen
   std::string outputPath;             // the file written (the first, when there are several)
   std::vector<std::string> outputPaths;  // every file written: one, or one per page (SVG)
-  // kMessageNoLayer, kMessageBadPdf, records left out
+  // kMessageNoLayer, kMessageBadPdf, what became of a page's key that is not in its page's
+  // drawing (see DrawnPages), records left out
   std::vector<std::string> messages;
   // A key was asked for on a plot without colours to key: the front end says so
   // (kMessageKeyWithoutColours), after the messages, once for a run of several plots.

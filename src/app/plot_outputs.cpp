@@ -51,6 +51,7 @@ HtmlFacts ViewerFacts(const PlotOptions& options, const PageSetup& page,
   facts.pointsPerMm = options.PointsPerMm();
   facts.mirror = options.mirror;
   facts.layers = options.layers;
+  facts.netNames = design.netNames;
   return facts;
 }
 
@@ -58,7 +59,7 @@ HtmlFacts ViewerFacts(const PlotOptions& options, const PageSetup& page,
 
 PlotOutputs::PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans,
                          const PageSetup& page, const DesignInUse& design,
-                         const std::string& outputPath)
+                         const std::string& outputPath, EmbeddedFont* font)
     : job_(job), design_(design) {
   const PlotOptions& options = job.options;
   const CanvasStyle style{options.DrawingScale(), options.mirror, options.Solid()};
@@ -73,7 +74,8 @@ PlotOutputs::PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans,
     documents_.push_back(job.document);
     paths_.push_back(outputPath);
     for (std::size_t i = 0; i < std::min(plans.size(), job.document->PageCount()); ++i) {
-      pages_.push_back(PageToDraw{&plans[i], &job.document->Page(i), job.document->Segments(i)});
+      pages_.push_back(
+          PageToDraw{&plans[i], &job.document->Page(i), job.document->Segments(i), job.document});
     }
   } else if (job.format == OutputFormat::Svg) {
     // SVG holds one page: a file for each, named after its page when there are several. Every
@@ -89,9 +91,10 @@ PlotOutputs::PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans,
     joint_ = std::make_unique<JointCommit>();
     for (std::size_t i = 0; i < plans.size(); ++i) {
       auto& document = madeDocuments_.emplace_back(
-          std::make_unique<SvgDocument>(joint_->Add(*pageFiles[i]), page, style));
+          std::make_unique<SvgDocument>(joint_->Add(*pageFiles[i]), page, style, font));
       documents_.push_back(document.get());
-      pages_.push_back(PageToDraw{&plans[i], &document->Page(), document->Segments()});
+      pages_.push_back(
+          PageToDraw{&plans[i], &document->Page(), document->Segments(), document.get()});
     }
   } else if (job.format == OutputFormat::Html) {
     // One page: its layers are switched on and off in the viewer.
@@ -101,13 +104,15 @@ PlotOutputs::PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans,
     documents_.push_back(document.get());
     paths_.push_back(outputPath);
     if (!plans.empty()) {
-      pages_.push_back(PageToDraw{&plans.front(), &document->Page(), document->Segments()});
+      pages_.push_back(
+          PageToDraw{&plans.front(), &document->Page(), document->Segments(), document.get()});
     }
   } else {
     checkNotDesign(outputPath);
     PdfLayout layout;
     layout.compress = job.compress;
     layout.threads = job.threads;
+    layout.font = font;
     if (options.pages == Pages::PerLayer) {
       for (const PagePlan& plan : plans) layout.pageNames.push_back(plan.name);
     }
@@ -116,7 +121,8 @@ PlotOutputs::PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans,
     documents_.push_back(document.get());
     paths_.push_back(outputPath);
     for (std::size_t i = 0; i < plans.size(); ++i) {
-      pages_.push_back(PageToDraw{&plans[i], &document->Page(i), document->Segments(i)});
+      pages_.push_back(
+          PageToDraw{&plans[i], &document->Page(i), document->Segments(i), document.get()});
     }
   }
 }

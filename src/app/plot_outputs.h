@@ -9,6 +9,7 @@
 
 #include "app/plot_job.h"
 #include "design/design_in_use.h"
+#include "draw/embedded_font.h"
 #include "draw/output_document.h"
 #include "draw/page_setup.h"
 #include "draw/save_files.h"
@@ -19,12 +20,14 @@ namespace laytint {
 
 class PlotOutputs {
  public:
-  // Makes the documents for `plans`, at `outputPath` (or the job's descriptor or files).
-  // Every output's name is checked before any file is made: refuses (ErrorKind::Refused) an
-  // output that is the design itself, and whatever the files on disk refuse (see
-  // DiskSaveFiles). Everything given outlives this object.
+  // Makes the documents for `plans`, at `outputPath` (or the job's descriptor or files), PDF
+  // and SVG embedding the glyphs of `font` when given. Every output's name is checked before
+  // any file is made: refuses (ErrorKind::Refused) an output that is the design itself, and
+  // whatever the files on disk refuse (see DiskSaveFiles). Everything given outlives this
+  // object.
   PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans, const PageSetup& page,
-              const DesignInUse& design, const std::string& outputPath);
+              const DesignInUse& design, const std::string& outputPath,
+              EmbeddedFont* font = nullptr);
   ~PlotOutputs();
   PlotOutputs(const PlotOutputs&) = delete;
   PlotOutputs& operator=(const PlotOutputs&) = delete;

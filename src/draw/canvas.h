@@ -73,6 +73,12 @@ class Canvas {
   // of kHolesGroup, kDensityGroup and kPageMarksGroup. An output that can show groups apart (to
   // switch them on and off) keeps them so; the others draw the same either way.
   virtual void BeginGroup(std::string_view group) { static_cast<void>(group); }
+  // The drawing after this call, up to the next BeginNet or BeginGroup, is one record's, on
+  // net `net`: the record's field 4 as read (a whole number of 1 or more names a net; 0, or
+  // anything else, is none). The passes call it before each record they draw; an output that
+  // can pick out a net (to show it on every layer) keeps it, the others draw the same either
+  // way.
+  virtual void BeginNet(double net) { static_cast<void>(net); }
 
   // The tally this canvas counts its left-out drawing calls into (its own until set).
   void CountLeftOutIn(LeftOutTally& tally) { tally_ = &tally; }

@@ -34,6 +34,12 @@ class OutputDocument {
   virtual Canvas& Page(std::size_t index) = 0;
   // Null when the document draws every pass in order on the page's canvas.
   virtual ContentSegments* Segments(std::size_t index) = 0;
+  // A further page after the others, named `name` (UTF-8) where the pages are named; its canvas
+  // draws in order, from the content's start. Null where the format holds no further page.
+  virtual Canvas* AddPage(const std::string& name) {
+    static_cast<void>(name);
+    return nullptr;
+  }
   // The first (or only) page.
   Canvas& Page() { return Page(0); }
   ContentSegments* Segments() { return Segments(0); }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <utility>
+
+#include "util/errors.h"
 
 namespace laytint {
 
@@ -14,57 +14,111 @@ constexpr double kThinnestWidth = 0.01;  // below this a PDF strokes 0.1 point
 constexpr double kThinWidthPt = 0.1;
 constexpr double kFirstWidthPt = 0.2;  // the width a page starts with ("0.20 w")
 
-float Component(double value) {
+constexpr double kHundredthsPerPoint = 100;
+// Bytes of a Colour operation: its code and the three components.
+constexpr std::uint32_t kColourBytes = 4;
+// Copies between work files go in pieces of this size, read through memory where the kernel
+// cannot copy them.
+constexpr std::uint64_t kCopyPiece = std::uint64_t{64} << 20;
+constexpr std::size_t kReadPiece = std::size_t{256} * 1024;
+
+std::uint8_t Component(double value) {
   const double clamped = value < 0 ? 0 : value > 1 ? 1 : value;
-  return static_cast<float>(std::lround(clamped * 255));
+  return static_cast<std::uint8_t>(std::lround(clamped * 255));
 }
 
-std::array<float, 3> Components(const Colour& colour) {
+std::array<std::uint8_t, 3> Components(const Colour& colour) {
   return {Component(colour.red), Component(colour.green), Component(colour.blue)};
 }
 
-void PushColour(std::vector<float>& numbers, const Colour& colour) {
-  for (const float c : Components(colour)) numbers.push_back(c);
+// Page points as whole hundredths: the coordinates are cut to them already, and every number
+// written is within ±kMaxWrittenNumber, so the result fits with room to spare.
+std::int64_t Hundredths(double points) { return std::llround(points * kHundredthsPerPoint); }
+
+std::uint64_t ZigZag(std::int64_t value) {
+  return (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63);
 }
 
-// The numbers an operation takes, `numbers` beginning with its own.
-std::size_t NumbersOf(HtmlOp op, const float* numbers) {
-  switch (op) {
-    case HtmlOp::Colour:
-      return 3;
-    case HtmlOp::Line:
-      return 5;
-    case HtmlOp::Circle:
-      return 11;
-    case HtmlOp::Rectangle:
-      return 4;
-    case HtmlOp::Polygon:
-      return 4 + 2 * static_cast<std::size_t>(numbers[0]);
-    case HtmlOp::Text:
-      return 3;
+void PutUnsigned(std::string& out, std::uint64_t value) {
+  while (value >= 0x80) {
+    out += static_cast<char>((value & 0x7F) | 0x80);
+    value >>= 7;
   }
-  return 0;
+  out += static_cast<char>(value);
 }
 
-void Push(std::vector<float>& numbers, double value) {
-  numbers.push_back(static_cast<float>(value));
+std::uint32_t UnsignedBytes(std::uint64_t value) {
+  std::uint32_t bytes = 1;
+  while (value >= 0x80) {
+    value >>= 7;
+    ++bytes;
+  }
+  return bytes;
 }
 
 }  // namespace
 
-HtmlCanvas::HtmlCanvas(const PageSetup& page, const CanvasStyle& style)
-    : page_(page), style_(style) {}
+HtmlCanvas::HtmlCanvas(ByteSink& sink, const PageSetup& page, const CanvasStyle& style,
+                       std::size_t flushBytes)
+    : sink_(sink), page_(page), style_(style), flushBytes_(flushBytes) {
+  buffer_.reserve(flushBytes_ + 4096);
+}
+
+HtmlCanvas::~HtmlCanvas() = default;
+
+void HtmlCanvas::Flush() {
+  if (buffer_.empty()) return;
+  try {
+    sink_.Write(buffer_);
+  } catch (...) {
+    buffer_.clear();
+    throw;
+  }
+  handedOver_ += buffer_.size();
+  buffer_.clear();
+}
+
+void HtmlCanvas::Written() {
+  if (buffer_.size() >= flushBytes_) Flush();
+}
+
+void HtmlCanvas::Signed(std::int64_t value) { PutUnsigned(buffer_, ZigZag(value)); }
+void HtmlCanvas::Unsigned(std::uint64_t value) { PutUnsigned(buffer_, value); }
+
+void HtmlCanvas::Note(Patch patch) {
+  if (segment_) patches_.push_back(patch);
+}
 
 HtmlGroup& HtmlCanvas::Current() {
   // Drawing before any group is named belongs to the page's marks.
-  if (groups_.empty()) groups_.push_back(HtmlGroup{std::string(kPageMarksGroup), {}, {}, {}, {}});
+  if (groups_.empty()) BeginGroup(kPageMarksGroup);
   return groups_.back();
+}
+
+std::vector<HtmlGroup> HtmlCanvas::Groups() const {
+  std::vector<HtmlGroup> groups = groups_;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    groups[i].end = i + 1 < groups.size() ? groups[i + 1].begin : BytesDrawn();
+  }
+  return groups;
 }
 
 void HtmlCanvas::BeginGroup(std::string_view group) {
   if (!groups_.empty() && groups_.back().name == group) return;
-  groups_.push_back(HtmlGroup{std::string(group), {}, {}, {}, {}});
-  stated_ = Stated::Nothing;
+  groups_.push_back(HtmlGroup{std::string(group), BytesDrawn(), BytesDrawn(), {}});
+  stated_ = Stated{};
+  net_ = 0;
+}
+
+void HtmlCanvas::BeginNet(double net) {
+  net_ = net >= 1 && net <= kLargestHtmlNet && net == std::floor(net)
+             ? static_cast<std::uint32_t>(net)
+             : 0;
+}
+
+void HtmlCanvas::BeginSegment() {
+  segment_ = true;
+  colourKnown_ = false;
 }
 
 void HtmlCanvas::RestateColour(const Colour& colour) {
@@ -77,22 +131,70 @@ void HtmlCanvas::SelectColour(const Colour& colour) {
   colourKnown_ = true;
 }
 
+void HtmlCanvas::StateNet() {
+  Current();
+  if (stated_.net == net_) return;
+  if (!stated_.net && groups_.size() == 1) {
+    Note(Patch{Patch::Kind::Net, true, BytesDrawn(), 1 + UnsignedBytes(net_), net_});
+  }
+  Op(HtmlOp::Net);
+  Unsigned(net_);
+  stated_.net = net_;
+}
+
 void HtmlCanvas::StateColour() {
-  HtmlGroup& group = Current();
+  const bool firstGroup = groups_.size() == 1;
   if (!colourKnown_) {
-    if (stated_ == Stated::Start) return;
-    group.ops += static_cast<char>(HtmlOp::Colour);
-    group.startColours.push_back(group.numbers.size());
-    group.numbers.insert(group.numbers.end(), 3, std::numeric_limits<float>::quiet_NaN());
-    stated_ = Stated::Start;
+    // A segment before its first colour: the colour the drawing before leaves, once known.
+    if (stated_.colour == Stated::Colour::Start) return;
+    Note(Patch{Patch::Kind::StartColour, firstGroup, BytesDrawn(), kColourBytes});
+    Op(HtmlOp::Colour);
+    buffer_.append(3, '\0');
+    stated_.colour = Stated::Colour::Start;
     return;
   }
-  const std::array<float, 3> components = Components(colour_);
-  if (stated_ == Stated::Colour && statedColour_ == components) return;
-  group.ops += static_cast<char>(HtmlOp::Colour);
-  PushColour(group.numbers, colour_);
-  stated_ = Stated::Colour;
-  statedColour_ = components;
+  const std::array<std::uint8_t, 3> rgb = Components(colour_);
+  if (stated_.colour == Stated::Colour::Known && stated_.rgb == rgb) return;
+  if (stated_.colour == Stated::Colour::Start) {
+    Note(Patch{Patch::Kind::ColourAfterStart, firstGroup, BytesDrawn(), kColourBytes, 0, 0, rgb});
+  } else if (stated_.colour == Stated::Colour::Nothing && firstGroup) {
+    Note(Patch{Patch::Kind::Colour, true, BytesDrawn(), kColourBytes, 0, 0, rgb});
+  }
+  Op(HtmlOp::Colour);
+  for (const std::uint8_t c : rgb) buffer_ += static_cast<char>(c);
+  stated_.colour = Stated::Colour::Known;
+  stated_.rgb = rgb;
+}
+
+void HtmlCanvas::StateWidth(std::int64_t width) {
+  if (stated_.width == width) return;
+  if (!stated_.width && groups_.size() == 1) {
+    Note(Patch{Patch::Kind::Width, true, BytesDrawn(),
+               1 + UnsignedBytes(static_cast<std::uint64_t>(width)), width});
+  }
+  Op(HtmlOp::Width);
+  Unsigned(static_cast<std::uint64_t>(width));
+  stated_.width = width;
+}
+
+void HtmlCanvas::FirstPoint(std::int64_t x, std::int64_t y) {
+  const std::uint64_t dx = ZigZag(x - stated_.x);
+  const std::uint64_t dy = ZigZag(y - stated_.y);
+  if (!stated_.point && groups_.size() == 1) {
+    Note(
+        Patch{Patch::Kind::Point, true, BytesDrawn(), UnsignedBytes(dx) + UnsignedBytes(dy), x, y});
+  }
+  Unsigned(dx);
+  Unsigned(dy);
+  stated_.x = x;
+  stated_.y = y;
+  stated_.point = true;
+}
+
+std::int64_t HtmlCanvas::StrokeWidth(double widthPt) const {
+  return Hundredths(!style_.widths             ? kFirstWidthPt
+                    : widthPt < kThinnestWidth ? kThinWidthPt
+                                               : widthPt);
 }
 
 void HtmlCanvas::DrawLine(double width, double x1, double y1, double x2, double y2) {
@@ -104,13 +206,18 @@ void HtmlCanvas::DrawLine(double width, double x1, double y1, double x2, double 
     NoteLeftOut();
     return;
   }
+  StateNet();
   StateColour();
-  HtmlGroup& group = Current();
-  group.ops += static_cast<char>(HtmlOp::Line);
-  for (const double v : {from.x, from.y, to.x, to.y}) Push(group.numbers, v);
-  Push(group.numbers, !style_.widths             ? kFirstWidthPt
-                      : widthPt < kThinnestWidth ? kThinWidthPt
-                                                 : widthPt);
+  StateWidth(StrokeWidth(widthPt));
+  const std::int64_t ax = Hundredths(from.x), ay = Hundredths(from.y);
+  const std::int64_t bx = Hundredths(to.x), by = Hundredths(to.y);
+  Op(HtmlOp::Line);
+  FirstPoint(ax, ay);
+  Signed(bx - ax);
+  Signed(by - ay);
+  stated_.x = bx;
+  stated_.y = by;
+  Written();
 }
 
 void HtmlCanvas::DrawCircle(double width, double cx, double cy, double radius) {
@@ -126,14 +233,15 @@ void HtmlCanvas::DrawCircle(double width, double cx, double cy, double radius) {
     NoteLeftOut();
     return;
   }
+  StateNet();
   StateColour();
-  HtmlGroup& group = Current();
-  group.ops += static_cast<char>(HtmlOp::Circle);
-  for (const double v : circle.x) Push(group.numbers, v);
-  for (const double v : circle.y) Push(group.numbers, v);
-  Push(group.numbers, !style_.widths             ? kFirstWidthPt
-                      : widthPt < kThinnestWidth ? kThinWidthPt
-                                                 : widthPt);
+  StateWidth(StrokeWidth(widthPt));
+  const std::int64_t centreY = Hundredths(circle.y[0]);
+  Op(HtmlOp::Circle);
+  FirstPoint(Hundredths(circle.x[0]), centreY);
+  // The radius as the page has it above the centre (the mirror turns only x).
+  Signed(Hundredths(circle.y[2]) - centreY);
+  Written();
 }
 
 void HtmlCanvas::FillRectangle(double cx, double cy, double width, double height) {
@@ -143,10 +251,14 @@ void HtmlCanvas::FillRectangle(double cx, double cy, double width, double height
     NoteLeftOut();
     return;
   }
+  StateNet();
   StateColour();
-  HtmlGroup& group = Current();
-  group.ops += static_cast<char>(HtmlOp::Rectangle);
-  for (const double v : {rect.left, rect.bottom, rect.right, rect.top}) Push(group.numbers, v);
+  const std::int64_t left = Hundredths(rect.left), bottom = Hundredths(rect.bottom);
+  Op(HtmlOp::Rectangle);
+  FirstPoint(left, bottom);
+  Signed(Hundredths(rect.right) - left);
+  Signed(Hundredths(rect.top) - bottom);
+  Written();
 }
 
 void HtmlCanvas::FillPolygon(std::span<const PagePoint> cornersPt, const Colour& fill) {
@@ -156,59 +268,149 @@ void HtmlCanvas::FillPolygon(std::span<const PagePoint> cornersPt, const Colour&
       return;
     }
   }
-  HtmlGroup& group = Current();
-  group.ops += static_cast<char>(HtmlOp::Polygon);
-  Push(group.numbers, static_cast<double>(cornersPt.size()));
-  PushColour(group.numbers, fill);
+  StateNet();
+  Op(HtmlOp::Polygon);
+  Unsigned(cornersPt.size());
+  for (const std::uint8_t c : Components(fill)) buffer_ += static_cast<char>(c);
   // Rounded to two decimals, as the PDF writes the corners.
+  bool first = true;
   for (const PagePoint& p : cornersPt) {
-    Push(group.numbers, std::round(p.x * 100) / 100);
-    Push(group.numbers, std::round(p.y * 100) / 100);
+    const std::int64_t x = Hundredths(p.x), y = Hundredths(p.y);
+    if (first) {
+      FirstPoint(x, y);
+      first = false;
+      continue;
+    }
+    Signed(x - stated_.x);
+    Signed(y - stated_.y);
+    stated_.x = x;
+    stated_.y = y;
   }
+  Written();
 }
 
 void HtmlCanvas::DrawText(PagePoint atPt, double sizePt, std::string_view text) {
-  HtmlGroup& group = Current();
-  group.ops += static_cast<char>(HtmlOp::Text);
-  for (const double v : {atPt.x, atPt.y, sizePt}) Push(group.numbers, v);
-  group.texts.emplace_back(text);
+  StateNet();
+  Op(HtmlOp::Text);
+  FirstPoint(Hundredths(atPt.x), Hundredths(atPt.y));
+  Unsigned(static_cast<std::uint64_t>(std::max<std::int64_t>(Hundredths(sizePt), 0)));
+  Current().texts.emplace_back(text);
+  Written();
 }
 
-void HtmlCanvas::Append(HtmlCanvas&& segment) {
-  const std::array<float, 3> start = Components(colour_);
-  for (HtmlGroup& group : segment.groups_) {
-    for (const std::size_t at : group.startColours) {
-      std::copy(start.begin(), start.end(),
-                group.numbers.begin() + static_cast<std::ptrdiff_t>(at));
-    }
-    if (groups_.empty() || groups_.back().name != group.name) {
-      groups_.push_back(HtmlGroup{group.name, {}, {}, {}, {}});
-      stated_ = Stated::Nothing;
-    }
-    HtmlGroup& target = groups_.back();
-    const float* numbers = group.numbers.data();
-    for (const char code : group.ops) {
-      const auto op = static_cast<HtmlOp>(code);
-      const std::size_t count = NumbersOf(op, numbers);
-      if (op == HtmlOp::Colour) {
-        const std::array<float, 3> colour{numbers[0], numbers[1], numbers[2]};
-        const bool again = stated_ == Stated::Colour && statedColour_ == colour;
-        stated_ = Stated::Colour;
-        statedColour_ = colour;
-        if (again) {
-          numbers += count;
-          continue;
-        }
+void HtmlCanvas::Append(const HtmlCanvas& segment, SaveFile& file,
+                        const std::function<void()>& checkCancel) {
+  Flush();
+  if (file.Size() != segment.BytesDrawn()) throw WorkFileShortError(file.ShownName());
+  // The page's canvas always knows its colour: the segment starts from it.
+  const std::array<std::uint8_t, 3> start = Components(colour_);
+  const bool continues = !segment.groups_.empty() && !groups_.empty() &&
+                         groups_.back().name == segment.groups_.front().name;
+  // What the page's stream has stated where the segment's first group goes on: what drawing
+  // in order would have compared with.
+  const Stated before = stated_;
+
+  std::uint64_t from = 0;  // the segment's next byte to copy
+  std::string piece;
+  const auto write = [&](std::string_view bytes) {
+    sink_.Write(bytes);
+    handedOver_ += bytes.size();
+  };
+  const auto copyTo = [&](std::uint64_t until) {
+    while (from < until) {
+      if (checkCancel) checkCancel();
+      const std::uint64_t count = std::min(until - from, kCopyPiece);
+      if (sink_.CopyFrom(file, from, count)) {
+        handedOver_ += count;
+        from += count;
+        continue;
       }
-      target.ops += code;
-      target.numbers.insert(target.numbers.end(), numbers, numbers + count);
-      numbers += count;
+      piece.resize(static_cast<std::size_t>(std::min<std::uint64_t>(count, kReadPiece)));
+      const std::size_t n = file.ReadAt(from, piece.data(), piece.size());
+      if (n == 0) throw WorkFileShortError(file.ShownName());
+      write(std::string_view(piece.data(), n));
+      from += n;
     }
-    target.texts.insert(target.texts.end(), std::make_move_iterator(group.texts.begin()),
-                        std::make_move_iterator(group.texts.end()));
+  };
+
+  std::size_t next = 0;  // the next patch
+  for (std::size_t k = 0; k < segment.groups_.size(); ++k) {
+    const HtmlGroup& group = segment.groups_[k];
+    const std::uint64_t end =
+        k + 1 < segment.groups_.size() ? segment.groups_[k + 1].begin : segment.BytesDrawn();
+    if (k == 0 && continues) {
+      std::vector<std::string>& texts = groups_.back().texts;
+      texts.insert(texts.end(), group.texts.begin(), group.texts.end());
+    } else {
+      groups_.push_back(HtmlGroup{group.name, BytesDrawn(), BytesDrawn(), group.texts});
+    }
+    for (; next < segment.patches_.size() && segment.patches_[next].at < end; ++next) {
+      const Patch& patch = segment.patches_[next];
+      // The state before the patch is the page's where the segment goes on its group, and a
+      // new group's (nothing stated) elsewhere.
+      const bool onPage = patch.firstGroup && continues;
+      const bool colourAsStart =
+          onPage && before.colour == Stated::Colour::Known && before.rgb == start;
+      bool drop = false;
+      std::string replacement;
+      switch (patch.kind) {
+        case Patch::Kind::Net:
+          drop = onPage && before.net && static_cast<std::int64_t>(*before.net) == patch.value;
+          break;
+        case Patch::Kind::Width:
+          drop = onPage && before.width == patch.value;
+          break;
+        case Patch::Kind::Colour:
+          drop = onPage && before.colour == Stated::Colour::Known && before.rgb == patch.rgb;
+          break;
+        case Patch::Kind::StartColour:
+          drop = colourAsStart;
+          replacement += static_cast<char>(HtmlOp::Colour);
+          for (const std::uint8_t c : start) replacement += static_cast<char>(c);
+          break;
+        case Patch::Kind::ColourAfterStart:
+          drop = patch.rgb == start;
+          break;
+        case Patch::Kind::Point:
+          if (onPage) {
+            PutUnsigned(replacement, ZigZag(patch.value - before.x));
+            PutUnsigned(replacement, ZigZag(patch.y - before.y));
+          }
+          break;
+      }
+      if (!drop && replacement.empty()) continue;
+      copyTo(patch.at);
+      if (!drop) write(replacement);
+      from = patch.at + patch.length;
+    }
+    copyTo(end);
+  }
+
+  if (!segment.groups_.empty()) {
+    Stated after = segment.stated_;
+    if (segment.groups_.size() == 1 && continues) {
+      // What the segment never stated stays as the page had it.
+      if (!after.net) after.net = before.net;
+      if (!after.width) after.width = before.width;
+      if (after.colour == Stated::Colour::Nothing) {
+        after.colour = before.colour;
+        after.rgb = before.rgb;
+      }
+      if (!after.point) {
+        after.x = before.x;
+        after.y = before.y;
+        after.point = before.point;
+      }
+    }
+    if (after.colour == Stated::Colour::Start) {
+      after.colour = Stated::Colour::Known;
+      after.rgb = start;
+    }
+    stated_ = after;
   }
   if (segment.colourKnown_) colour_ = segment.colour_;
   colourKnown_ = true;
+  net_ = segment.net_;
 }
 
 }  // namespace laytint

@@ -1,17 +1,19 @@
 #pragma once
 // One page as a self-contained HTML file: the viewer's own script and style (src/html/viewer.js
-// and viewer.css, built in), and the page's drawing as typed arrays in base64, by group (layer),
-// for the script to draw on a canvas. A Content-Security-Policy allows nothing from outside
-// the file, so the page opens the same from a disk, a mail or a web server, offline.
+// and viewer.css, built in), and the page's drawing (HtmlCanvas's stream, its groups (layers)
+// one after the other) compressed and in base64, for the script to draw on a canvas. A
+// Content-Security-Policy allows nothing from outside the file, so the page opens the same from
+// a disk, a mail or a web server, offline.
 //
-// The drawing is held in memory until the finish writes the file (compact: an operation code
-// byte and float32 numbers for each drawing call); segments are canvases of their own, drawn
-// ahead and put in place in order.
+// The drawing goes to a work file as it is drawn, and segments (drawn ahead) to work files of
+// their own, copied after it when placed; the finish writes the page around it. Memory stays
+// bounded whatever the design's size.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "design/design_in_use.h"
 #include "draw/output_document.h"
 #include "draw/page_setup.h"
 #include "draw/save_files.h"
@@ -28,11 +30,15 @@ struct HtmlFacts {
   double pointsPerMm = kPointsPerMm;  // at scale 1: the drawing's own, or a true millimetre
   bool mirror = false;
   std::vector<std::string> layers;  // the chosen layers, in drawing order
+  // Net name by net number, as the design's net configuration holds them (CP932): the viewer
+  // finds and names nets by them.
+  NetNames netNames;
 };
 
 class HtmlDocument final : public OutputDocument {
  public:
-  // Creates the output's temporary file; the file is written at the finish.
+  // Creates the output's temporary file and the drawing's work file; the output is written at
+  // the finish.
   HtmlDocument(SaveFiles& files, const PageSetup& page, const CanvasStyle& style, HtmlFacts facts);
   ~HtmlDocument() override;
 
@@ -49,6 +55,7 @@ class HtmlDocument final : public OutputDocument {
   const PageSetup& page_;
   HtmlFacts facts_;
   std::unique_ptr<SaveFile> output_;
+  std::unique_ptr<SaveFile> drawing_;  // the page's drawing, in its work file
   std::unique_ptr<HtmlCanvas> canvas_;
   std::unique_ptr<PageSegments> segments_;
 };
@@ -56,8 +63,5 @@ class HtmlDocument final : public OutputDocument {
 // `text` as the characters of a JSON string (without the quotes), safe inside a <script>
 // element: '<', '>' and '&' as escapes, what is no UTF-8 as U+FFFD.
 void AppendJsonText(std::string& out, std::string_view text);
-
-// `bytes` in base64 (RFC 4648, padded).
-void AppendBase64(std::string& out, std::string_view bytes);
 
 }  // namespace laytint

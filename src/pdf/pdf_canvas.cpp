@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "draw/embedded_font.h"
 #include "util/cp932.h"
 #include "util/number_text.h"
 #include "util/units.h"
@@ -166,8 +167,9 @@ std::string StrokeColourOperator(const Colour& colour) {
   return line;
 }
 
-PdfCanvas::PdfCanvas(ContentStream& stream, const PageSetup& page, const CanvasStyle& style)
-    : stream_(stream), page_(page), style_(style) {
+PdfCanvas::PdfCanvas(ContentStream& stream, const PageSetup& page, const CanvasStyle& style,
+                     EmbeddedFont* font)
+    : stream_(stream), page_(page), style_(style), font_(font) {
   line_.reserve(256);
 }
 
@@ -433,7 +435,8 @@ void PdfCanvas::DrawDesignText(PagePoint atPt, double sizePt, std::string_view c
   WriteText(atPt, sizePt, cp932);
 }
 
-// The page's font reads CP932 (90ms-RKSJ-H): the bytes go into the string as they are.
+// The page's font named only reads CP932 (90ms-RKSJ-H): the bytes go into the string as they
+// are. Embedded, it reads two-byte CIDs, the glyph ids of the characters the bytes stand for.
 void PdfCanvas::WriteText(PagePoint atPt, double sizePt, std::string_view cp932) {
   std::string font = "/F1 ";
   AppendNumber(font, sizePt);
@@ -441,9 +444,19 @@ void PdfCanvas::WriteText(PagePoint atPt, double sizePt, std::string_view cp932)
   std::string position = "1 0 0 1 ";
   AppendPair(position, atPt.x, atPt.y);
   position += " Tm    % moveto";
-  std::string show = "(";
-  AppendEscaped(show, cp932);
-  show += ") Tj     % show";
+  std::string show;
+  if (font_ != nullptr) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    show = "<";
+    for (const std::uint16_t glyph : font_->Glyphs(Cp932ToUtf8(cp932))) {
+      for (const int shift : {12, 8, 4, 0}) show += kHex[(glyph >> shift) & 0xF];
+    }
+    show += "> Tj     % show";
+  } else {
+    show = "(";
+    AppendEscaped(show, cp932);
+    show += ") Tj     % show";
+  }
 
   stream_.WriteLine("0 0 0 rg");
   stream_.WriteLine("BT");

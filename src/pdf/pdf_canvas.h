@@ -45,9 +45,14 @@ struct StartDependentLine {
 // The bytes of `line` (with its terminator, or none at all) for a segment starting from `start`.
 std::string ResolveStartDependentLine(const StartDependentLine& line, const DrawingState& start);
 
+class EmbeddedFont;
+
 class PdfCanvas final : public Canvas {
  public:
-  PdfCanvas(ContentStream& stream, const PageSetup& page, const CanvasStyle& style);
+  // With `font`, text is shown as that font's glyph ids (the page font embedded from it);
+  // without, as CP932 bytes in the page font named only.
+  PdfCanvas(ContentStream& stream, const PageSetup& page, const CanvasStyle& style,
+            EmbeddedFont* font = nullptr);
 
   // The prologue: "1 J", "1 j", "1 J", "1 j", "0 0 0 RG", "0.20 w"; resets the current colour
   // and width.
@@ -88,6 +93,7 @@ class PdfCanvas final : public Canvas {
   ContentStream& stream_;
   const PageSetup& page_;
   CanvasStyle style_;
+  EmbeddedFont* font_;
   Colour colour_ = kBlackColour;
   bool colourKnown_ = true;  // false: a segment that has not set a colour yet
   bool widthSet_ = false;    // false: CurrentWidth is the prologue's "0.20 w", equal to no width

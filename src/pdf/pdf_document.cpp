@@ -12,8 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "draw/embedded_font.h"
 #include "draw/save_files.h"
 #include "pdf/content_stream.h"
+#include "pdf/embedded_font_objects.h"
 #include "pdf/flate_sink.h"
 #include "pdf/pdf_canvas.h"
 #include "util/cp932.h"
@@ -295,14 +297,19 @@ std::string MediaBoxText(const PageSetup& page) {
 class SegmentsOfSave final : public ContentSegments {
  public:
   SegmentsOfSave(SaveFiles& files, ContentStream& mainStream, PdfCanvas& main,
-                 const PageSetup& page, const CanvasStyle& style)
-      : files_(files), mainStream_(mainStream), main_(main), page_(page), style_(style) {}
+                 const PageSetup& page, const CanvasStyle& style, EmbeddedFont* font)
+      : files_(files),
+        mainStream_(mainStream),
+        main_(main),
+        page_(page),
+        style_(style),
+        font_(font) {}
 
   Canvas& Add() override {
     auto segment = std::make_unique<Segment>();
     segment->file = files_.CreateWorkFile();
     segment->stream = std::make_unique<ContentStream>(*segment->file, kSegmentBuffer);
-    segment->canvas = std::make_unique<PdfCanvas>(*segment->stream, page_, style_);
+    segment->canvas = std::make_unique<PdfCanvas>(*segment->stream, page_, style_, font_);
     segment->canvas->CountLeftOutIn(main_.LeftOut());
     segment->canvas->BeginSegment();
     Canvas& canvas = *segment->canvas;
@@ -374,6 +381,7 @@ class SegmentsOfSave final : public ContentSegments {
   PdfCanvas& main_;
   const PageSetup& page_;
   CanvasStyle style_;
+  EmbeddedFont* font_;
   std::vector<std::unique_ptr<Segment>> pending_;
   std::vector<Placement> placed_;
   std::uint64_t length_ = 0;
@@ -389,13 +397,13 @@ struct PdfDocument::PageContent {
   std::uint64_t workLength = 0;  // bytes in the page's work file once closed
 
   PageContent(SaveFiles& files, const PageSetup& page, const CanvasStyle& style,
-              std::string pageName)
+              std::string pageName, EmbeddedFont* font)
       : name(std::move(pageName)), file(files.CreateWorkFile()) {
     stream = std::make_unique<ContentStream>(*file);
-    canvas = std::make_unique<PdfCanvas>(*stream, page, style);
+    canvas = std::make_unique<PdfCanvas>(*stream, page, style, font);
     canvas->BeginContent();
     // Segment files are made by the same files as the page's work file.
-    segments = std::make_unique<SegmentsOfSave>(files, *stream, *canvas, page, style);
+    segments = std::make_unique<SegmentsOfSave>(files, *stream, *canvas, page, style, font);
   }
 
   // Places what is left, closes the stream; the length of the whole content.
@@ -415,12 +423,13 @@ struct PdfDocument::PageContent {
 
 PdfDocument::PdfDocument(SaveFiles& files, const PageSetup& page, const CanvasStyle& style,
                          PdfLayout layout)
-    : files_(files), page_(page), layout_(std::move(layout)) {
+    : files_(files), page_(page), style_(style), layout_(std::move(layout)) {
   if (layout_.pageNames.empty()) {
-    pages_.push_back(std::make_unique<PageContent>(files_, page_, style, std::string()));
+    pages_.push_back(
+        std::make_unique<PageContent>(files_, page_, style, std::string(), layout_.font));
   }
   for (const std::string& name : layout_.pageNames) {
-    pages_.push_back(std::make_unique<PageContent>(files_, page_, style, name));
+    pages_.push_back(std::make_unique<PageContent>(files_, page_, style, name, layout_.font));
   }
 }
 
@@ -434,6 +443,11 @@ ContentSegments* PdfDocument::Segments(std::size_t index) {
   return pages_.at(index)->segments.get();
 }
 
+Canvas* PdfDocument::AddPage(const std::string& name) {
+  pages_.push_back(std::make_unique<PageContent>(files_, page_, style_, name, layout_.font));
+  return pages_.back()->canvas.get();
+}
+
 std::vector<std::string> PdfDocument::Finish(const std::function<void()>& checkCancel) {
   std::vector<std::string> messages;
   for (const std::unique_ptr<PageContent>& content : pages_) content->Close();
@@ -443,7 +457,8 @@ std::vector<std::string> PdfDocument::Finish(const std::function<void()>& checkC
   };
   {
     ContentStream pdf(*output);
-    if (layout_.pageNames.empty() && !layout_.compress) {
+    if (pages_.size() == 1 && layout_.pageNames.empty() && !layout_.compress &&
+        layout_.font == nullptr) {
       WriteTemplateDocument(pdf, report, messages);
     } else {
       WriteComputedDocument(pdf, report);
@@ -504,13 +519,15 @@ std::string OutlineTitle(std::string_view utf8) {
 // are named, an outline entry; the object numbers, offsets and lengths are worked out as the
 // document is written. Objects: 1 catalog, 2 pages, 3 resources, 4..6 the font, 7 info,
 // 8 outline root (named pages only); then for each page its page object, its content stream
-// and the stream's length, and its outline entry (named pages only).
+// and the stream's length, and its outline entry (named pages only); last, with the font
+// embedded, its three streams (the set of glyphs is known once every page is drawn).
 void PdfDocument::WriteComputedDocument(ContentStream& pdf, const CopyReport& report) {
   const bool outline = !layout_.pageNames.empty();
   const int firstPage = outline ? 9 : 8;
   const int perPage = outline ? 4 : 3;
   const int pageCount = static_cast<int>(pages_.size());
-  const int objectCount = firstPage - 1 + perPage * pageCount;
+  const int fontStreams = layout_.font != nullptr ? 3 : 0;
+  const int objectCount = firstPage - 1 + perPage * pageCount + fontStreams;
   const auto ref = [](int object) { return std::to_string(object) + " 0 R"; };
   const auto pageObject = [&](int page) { return firstPage + perPage * page; };
   std::vector<std::uint64_t> offsets(static_cast<std::size_t>(objectCount) + 1, 0);
@@ -550,13 +567,22 @@ void PdfDocument::WriteComputedDocument(ContentStream& pdf, const CopyReport& re
   pdf.WriteLine(" /Font << /F1 4 0 R >>");
   pdf.WriteLine(">>");
   pdf.WriteLine("endobj");
-  std::string fonts;
-  AppendFontObjects(fonts, 4);
-  for (int object = 4; object <= 6; ++object) {
-    offsets[static_cast<std::size_t>(object)] =
-        pdf.BytesWritten() + fonts.find(std::to_string(object) + " 0 obj");
+  std::vector<PdfObjectText> embedded;
+  if (layout_.font != nullptr) {
+    embedded = EmbeddedFontObjects(layout_.font->CutSubset(), 4, objectCount - fontStreams + 1);
+    for (std::size_t i = 0; i < 3; ++i) {
+      offsets[static_cast<std::size_t>(embedded[i].number)] = pdf.BytesWritten();
+      pdf.WriteRaw(embedded[i].text);
+    }
+  } else {
+    std::string fonts;
+    AppendFontObjects(fonts, 4);
+    for (int object = 4; object <= 6; ++object) {
+      offsets[static_cast<std::size_t>(object)] =
+          pdf.BytesWritten() + fonts.find(std::to_string(object) + " 0 obj");
+    }
+    pdf.WriteRaw(fonts);
   }
-  pdf.WriteRaw(fonts);
   begin(7);
   pdf.WriteLine("<<");
   pdf.WriteLine(" /CreationDate ()");
@@ -624,6 +650,11 @@ void PdfDocument::WriteComputedDocument(ContentStream& pdf, const CopyReport& re
       pdf.WriteLine(">>");
       pdf.WriteLine("endobj");
     }
+  }
+
+  for (std::size_t i = 3; i < embedded.size(); ++i) {
+    offsets[static_cast<std::size_t>(embedded[i].number)] = pdf.BytesWritten();
+    pdf.WriteRaw(embedded[i].text);
   }
 
   const std::uint64_t xref = pdf.BytesWritten();

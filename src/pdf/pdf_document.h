@@ -17,6 +17,7 @@
 namespace laytint {
 
 class ContentStream;
+class EmbeddedFont;
 class PdfCanvas;
 class SegmentsOfSave;
 
@@ -35,13 +36,16 @@ struct PdfLayout {
   // Content streams FlateDecode-compressed (zlib).
   bool compress = false;
   unsigned threads = 0;  // of the compression; 0: as many as the machine has cores
+  // The page font's glyphs embedded from this font (a subset of those the text draws); none:
+  // the font is named only, and readers draw it with a Japanese font of their own.
+  EmbeddedFont* font = nullptr;
 };
 
 class PdfDocument final : public OutputDocument {
  public:
-  // Creates each page's work file and writes its content's prologue. Without pages named and
-  // without compression, the document is the fixed one-page template; otherwise its objects,
-  // offsets and lengths are worked out as it is written.
+  // Creates each page's work file and writes its content's prologue. Without pages named,
+  // compression or a font embedded, the document is the fixed one-page template; otherwise its
+  // objects, offsets and lengths are worked out as it is written.
   PdfDocument(SaveFiles& files, const PageSetup& page, const CanvasStyle& style,
               PdfLayout layout = {});
   ~PdfDocument() override;
@@ -51,6 +55,9 @@ class PdfDocument final : public OutputDocument {
   std::size_t PageCount() const override;
   Canvas& Page(std::size_t index) override;
   ContentSegments* Segments(std::size_t index) override;
+  // A page after the others; the document is then worked out as it is written (its pages with
+  // outline entries where the pages are named).
+  Canvas* AddPage(const std::string& name) override;
   // The template: header (WritePdfHeader), content, "endstream", "endobj", cross-reference
   // table and trailer (WriteXrefTrailer); a table with fewer than nine objects gives
   // kMessageBadPdf.
@@ -64,6 +71,7 @@ class PdfDocument final : public OutputDocument {
 
   SaveFiles& files_;
   const PageSetup& page_;
+  CanvasStyle style_;
   PdfLayout layout_;
   std::vector<std::unique_ptr<PageContent>> pages_;
 };

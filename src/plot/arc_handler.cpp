@@ -16,6 +16,7 @@ void PlotArcRecord(SharedLine& shared, LayerPassState& state) {
   if (!HoldsNoOtherPrefix(line, state.arcPrefixes, prefix)) return;
 
   Canvas& canvas = state.env.canvas;
+  canvas.BeginNet(f.Number(4));
   ApplyDrawnNetColour(state.env, f.Number(4));
   const double w = f.Number(6);
   const double xs = f.Number(8), ys = f.Number(9);

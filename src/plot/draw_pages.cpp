@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,12 +12,15 @@
 
 #include "design/line_reader.h"
 #include "plot/feed_passes.h"
+#include "plot/ink_grid.h"
+#include "plot/key_placement.h"
 #include "plot/legend.h"
 #include "plot/plot_env.h"
 #include "plot/plot_holes.h"
 #include "plot/plot_layer_pass.h"
 #include "plot/ruler.h"
 #include "plot/title_block.h"
+#include "util/messages.h"
 
 namespace laytint {
 
@@ -49,6 +53,8 @@ struct PageDraw {
   Canvas& canvas;             // the page's
   ContentSegments* segments;  // null: every pass in order on `canvas`
   NetsDrawn* netsDrawn;       // the nets the page draws in their colours; null: not kept
+  InkGrid* ink;               // what the page's drawing inks, for its key; null: not kept
+  OutputDocument* document;   // see PageToDraw
 };
 
 // What the passes of one plot draw with.
@@ -59,7 +65,13 @@ struct PassContext {
   const ProgressFn& progress;
   bool holes;
   LeftOutTally& leftOut;
+  const PageSetup& page;
 };
+
+// How the canvases map and stroke, for noting what they ink.
+CanvasStyle InkStyle(const PlotOptions& options) {
+  return {options.DrawingScale(), options.mirror, options.Solid()};
+}
 
 // The pass whose group and mask the holes-by-layer pass of a page takes: the page's own layer,
 // else its first.
@@ -81,7 +93,9 @@ void DrawPassesInOrder(PassContext& ctx, const std::vector<PageDraw>& pages) {
   std::size_t pass = 0;
 
   for (const PageDraw& page : pages) {
-    PlotEnv env{page.canvas, options, ctx.design.netColours, page.netsDrawn};
+    InkCanvas inked(ctx.page, InkStyle(options), &page.canvas, page.ink);
+    PlotEnv env{page.ink != nullptr ? inked : page.canvas, options, ctx.design.netColours,
+                page.netsDrawn};
     const std::size_t holeLayer = HoleLayerIndex(page.plan);
     LayerPassResult holeGroup;
     for (std::size_t i = 0; i < page.plan.layers.size(); ++i) {
@@ -131,8 +145,14 @@ void DrawPassesInOneRead(PassContext& ctx, const std::vector<PageDraw>& pages, u
   // the page's are put together once the passes are done.
   std::deque<NetsDrawn> passNets;
   std::vector<std::pair<NetsDrawn*, NetsDrawn*>> netsToMerge;  // (page's, pass's)
+  // So is what each pass inks, where the page's key is placed.
+  std::deque<InkGrid> passInk;
+  std::deque<InkCanvas> inkCanvases;
+  std::vector<std::pair<InkGrid*, InkGrid*>> inkToMerge;  // (page's, pass's)
   std::vector<FedPass> fed;
-  const auto env = [&](const PageDraw& page, std::string_view group) -> PlotEnv& {
+  // The pass's environment, and the segment it draws on (which the feed counts what is left
+  // out on).
+  const auto env = [&](const PageDraw& page, std::string_view group) {
     NetsDrawn* nets = nullptr;
     if (page.netsDrawn != nullptr) {
       nets = &passNets.emplace_back();
@@ -140,69 +160,125 @@ void DrawPassesInOneRead(PassContext& ctx, const std::vector<PageDraw>& pages, u
     }
     Canvas& segment = page.segments->Add();
     segment.BeginGroup(group);
-    return envs.emplace_back(PlotEnv{segment, options, ctx.design.netColours, nets});
+    Canvas* drawOn = &segment;
+    if (page.ink != nullptr) {
+      InkGrid& ink = passInk.emplace_back(ctx.page.widthPt, ctx.page.heightPt);
+      inkToMerge.emplace_back(page.ink, &ink);
+      drawOn = &inkCanvases.emplace_back(ctx.page, InkStyle(options), &segment, &ink);
+    }
+    return std::pair<PlotEnv&, Canvas*>(
+        envs.emplace_back(PlotEnv{*drawOn, options, ctx.design.netColours, nets}), &segment);
   };
   for (const PageDraw& page : pages) {
     std::vector<const LayerPass*> firstCopies;  // of the page's layer passes
     for (const std::string& layer : page.plan.layers) {
       for (std::size_t r = 0; r < shape.Ranges(); ++r) {
-        PlotEnv& passEnv = env(page, layer);
+        const auto [passEnv, segment] = env(page, layer);
         LayerPass& pass = layerPasses.emplace_back(layer, passEnv, shape.RangeStart(r, sections));
         if (r == 0) firstCopies.push_back(&pass);
-        fed.push_back(FedPass{&pass, nullptr, &passEnv.canvas, r});
+        fed.push_back(FedPass{&pass, nullptr, segment, r});
       }
     }
     if (!ctx.holes) continue;
     const LayerPassResult group =
         firstCopies.empty() ? LayerPassResult{} : firstCopies[HoleLayerIndex(page.plan)]->Result();
     for (std::size_t r = 0; r < shape.Ranges(); ++r) {
-      PlotEnv& passEnv = env(page, kHolesGroup);
+      const auto [passEnv, segment] = env(page, kHolesGroup);
       const PassStart start = shape.RangeStart(r, sections);
       if (options.holes == HoleMarks::All) {
         holePasses.emplace_back(passEnv, start);
       } else {
         holePasses.emplace_back(passEnv, group.layerGroup, group.layerMask, start);
       }
-      fed.push_back(FedPass{nullptr, &holePasses.back(), &passEnv.canvas, r});
+      fed.push_back(FedPass{nullptr, &holePasses.back(), segment, r});
     }
   }
   FeedPasses(source, fed, ctx.leftOut, ctx.progress, shape);
   for (const auto& [page, pass] : netsToMerge) page->Merge(*pass);
+  for (const auto& [page, pass] : inkToMerge) page->Merge(*pass);
   for (const PageDraw& page : pages) page.segments->Place(checkCancel);
+}
+
+// The key of `rows` where it covers nothing of `room` on the page: else on a page of its own
+// (a note says so), or left out where the output has no further page (a note says that).
+void DrawPlacedKey(const PageDraw& page, const PageDrawing& drawing, std::span<const KeyRow> rows,
+                   const KeyRoom& room, std::vector<std::string>& keyNotes) {
+  const PlotOptions& options = *drawing.options;
+  const KeyPlacement placement = PlaceKey(*KeyBox(rows, kKeyAt), kKeyAt, room);
+  if (placement.place != KeyPlace::OwnPage) {
+    DrawKey(page.canvas, rows, placement.at);
+    return;
+  }
+  const std::string& name = page.plan.name;
+  const std::string keyPageName = (name.empty() ? options.nameSuffix : name) + " key";
+  Canvas* own = page.document != nullptr ? page.document->AddPage(keyPageName) : nullptr;
+  if (own == nullptr) {
+    keyNotes.push_back(KeyLeftOutMessage(name));
+    return;
+  }
+  own->CountLeftOutIn(*drawing.leftOut);
+  own->BeginGroup(kPageMarksGroup);
+  DrawKey(*own, rows);
+  if (options.titleBlock) {
+    WriteTitleBlock(*own, keyPageName, options.mirror, options.scale, drawing.page->paperLabel);
+  }
+  keyNotes.push_back(KeyOnItsOwnPageMessage(name));
 }
 
 // The density map, the scale bar, the key and the title block of one page, over its passes.
 // Returns false for a key asked for on a plot in black.
-bool DrawPageExtras(const PageDraw& page, const PageDrawing& drawing) {
+bool DrawPageExtras(const PageDraw& page, const PageDrawing& drawing,
+                    std::vector<std::string>& keyNotes) {
   const PlotOptions& options = *drawing.options;
   bool keyDrawn = true;
+  // Where a key is placed, what the density map inks is noted with the passes' ink, and what
+  // the scale bar and the title block ink is kept as it is drawn.
+  const bool placing = page.ink != nullptr;
+  KeyRoom room{drawing.page->widthPt, drawing.page->heightPt, page.ink, {}, {}};
+  const std::string& title = page.plan.name.empty() ? options.nameSuffix : page.plan.name;
+  const auto writeTitleBlock = [&](Canvas& canvas) {
+    WriteTitleBlock(canvas, title, options.mirror, options.scale, drawing.page->paperLabel);
+  };
   if (page.plan.densityMap && drawing.density != nullptr) {
     page.canvas.BeginGroup(kDensityGroup);
-    DrawRatsDensity(*drawing.density, page.canvas, *drawing.page, options.DrawingScale(),
-                    options.mirror, *drawing.random);
+    InkCanvas inked(*drawing.page, InkStyle(options), &page.canvas, page.ink);
+    DrawRatsDensity(*drawing.density, placing ? inked : page.canvas, *drawing.page,
+                    options.DrawingScale(), options.mirror, *drawing.random);
   }
   page.canvas.BeginGroup(kPageMarksGroup);
   if (options.ruler) {
-    DrawRuler(page.canvas, *drawing.page, options.DrawingScale(), options.scale);
+    InkCanvas measured(*drawing.page, InkStyle(options), &page.canvas, nullptr);
+    DrawRuler(placing ? measured : page.canvas, *drawing.page, options.DrawingScale(),
+              options.scale);
+    if (measured.Bounds()) room.marks.push_back(*measured.Bounds());
   }
   if (options.legend) {
+    std::vector<KeyRow> rows;
     switch (options.colouring) {
       case Colouring::LayerColours:
-        DrawKey(page.canvas, LayerKeyRows(page.plan.layers));
+        rows = LayerKeyRows(page.plan.layers);
         break;
       case Colouring::NetColours:
-        DrawKey(page.canvas, NetKeyRows(page.netsDrawn->Numbers(), drawing.design->netColours,
-                                        drawing.design->netNames));
+        rows = NetKeyRows(page.netsDrawn->Numbers(), drawing.design->netColours,
+                          drawing.design->netNames);
+        if (rows.empty()) keyNotes.push_back(KeyWithoutEntriesMessage(page.plan.name));
         break;
       case Colouring::Black:
         keyDrawn = false;
         break;
     }
+    if (placing && !rows.empty()) {
+      if (options.titleBlock) {
+        InkCanvas measured(*drawing.page, InkStyle(options), nullptr, nullptr);
+        writeTitleBlock(measured);
+        if (measured.Bounds()) room.marks.push_back(*measured.Bounds());
+      }
+      room.board = BoardOnPage(drawing.design->extents, *drawing.page, options.DrawingScale(),
+                               options.mirror);
+      DrawPlacedKey(page, drawing, rows, room, keyNotes);
+    }
   }
-  if (options.titleBlock) {
-    WriteTitleBlock(page.canvas, page.plan.name.empty() ? options.nameSuffix : page.plan.name,
-                    options.mirror, options.scale, drawing.page->paperLabel);
-  }
+  if (options.titleBlock) writeTitleBlock(page.canvas);
   return keyDrawn;
 }
 
@@ -219,23 +295,29 @@ DrawnPages DrawPages(const std::vector<PageToDraw>& pagesToDraw, const PageDrawi
 
   const bool netKey = options.legend && options.colouring == Colouring::NetColours;
   std::deque<NetsDrawn> netsDrawn;  // each page's, for its key of net colours
+  // A key is placed where a key of colours is drawn.
+  const bool keyPlaced = options.legend && options.colouring != Colouring::Black;
+  std::deque<InkGrid> inks;  // each page's
   std::vector<PageDraw> pages;
   bool everyPageSegmented = !drawing.inOrder;
   for (const PageToDraw& page : pagesToDraw) {
     page.canvas->CountLeftOutIn(*drawing.leftOut);
+    InkGrid* ink =
+        keyPlaced ? &inks.emplace_back(drawing.page->widthPt, drawing.page->heightPt) : nullptr;
     pages.push_back(PageDraw{*page.plan, *page.canvas, page.segments,
-                             netKey ? &netsDrawn.emplace_back() : nullptr});
+                             netKey ? &netsDrawn.emplace_back() : nullptr, ink, page.document});
     everyPageSegmented = everyPageSegmented && page.segments != nullptr;
   }
-  PassContext passes{*drawing.design, *drawing.source, options, progress.Fn(),
-                     options.holes != HoleMarks::None, *drawing.leftOut};
+  PassContext passes{
+      *drawing.design,  *drawing.source, options, progress.Fn(), options.holes != HoleMarks::None,
+      *drawing.leftOut, *drawing.page};
   if (everyPageSegmented) {
     DrawPassesInOneRead(passes, pages, drawing.threads, checkCancel);
   } else {
     DrawPassesInOrder(passes, pages);
   }
   for (const PageDraw& page : pages) {
-    if (!DrawPageExtras(page, drawing)) drawn.keyWithoutColours = true;
+    if (!DrawPageExtras(page, drawing, drawn.keyNotes)) drawn.keyWithoutColours = true;
   }
   return drawn;
 }

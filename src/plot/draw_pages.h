@@ -1,12 +1,15 @@
 #pragma once
 // The drawing of a plot's pages, whatever the output: every layer and hole pass of every page,
-// then on each page the density map, the scale bar, the key and the title block.
+// then on each page the density map, the scale bar, the key and the title block. The key goes
+// where it covers nothing drawn (plot/key_placement.h): where one is asked for, what every
+// pass and the density map ink is noted on a coarse grid of its page.
 //
 // The passes read the design once, all of them together, each drawing on a segment of its
 // page (spread over threads, see plot/feed_passes.h), where every page offers segments; else,
 // and when asked to, each pass reads the design afresh, one after another on its page's canvas
 // (the plain way, which the single read equals byte for byte).
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "design/design_in_use.h"
@@ -26,6 +29,9 @@ struct PageToDraw {
   const PagePlan* plan = nullptr;
   Canvas* canvas = nullptr;
   ContentSegments* segments = nullptr;
+  // Where a key that finds no room on the page gets a page of its own (null: nowhere; it is
+  // left out).
+  OutputDocument* document = nullptr;
 };
 
 // What the pages are drawn from and how. Everything is the caller's and outlives the drawing.
@@ -47,6 +53,9 @@ struct PageDrawing {
 struct DrawnPages {
   // A key was asked for on a plot in black: it has no colours to key and was left out.
   bool keyWithoutColours = false;
+  // What became of a page's key where it is not in its page's drawing: none to draw, on a page
+  // of its own, left out (messages for the front end, one for each page).
+  std::vector<std::string> keyNotes;
 };
 
 // Draws `pages` in order. Throws LaytintError when the design cannot be read or does not hold

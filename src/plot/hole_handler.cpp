@@ -9,6 +9,7 @@ void PlotHoleRecord(std::string_view line, LayerPassState& state) {
   if (!state.fields.Split(line, kHoleFields)) return;
   if (!IsHoleTypeCode(state.fields[3])) return;
   state.hole.Assign(line);
+  state.env.canvas.BeginNet(0);  // an SSS hole is on no net
   DrawLayerHole(state.hole, state.layer.padCode, state.env);
 }
 

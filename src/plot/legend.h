@@ -1,14 +1,18 @@
 #pragma once
 // The key of a plot's colours: a short line in each colour the drawing uses, with what the
 // colour stands for (a layer or a net). Drawn in page points, in the lower left corner above
-// the title block; neither the page offsets nor the mirror move it.
+// the title block unless it is placed elsewhere (plot/key_placement.h); neither the page
+// offsets nor the mirror move it.
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "design/design_in_use.h"
 #include "draw/canvas.h"
+#include "draw/page_setup.h"
+#include "plot/ink_grid.h"
 
 namespace laytint {
 
@@ -30,8 +34,19 @@ std::vector<KeyRow> LayerKeyRows(std::span<const std::string> layers);
 std::vector<KeyRow> NetKeyRows(std::span<const std::size_t> nets, const NetColourNumbers& colours,
                                const NetNames& names);
 
-// The rows from the top down, the last just above the title block: at most kMaxKeyRows of
-// them, then "… N more" for the rest. No rows draw nothing.
-void DrawKey(Canvas& canvas, std::span<const KeyRow> rows);
+// Where the key stands unless placed elsewhere: the left end of its lowest row's baseline, at
+// the title block's left edge and clear above its caption.
+inline constexpr PagePoint kKeyAt{80, 30};
+
+// Whether a line in `colour` all but vanishes on white paper: it is drawn with an outline.
+bool PaleOnPaper(const Colour& colour);
+
+// The rows from the top down, the lowest with its baseline starting at `at`: at most
+// kMaxKeyRows of them, then "… N more" for the rest. A pale colour's line has a thin dark
+// outline. No rows draw nothing.
+void DrawKey(Canvas& canvas, std::span<const KeyRow> rows, PagePoint at = kKeyAt);
+
+// The box that DrawKey(canvas, rows, at) can ink (see TextInkBox); none for no rows.
+std::optional<PageBox> KeyBox(std::span<const KeyRow> rows, PagePoint at = kKeyAt);
 
 }  // namespace laytint

@@ -23,6 +23,7 @@ void PlotLineRecord(SharedLine& shared, LayerPassState& state) {
   if (!HoldsNoOtherPrefix(line, state.linePrefixes, prefix)) return;
 
   Canvas& canvas = state.env.canvas;
+  canvas.BeginNet(f.Number(4));
   ApplyDrawnNetColour(state.env, f.Number(4));
   const double w = f.Number(6);
   if (state.env.options.Solid() || w <= state.singleLineWidth) {

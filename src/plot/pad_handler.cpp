@@ -107,6 +107,7 @@ void PlotPadRecord(SharedLine& line, LayerPassState& state) {
   double net = 0;
   const PadContext* pad = line.Pad(net);
   if (pad == nullptr) return;
+  state.env.canvas.BeginNet(net);
   DrawPad(*pad, state.layer.layerMask, state.layer.padCode, net, state.env);
 }
 

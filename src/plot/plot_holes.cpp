@@ -24,7 +24,7 @@ constexpr Colour kHoleColourOutline = kBlackColour;
 constexpr std::size_t kPadFieldsByLayer = 28;
 constexpr std::size_t kSssFields = 15;
 
-constexpr std::size_t kPadX = 5, kPadY = 6, kPadHole = 18, kPadLayerWord = 27;
+constexpr std::size_t kPadNet = 4, kPadX = 5, kPadY = 6, kPadHole = 18, kPadLayerWord = 27;
 constexpr std::size_t kSssCode = 3, kSssX = 4, kSssY = 5, kSssDx = 8, kSssDy = 9, kSssDiameter = 10,
                       kSssShape = 14;
 
@@ -53,6 +53,7 @@ void DrawPadHole(std::string_view line, const HoleFilter& filter, Canvas& canvas
   } else {
     SplitFields(line, fields.data(), kPadY + 1);
   }
+  canvas.BeginNet(ReadDecimal(fields[kPadNet]));
   const double x = ReadDecimal(fields[kPadX]);
   const double y = ReadDecimal(fields[kPadY]);
   const double r = kDesignUnitsPerSizeUnit * RoundDown(hole / 2);
@@ -68,6 +69,7 @@ void DrawSssHole(std::string_view line, Canvas& canvas, bool solid) {
   std::array<std::string_view, kSssFields> fields;
   if (SplitLeadingFields(line, fields) < kSssFields) return;
   if (!IsHoleTypeCode(fields[kSssCode])) return;
+  canvas.BeginNet(0);  // an SSS hole is on no net
   const double x = HexValue(fields[kSssX]);
   const double y = HexValue(fields[kSssY]);
   const double d = HexValue(fields[kSssDiameter]);

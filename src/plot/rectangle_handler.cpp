@@ -21,6 +21,7 @@ void PlotRectangleRecord(std::string_view line, LayerPassState& state) {
   // another layer still writes its net's colour.
   ApplyNetColour(env.canvas, env.options, env.netColours, net);
   if (f[5] != state.layer.layerMask) return;
+  env.canvas.BeginNet(net);
   ApplyDrawnNetColour(env, net);
 
   const double x1 = f.Number(8), y1 = f.Number(9), x2 = f.Number(10), y2 = f.Number(11);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "draw/embedded_font.h"
 #include "util/number_text.h"
 #include "util/units.h"
 #include "util/utf8_text.h"
@@ -14,6 +15,9 @@ namespace {
 constexpr double kThinnestWidth = 0.01;   // below this a PDF strokes 0.1 point
 constexpr double kThinWidthPt = 0.1;
 constexpr double kFirstWidthPt = 0.2;     // the width a page starts with ("0.20 w")
+// The fonts text asks for, the first that the reader has: Japanese Mincho faces.
+constexpr const char* kTextFamilies =
+    "'Noto Serif CJK JP', 'Noto Sans CJK JP', 'MS Mincho', serif";
 
 void AppendPair(std::string& out, double x, double y) {
   AppendNumber(out, x);
@@ -81,13 +85,21 @@ std::string SvgColour(const Colour& colour) {
 }
 
 SvgCanvas::SvgCanvas(ByteSink& sink, const PageSetup& page, const CanvasStyle& style,
-                     std::size_t flushBytes)
+                     std::size_t flushBytes, EmbeddedFont* font)
     : sink_(sink),
       page_(page),
       style_(style),
       flushBytes_(flushBytes),
+      font_(font),
+      fontFamily_(kTextFamilies),
       strokeWidthPt_(kFirstWidthPt) {
   buffer_.reserve(flushBytes_ + 4096);
+  if (font_ != nullptr) {
+    // The embedded face first; the others stand in for glyphs it lacks.
+    fontFamily_.insert(0, "', ");
+    fontFamily_.insert(0, font_->SvgFamily());
+    fontFamily_.insert(0, 1, '\'');
+  }
 }
 
 SvgCanvas::~SvgCanvas() = default;
@@ -257,8 +269,10 @@ void SvgCanvas::DrawText(PagePoint atPt, double sizePt, std::string_view text) {
   AppendPair(element_, atPt.x, atPt.y);
   element_ += ")\" font-size=\"";
   AppendNumber(element_, sizePt);
-  element_ += "\" font-family=\"'Noto Serif CJK JP', 'Noto Sans CJK JP', 'MS Mincho', serif\" "
-              "fill=\"rgb(0,0,0)\" stroke=\"none\" xml:space=\"preserve\">";
+  element_ += "\" font-family=\"";
+  element_ += fontFamily_;
+  element_ += "\" fill=\"rgb(0,0,0)\" stroke=\"none\" xml:space=\"preserve\">";
+  if (font_ != nullptr) font_->Glyphs(text);
   AppendXmlText(element_, text);
   element_ += "</text>";
   Emit(element_);

@@ -14,11 +14,14 @@
 
 namespace laytint {
 
+class EmbeddedFont;
+
 class SvgCanvas final : public Canvas {
  public:
-  // Elements are handed to `sink` in pieces of about `flushBytes`.
+  // Elements are handed to `sink` in pieces of about `flushBytes`. With `font`, text names the
+  // family of its subset first (the document embeds it) and the font notes the glyphs drawn.
   SvgCanvas(ByteSink& sink, const PageSetup& page, const CanvasStyle& style,
-            std::size_t flushBytes = kDefaultFlushBytes);
+            std::size_t flushBytes = kDefaultFlushBytes, EmbeddedFont* font = nullptr);
   ~SvgCanvas() override;
 
   static constexpr std::size_t kDefaultFlushBytes = std::size_t{256} * 1024;
@@ -59,6 +62,8 @@ class SvgCanvas final : public Canvas {
   const PageSetup& page_;
   CanvasStyle style_;
   std::size_t flushBytes_;
+  EmbeddedFont* font_;
+  std::string fontFamily_;  // the text's font-family attribute
   Colour colour_ = kBlackColour;
   bool colourKnown_ = true;  // false: a segment that has not been given a colour yet
   bool elementMarked_ = false;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "draw/embedded_font.h"
+#include "util/base64.h"
 #include "util/errors.h"
 #include "util/number_text.h"
 
@@ -15,6 +17,17 @@ namespace {
 constexpr std::size_t kSegmentFlushBytes = std::size_t{64} * 1024;
 constexpr std::size_t kCopyChunk = std::size_t{256} * 1024;
 
+// The style element of the subset of `font`'s glyphs drawn: a TrueType font as a data URL.
+std::string FontFaceStyle(const EmbeddedFont& font) {
+  const FontSubset subset = font.CutSubset();
+  std::string style = "<style type=\"text/css\">@font-face { font-family: '";
+  style += font.SvgFamily();
+  style += "'; src: url(data:font/ttf;base64,";
+  AppendBase64(style, subset.file);
+  style += ") format('truetype'); }</style>\n";
+  return style;
+}
+
 }  // namespace
 
 // The segments of the page: each a canvas writing to a work file of its own, copied into the
@@ -22,13 +35,14 @@ constexpr std::size_t kCopyChunk = std::size_t{256} * 1024;
 class SvgDocument::PageSegments final : public ContentSegments {
  public:
   PageSegments(SaveFiles& files, SaveFile& output, SvgCanvas& page, const PageSetup& setup,
-               const CanvasStyle& style)
-      : files_(files), output_(output), page_(page), setup_(setup), style_(style) {}
+               const CanvasStyle& style, EmbeddedFont* font)
+      : files_(files), output_(output), page_(page), setup_(setup), style_(style), font_(font) {}
 
   Canvas& Add() override {
     Segment& segment = pending_.emplace_back();
     segment.file = files_.CreateWorkFile();
-    segment.canvas = std::make_unique<SvgCanvas>(*segment.file, setup_, style_, kSegmentFlushBytes);
+    segment.canvas =
+        std::make_unique<SvgCanvas>(*segment.file, setup_, style_, kSegmentFlushBytes, font_);
     segment.canvas->CountLeftOutIn(page_.LeftOut());
     segment.canvas->BeginSegment();
     return *segment.canvas;
@@ -103,11 +117,13 @@ class SvgDocument::PageSegments final : public ContentSegments {
   SvgCanvas& page_;
   const PageSetup& setup_;
   CanvasStyle style_;
+  EmbeddedFont* font_;
   std::vector<Segment> pending_;
 };
 
-SvgDocument::SvgDocument(SaveFiles& files, const PageSetup& page, const CanvasStyle& style)
-    : files_(files), output_(files.CreateOutput()) {
+SvgDocument::SvgDocument(SaveFiles& files, const PageSetup& page, const CanvasStyle& style,
+                         EmbeddedFont* font)
+    : files_(files), font_(font), output_(files.CreateOutput()) {
   std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   head += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"";
   AppendNumber(head, page.widthPt);
@@ -124,8 +140,9 @@ SvgDocument::SvgDocument(SaveFiles& files, const PageSetup& page, const CanvasSt
   AppendNumber(head, page.heightPt);
   head += ")\" fill=\"none\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
   output_->Write(head);
-  canvas_ = std::make_unique<SvgCanvas>(*output_, page, style);
-  segments_ = std::make_unique<PageSegments>(files_, *output_, *canvas_, page, style);
+  canvas_ =
+      std::make_unique<SvgCanvas>(*output_, page, style, SvgCanvas::kDefaultFlushBytes, font_);
+  segments_ = std::make_unique<PageSegments>(files_, *output_, *canvas_, page, style, font_);
 }
 
 SvgDocument::~SvgDocument() = default;
@@ -135,7 +152,11 @@ ContentSegments* SvgDocument::Segments(std::size_t) { return segments_.get(); }
 std::vector<std::string> SvgDocument::Finish(const std::function<void()>& checkCancel) {
   segments_->Place(checkCancel);  // any the drawing left unplaced
   canvas_->Flush();
-  output_->Write("</g>\n</svg>\n");
+  output_->Write("</g>\n");
+  // A style sheet applies to the whole document wherever it stands: the face can follow the
+  // text, whose glyphs are known only now.
+  if (font_ != nullptr) output_->Write(FontFaceStyle(*font_));
+  output_->Write("</svg>\n");
   files_.Commit(*output_, checkCancel);
   return {};
 }

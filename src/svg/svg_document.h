@@ -18,8 +18,11 @@ namespace laytint {
 
 class SvgDocument final : public OutputDocument {
  public:
-  // Creates the output's temporary file and writes the document's head.
-  SvgDocument(SaveFiles& files, const PageSetup& page, const CanvasStyle& style);
+  // Creates the output's temporary file and writes the document's head. With `font`, the
+  // document ends with a style sheet whose @font-face holds the subset of the glyphs drawn (as
+  // a data URL), and its text names that face first.
+  SvgDocument(SaveFiles& files, const PageSetup& page, const CanvasStyle& style,
+              EmbeddedFont* font = nullptr);
   ~SvgDocument() override;
 
   using OutputDocument::Page;
@@ -32,6 +35,7 @@ class SvgDocument final : public OutputDocument {
   class PageSegments;
 
   SaveFiles& files_;
+  EmbeddedFont* font_;
   std::unique_ptr<SaveFile> output_;
   std::unique_ptr<SvgCanvas> canvas_;
   std::unique_ptr<PageSegments> segments_;

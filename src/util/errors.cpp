@@ -248,6 +248,23 @@ LaytintError CompressionError(std::string_view what) {
   return LaytintError("cannot compress the drawing: " + std::string(what), ErrorKind::Failed);
 }
 
+LaytintError FontNotFoundError(std::string_view pattern) {
+  const std::string lookedFor =
+      "no font to embed: fontconfig has no Japanese font of TrueType outlines for " +
+      Quoted(pattern);
+  return LaytintError(lookedFor + kNothingWritten, ErrorKind::Failed);
+}
+
+LaytintError CannotOpenFontError(std::string_view path, int errorNumber) {
+  return FileError("cannot open font", path, errorNumber);
+}
+
+LaytintError FontNotUsableError(std::string_view path, std::string_view why) {
+  return LaytintError(
+      "cannot embed font " + Quoted(path) + ": " + std::string(why) + kNothingWritten,
+      ErrorKind::Failed, std::string(path));
+}
+
 std::string RecordsLeftOutMessage(std::uint64_t records, std::uint64_t firstLine,
                                   std::string_view designPath) {
   return std::to_string(records) + (records == 1 ? " record" : " records") +

@@ -111,6 +111,16 @@ LaytintError PagesPartlyWrittenError(const LaytintError& cause,
 // "cannot compress the drawing: zlib could not compress a block"
 LaytintError CompressionError(std::string_view what);
 
+// The font of --embed-fonts. None that fontconfig offers for `pattern` covers Japanese with
+// TrueType outlines: "no font to embed: fontconfig has no Japanese font of TrueType outlines
+// for 'serif:lang=ja:fontformat=TrueType'; nothing written"
+LaytintError FontNotFoundError(std::string_view pattern);
+// "cannot open font 'x.ttf': No such file or directory"
+LaytintError CannotOpenFontError(std::string_view path, int errorNumber);
+// A file that gives no font to embed: "cannot embed font 'x.otf': no TrueType outlines (glyf
+// table); nothing written"
+LaytintError FontNotUsableError(std::string_view path, std::string_view why);
+
 // Not an error: the one warning of a save that left records out. "2 records left out: a number
 // it would write lies beyond what PDF readers take (the first at line 12 of 'board.ORV')"
 std::string RecordsLeftOutMessage(std::uint64_t records, std::uint64_t firstLine,

@@ -100,6 +100,15 @@ const SaveCase kCases[] = {
        o.pages = Pages::PerLayer;
        return o;
      }()},
+    {"a page per layer, keys placed clear of the drawing or on pages of their own, scale bars",
+     [] {
+       PlotOptions o = Options(kMixedLayers, Display::Solid, true, Colouring::NetColours);
+       o.legend = true;
+       o.ruler = true;
+       o.scale = 2.5;
+       o.pages = Pages::PerLayer;
+       return o;
+     }()},
     {"a page per layer compressed, density page of its own",
      [] {
        PlotOptions o = Options(kMixedLayers, Display::Outline, true, Colouring::LayerColours);

@@ -1,15 +1,18 @@
 #!/usr/bin/python3
 """The HTML viewer in a real browser: headless Chromium opens the page laytint-plot writes from
-the disk, and the checks go through the page as a reader would use it.
+the disk, and the checks go through the page as a reader would use it (clicks, keys, a finger).
 
     viewer_test.py LAYTINT_PLOT SAMPLE.ORV
 
-Pixels are compared with the PDF of the same plot as pdftoppm renders it at the viewer's zoom:
-every ink pixel of one must have ink of the other within kReachPx pixels.
+The page is the plot of the sample with one of its nets given a Japanese name (Shift-JIS in the
+design, as the design system writes one). Pixels are compared with the PDF of the same plot as
+pdftoppm renders it at the viewer's zoom: every ink pixel of one must have ink of the other
+within kReachPx pixels.
 """
 import base64
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -21,9 +24,15 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 
 PLOT, SAMPLE = sys.argv[1], sys.argv[2]
 LAYERS = "TOP1,BOT1,SILK1A,OUTLB"
+# The sample's net 3 (VIN) under a name of Japanese and ASCII, and one of its tracks on TOP1,
+# from (25, 23) mm to (37.3, 23) mm.
+NET_NAME = "電源_Vin"
+PICKED_NET = 3
+TRACK_MM = (31, 23)
 # The title block's text is left out of the pixel comparison: the PDF draws it with its own
 # embedded font, the browser with one of the machine's.
 OPTIONS = ["--layer-colours", "--no-title"]
@@ -40,15 +49,20 @@ kPale = 64              # added to the class of ink that does not
 kInkBelow = 200         # a pixel is ink when one of its channels is darker than this
 
 kColourShare = 0.005    # of all ink: a colour this common is compared on its own
+# A picked net's colour, rgb(255, 90, 0) (src/html/viewer.js), as ink_classes classes it solid
+# and pale: no colour of the sample's layers, paled behind it, falls in either.
+kNetClass = 6
 
-# The canvas's pixels inside the page's rectangle, RGB, rows from the top.
+# The canvas's pixels inside the page's rectangle, RGB over white (where nothing is drawn, as
+# past the page's edge, the canvas is clear), rows from the top.
 PIXELS_SCRIPT = """
 const [x0, y0, w, h] = arguments;
 const canvas = document.querySelector('#board canvas');
 const data = canvas.getContext('2d').getImageData(x0, y0, w, h).data;
 const rgb = new Uint8Array(w * h * 3);
 for (let i = 0; i < w * h; ++i) {
-  rgb[3 * i] = data[4 * i]; rgb[3 * i + 1] = data[4 * i + 1]; rgb[3 * i + 2] = data[4 * i + 2];
+  const a = data[4 * i + 3] / 255;
+  for (let c = 0; c < 3; ++c) rgb[3 * i + c] = Math.round(data[4 * i + c] * a + 255 * (1 - a));
 }
 let text = '';
 for (let i = 0; i < rgb.length; i += 8192) {
@@ -60,6 +74,23 @@ return btoa(text);
 
 def plot(*args):
     return subprocess.run([PLOT, "-q", *args], capture_output=True, text=True)
+
+
+def only_net(design, net):
+    """The design with nothing drawn but the records of `net`: the SSS holes (on no net) and
+    the SOP, VIA and PAD records whose field 4 is another number left out, such LINE and ARC
+    records put in a group no layer has (they still make the board's extents, and so the
+    page's mapping)."""
+    kept = []
+    for line in design.split(b"\r\n"):
+        fields = line.split(b" ")
+        if fields[0] in (b"LINE", b"ARC", b"SOP", b"VIA", b"PAD", b"SSS") and len(fields) > 4 and \
+                (fields[0] == b"SSS" or fields[4] != str(net).encode()):
+            if fields[0] not in (b"LINE", b"ARC"):
+                continue
+            fields[1] = b"9"
+        kept.append(b" ".join(fields))
+    return b"\r\n".join(kept)
 
 
 def read_ppm(path):
@@ -85,10 +116,14 @@ def ink_classes(width, height, pixels):
     kPale for pale ink (the smoothed edge of a hairline, which a browser spreads over two
     pixels where a PDF reader draws one)."""
     classes = bytearray(width * height)
-    for i in range(width * height):
-        r, g, b = pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]
-        if min(r, g, b) >= kInkBelow:
+    # Only the pixels with a dark channel are looked at (found by the regular expression engine:
+    # a loop over every pixel would be most of the test's time).
+    dark = bytes(1 if value < kInkBelow else 0 for value in range(256))
+    for channel in re.finditer(b"\x01", pixels[:3 * width * height].translate(dark)):
+        i = channel.start() // 3
+        if classes[i]:
             continue
+        r, g, b = pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]
         ir, ig, ib = 255 - r, 255 - g, 255 - b
         top = max(ir, ig, ib)
         classes[i] = 1 + (2 * ir + top // 2) // top * 9 + (2 * ig + top // 2) // top * 3 + (
@@ -144,8 +179,12 @@ class Viewer(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.scratch = tempfile.TemporaryDirectory()
+        with open(SAMPLE, "rb") as f:
+            sample = f.read()
+        assert sample.count(b"<VIN>") == 1
+        cls.design = cls.write("board.ORV", sample.replace(b"<VIN>", f"<{NET_NAME}>".encode("cp932")))
         cls.page = os.path.join(cls.scratch.name, "board.html")
-        made = plot("--layers", LAYERS, *OPTIONS, "-o", cls.page, SAMPLE)
+        made = plot("--layers", LAYERS, *OPTIONS, "-o", cls.page, cls.design)
         assert made.returncode == 0, made.stderr
         options = webdriver.ChromeOptions()
         options.binary_location = "/usr/bin/chromium"
@@ -160,8 +199,16 @@ class Viewer(unittest.TestCase):
         cls.driver.quit()
         cls.scratch.cleanup()
 
-    def open(self):
-        self.driver.get("file://" + self.page)
+    @classmethod
+    def write(cls, name, data):
+        path = os.path.join(cls.scratch.name, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def open(self, query=""):
+        self.driver.get("file://" + self.page + query)
+        self.drawn()
         self.canvas = self.driver.find_element(By.CSS_SELECTOR, "#board canvas")
         # Where the canvas lies in the window (the pointer moves in whole pixels of the window).
         self.left, self.top = self.driver.execute_script(
@@ -170,6 +217,12 @@ class Viewer(unittest.TestCase):
     def viewer(self, call, *args):
         return self.driver.execute_script("return window.laytintViewer." + call, *args)
 
+    def drawn(self):
+        """Waits until the viewer has drawn the view as it is (it draws in slices, once the
+        view rests)."""
+        self.driver.execute_async_script(
+            "window.laytintViewer.whenDrawn().then(() => arguments[arguments.length - 1]())")
+
     def untick(self, group):
         box = self.driver.find_element(
             By.XPATH, f"//nav[@id='panel']//label[span[text()='{group}']]/input")
@@ -177,13 +230,19 @@ class Viewer(unittest.TestCase):
         box.click()
         self.assertFalse(box.is_selected())
 
-    def pdf_pixels(self, layers, options, zoom):
-        pdf = os.path.join(self.scratch.name, "board.pdf")
-        made = plot("--layers", layers, *options, "-o", pdf, SAMPLE)
-        self.assertEqual(made.returncode, 0, made.stderr)
-        stem = os.path.join(self.scratch.name, "page")
-        subprocess.run(["pdftoppm", "-r", repr(72 * zoom), "-singlefile", pdf, stem], check=True)
-        return read_ppm(stem + ".ppm")
+    pdfs = {}  # the renderings made, for the tests that compare with the same one
+
+    def pdf_pixels(self, layers, options, zoom, design=None):
+        key = (layers, *options, zoom, design)
+        if key not in self.pdfs:
+            pdf = os.path.join(self.scratch.name, "board.pdf")
+            made = plot("--layers", layers, *options, "-o", pdf, design or self.design)
+            self.assertEqual(made.returncode, 0, made.stderr)
+            stem = os.path.join(self.scratch.name, "page")
+            subprocess.run(["pdftoppm", "-r", repr(72 * zoom), "-singlefile", pdf, stem],
+                           check=True)
+            self.pdfs[key] = read_ppm(stem + ".ppm")
+        return self.pdfs[key]
 
     def screen_pixels(self, width, height):
         view = self.viewer("view()")
@@ -206,24 +265,30 @@ class Viewer(unittest.TestCase):
 
     def test_opens_from_disk_without_errors_or_requests(self):
         self.driver.get_log("performance")  # what earlier loads logged
-        self.open()
+        # With drawing workers, which the page starts from a script it makes of its own text.
+        self.open("?drawers=2")
+        self.assertEqual(self.viewer("workers()"), 2)
         self.assertEqual([e for e in self.driver.get_log("browser") if e["level"] == "SEVERE"], [])
         requests = [json.loads(e["message"])["message"] for e in self.driver.get_log("performance")]
         urls = [m["params"]["request"]["url"] for m in requests
                 if m["method"] == "Network.requestWillBeSent"]
-        self.assertEqual(urls, ["file://" + self.page])
+        self.assertEqual(urls[0], "file://" + self.page + "?drawers=2")
+        self.assertEqual(len(urls), 3)
+        self.assertTrue(all(u.startswith("blob:null/") for u in urls[1:]), urls)
         self.assertEqual(self.driver.execute_script(
             "return performance.getEntriesByType('resource').length"), 0)
         # The panel lists the groups in drawing order, every one ticked.
         self.assertEqual([g["name"] for g in self.viewer("groups()")],
                          ["TOP1", "BOT1", "SILK1A", "OUTLB", "holes"])
-        self.assertIn("sample.ORV", self.driver.find_element(By.TAG_NAME, "header").text)
+        self.assertIn("board.ORV", self.header())
 
     def test_first_frame_matches_the_pdf(self):
-        # (what the viewer has unticked, the layers and options of the PDF, whether they match)
+        # (what the viewer has unticked, the layers and options of the PDF, whether they match);
+        # drawn by the page's thread, as on a machine of two cores, or by two workers.
         black = ["--no-title"]
         cases = {
             "every layer": ([], LAYERS, OPTIONS, True),
+            "every layer, by two workers": (["?drawers=2"], LAYERS, OPTIONS, True),
             "TOP1 unticked": (["TOP1"], "BOT1,SILK1A,OUTLB", OPTIONS, True),
             "mismatch: TOP1 unticked against every layer": (["TOP1"], LAYERS, OPTIONS, False),
             "mismatch: against the PDF without SILK1A": ([], "TOP1,BOT1,OUTLB", OPTIONS, False),
@@ -239,12 +304,171 @@ class Viewer(unittest.TestCase):
                     pdfs[(layers, *options)] = self.pdf_pixels(layers, options, zoom)
                 width, height, pdf = pdfs[(layers, *options)]
                 if tuple(unticked) not in frames:
-                    self.open()
+                    query = [u for u in unticked if u.startswith("?")]
+                    self.open(*query)
+                    self.assertEqual(self.viewer("workers()"), 2 if query else 0)
                     for group in unticked:
-                        self.untick(group)
+                        if not group.startswith("?"):
+                            self.untick(group)
+                    self.drawn()
                     frames[tuple(unticked)] = self.screen_pixels(width, height)
                 matched, shares = self.same_drawing(frames[tuple(unticked)], pdf, width, height)
                 self.assertEqual(matched, same, f"unmatched shares (all ink, each colour): {shares}")
+
+    def page_point(self, x_mm, y_mm):
+        """Where the design's point (x_mm, y_mm) lies in the window, in the view as it is."""
+        plot_facts = self.driver.execute_script(
+            "return JSON.parse(document.getElementById('laytint-plot').textContent)")
+        page, per_mm = plot_facts["page"], plot_facts["page"]["pointsPerMm"] * plot_facts["scale"]
+        x, y = self.viewer("toScreen(arguments[0], arguments[1])", page["offsetX"] + per_mm * x_mm,
+                           page["offsetY"] + per_mm * y_mm)
+        return round(self.left + x), round(self.top + y)
+
+    def click(self, at):
+        actions = ActionBuilder(self.driver)
+        actions.pointer_action.move_to_location(*at)
+        actions.pointer_action.click()
+        actions.perform()
+        self.drawn()
+
+    def header(self):
+        return self.driver.find_element(By.TAG_NAME, "header").text
+
+    def net_pixels(self, screen, pdf, width, height):
+        """Whether the picked net's colour lies where the PDF of the net alone has ink, and
+        nowhere else (its solid pixels near that ink, that ink near its solid or pale ones)."""
+        screen, pdf = ink_classes(width, height, screen), ink_classes(width, height, pdf)
+        share = unmatched_share(rows_of(screen, width, height, {kNetClass}),
+                                rows_of(pdf, width, height, set(range(1, 256))), width,
+                                rows_of(screen, width, height, {kNetClass, kNetClass + kPale}))
+        return share < kMismatchShare, share
+
+    def test_a_click_picks_the_net_of_what_is_under_it(self):
+        self.open()
+        zoom = self.viewer("view()")["zoom"]
+        with open(self.design, "rb") as f:
+            alone = self.write("net.ORV", only_net(f.read(), PICKED_NET))
+        # (the PDF compared with, whether the net's colour lies just where it has ink)
+        pdfs = {"the net's drawing": (self.pdf_pixels(LAYERS, OPTIONS, zoom, alone), True),
+                "mismatch: every net's drawing": (self.pdf_pixels(LAYERS, OPTIONS, zoom), False)}
+        width, height, _ = pdfs["the net's drawing"][0]
+
+        # A track of the net: named in the header and the status line (as the design names it,
+        # in Japanese), and drawn in the net's colour on every layer, nothing else in it.
+        self.click(self.page_point(*TRACK_MM))
+        self.assertEqual(self.viewer("pickedNet()"), PICKED_NET)
+        self.assertIn(NET_NAME, self.header())
+        self.assertIn(NET_NAME, self.driver.find_element(By.ID, "status").text)
+        screen = self.screen_pixels(width, height)
+        for name, ((_, _, pdf), same) in pdfs.items():
+            with self.subTest(name):
+                matched, share = self.net_pixels(screen, pdf, width, height)
+                self.assertEqual(matched, same, f"unmatched share {share}")
+
+        # Nothing under the click (the page's empty corner): no net, and none of its colour.
+        self.click(self.page_point(-20, -20))
+        self.assertEqual(self.viewer("pickedNet()"), 0)
+        self.assertNotIn(NET_NAME, self.header())
+        classes = ink_classes(width, height, self.screen_pixels(width, height))
+        self.assertEqual(classes.count(kNetClass) + classes.count(kNetClass + kPale), 0)
+
+    def test_the_search_box_finds_nets_by_name(self):
+        self.open()
+        search = self.driver.find_element(By.ID, "net-search")
+        # (what is typed, the names listed, the net Enter picks)
+        cases = {
+            "part of the Japanese name": ("電源", [NET_NAME], PICKED_NET),
+            "ASCII in either case": ("vIN", [NET_NAME], PICKED_NET),
+            "a name's start first": ("s", ["SDA", "SCL", "SHIELD", "SPARE1", "SPARE2", "RESET"], 4),
+            "mismatch: no net of that name": ("電源X", [], 0),
+        }
+        for name, (typed, listed, picked) in cases.items():
+            with self.subTest(name):
+                self.driver.find_element(By.TAG_NAME, "body").send_keys("/")
+                self.assertEqual(self.driver.switch_to.active_element, search)
+                search.send_keys(typed)
+                shown = [e.text.rsplit(" ", 1)[0] for e in self.driver.find_elements(
+                    By.CSS_SELECTOR, "#net-matches li[role=option]")]
+                self.assertEqual(shown, listed)
+                search.send_keys(Keys.ENTER)
+                self.assertEqual(self.viewer("pickedNet()"), picked)
+                if picked:
+                    self.assertIn(self.driver.execute_script(
+                        "return JSON.parse(document.getElementById('laytint-plot').textContent)"
+                        ".nets[arguments[0]]", picked), self.header())
+                # Escape clears the box and the net.
+                search.send_keys(Keys.ESCAPE)
+                self.assertEqual(search.get_attribute("value"), "")
+                self.assertEqual(self.viewer("pickedNet()"), 0)
+
+    def test_mirror_flips_the_drawing(self):
+        self.open()
+        zoom = self.viewer("view()")["zoom"]
+        width, height, pdf = self.pdf_pixels(LAYERS, OPTIONS, zoom)
+        flipped = b"".join(
+            b"".join(pdf[3 * (y * width + x):3 * (y * width + x) + 3] for x in reversed(range(width)))
+            for y in range(height))
+        self.driver.find_element(By.TAG_NAME, "body").send_keys("b")
+        self.drawn()
+        self.assertTrue(self.viewer("view()")["mirrored"])
+        screen = self.screen_pixels(width, height)
+        for name, image, same in (("the PDF turned over", flipped, True),
+                                  ("mismatch: the PDF as it is", pdf, False)):
+            with self.subTest(name):
+                matched, shares = self.same_drawing(screen, image, width, height)
+                self.assertEqual(matched, same, f"unmatched shares (all ink, each colour): {shares}")
+
+    def frame(self):
+        """The whole canvas's pixels, with its size."""
+        width, height = self.driver.execute_script(
+            "const c = document.querySelector('#board canvas'); return [c.width, c.height];")
+        view = self.viewer("view()")
+        return width, height, base64.b64decode(self.driver.execute_script(
+            PIXELS_SCRIPT, 0, 0, width, height))
+
+    def test_keys_and_a_finger_move_the_view(self):
+        self.open()
+        body = self.driver.find_element(By.TAG_NAME, "body")
+        width, height, before = self.frame()
+
+        # An arrow moves the drawing by its step (60 pixels): the frame after is the frame
+        # before, moved; not the frame before as it was.
+        body.send_keys(Keys.ARROW_LEFT)
+        self.drawn()
+        _, _, after = self.frame()
+        row = 3 * width
+        moved = sum(before[y * row + 3 * x:y * row + 3 * x + 3] !=
+                    after[y * row + 3 * (x + 60):y * row + 3 * (x + 60) + 3]
+                    for y in range(0, height, 4) for x in range(0, width - 60, 4))
+        unmoved = sum(before[y * row + 3 * x:y * row + 3 * x + 3] !=
+                      after[y * row + 3 * x:y * row + 3 * x + 3]
+                      for y in range(0, height, 4) for x in range(0, width - 60, 4))
+        self.assertEqual(moved, 0)
+        self.assertGreater(unmoved, 100)
+
+        # + and - zoom about the middle of the board, which stays where it is.
+        middle = [width / 2, height / 2]
+        at = self.viewer("toPage(arguments[0], arguments[1])", *middle)
+        zoom = self.viewer("view()")["zoom"]
+        for key, factor in (("+", 1.25), ("+", 1.25 * 1.25), ("-", 1.25)):
+            body.send_keys(key)
+            self.assertAlmostEqual(self.viewer("view()")["zoom"], zoom * factor)
+            for a, b in zip(at, self.viewer("toPage(arguments[0], arguments[1])", *middle)):
+                self.assertAlmostEqual(a, b, places=6)
+
+        # A finger drawn across the board drags it along.
+        view = self.viewer("view()")
+        start = (self.left + 300, self.top + 300)
+        for kind, step in (("touchStart", 0), *(("touchMove", k) for k in range(1, 6)),
+                           ("touchEnd", None)):
+            points = [] if step is None else [
+                {"x": start[0] + 10 * step, "y": start[1] + 6 * step, "id": 1}]
+            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                        {"type": kind, "touchPoints": points})
+        moved = self.viewer("view()")
+        self.assertAlmostEqual(moved["tx"] - view["tx"], 50)
+        self.assertAlmostEqual(moved["ty"] - view["ty"], 30)
+        self.assertEqual(moved["zoom"], view["zoom"])
 
     def test_measures_between_two_points(self):
         self.open()

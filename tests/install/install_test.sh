@@ -212,6 +212,7 @@ complete_check() {
     '--format ""|html pdf svg'
     '--pages ""|per-layer single'
     '--scale ""|'
+    '--font n|notes.txt'
     '--quiet ""|boards lower.orv sample.ORV with space.ORV'
     '-q s|sample.ORV'
   )

@@ -56,10 +56,11 @@ std::string NetName(Number number) {
   return name;
 }
 
+// In palette colours 0..5, none of them pale: each row draws one fill.
 std::vector<KeyRow> Rows(std::size_t count) {
   std::vector<KeyRow> rows;
   for (std::size_t i = 1; i <= count; ++i) {
-    rows.push_back({PaletteColour(static_cast<double>(i % 8)), NetName(i), false});
+    rows.push_back({PaletteColour(static_cast<double>(i % 6)), NetName(i), false});
   }
   return rows;
 }

@@ -28,8 +28,16 @@ inline void ExpectReadersAccept(const std::string& pdfPath) {
       RunCommand("pdftoppm -r 20 -png " + Quote(pdfPath) + " " + Quote(pdfPath + "-page"));
   EXPECT_EQ(render.exitCode, 0) << pdfPath;
   EXPECT_EQ(render.err, "") << pdfPath;
+  // Every page's picture goes ("-page-1.png", "-page-2.png": a key may have a page of its own).
+  const std::filesystem::path pdf(pdfPath);
+  const std::string prefix = pdf.filename().string() + "-page-";
   std::error_code ec;
-  std::filesystem::remove(pdfPath + "-page-1.png", ec);
+  std::vector<std::filesystem::path> pictures;
+  for (const auto& entry : std::filesystem::directory_iterator(pdf.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(prefix) && name.ends_with(".png")) pictures.push_back(entry.path());
+  }
+  for (const std::filesystem::path& picture : pictures) std::filesystem::remove(picture, ec);
 }
 
 // The file is well-formed XML, and rsvg-convert renders it without a word.

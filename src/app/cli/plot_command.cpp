@@ -88,7 +88,8 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
   app.add_flag("--ruler", command.job.options.ruler,
                "a scale bar of 10, 20, 50 or 100 mm in the lower right corner");
   app.add_flag("--legend", command.job.options.legend,
-               "a key of the colours in the lower left (with --layer-colours or --net-colours)");
+               "a key of the colours (with --layer-colours or --net-colours) in the lower left, "
+               "else where it covers nothing drawn");
   app.add_option("--scale", scale, "scale of the drawing, above 0 and at most 10")
       ->check(CLI::Validator(CheckScale, "NUMBER", "scale"))
       ->capture_default_str();
@@ -112,6 +113,13 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
       ->capture_default_str();
   app.add_flag("--compress", command.job.compress,
                "PDF content streams compressed (FlateDecode); not for SVG");
+  app.add_flag("--embed-fonts", command.job.embedFonts,
+               "the glyphs of the text (title block, key, scale bar) embedded, a subset of a "
+               "Japanese font that fontconfig finds, so that every reader draws the same; PDF "
+               "and SVG");
+  auto* fontOption = app.add_option(
+      "--font", command.job.fontFile,
+      "the font file to embed the glyphs from (TrueType outlines); implies --embed-fonts");
   app.add_option("--threads", command.job.threads,
                  "threads (default 0: as many as cores, for a design of 4 MiB or more); the output is the same for any")
       ->check(CLI::Range(0u, 256u));
@@ -188,6 +196,15 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
   }
   if (command.job.compress && command.job.format == OutputFormat::Html) {
     exitCode = Fail("--compress: HTML output is not compressed; it is for PDF only");
+    return std::nullopt;
+  }
+  if (fontOption->count() > 0 && command.job.fontFile.empty()) {
+    exitCode = Fail("--font: an empty name names no font file");
+    return std::nullopt;
+  }
+  if (!command.job.fontFile.empty()) command.job.embedFonts = true;
+  if (command.job.embedFonts && command.job.format == OutputFormat::Html) {
+    exitCode = Fail("--embed-fonts: HTML is drawn in the browser's fonts; it is for PDF and SVG");
     return std::nullopt;
   }
   if (command.job.format == OutputFormat::Html && options.pages == Pages::PerLayer) {

@@ -109,7 +109,11 @@ TEST_P(PlotCommandGoldens, WritesItsGoldenThatReadersAccept) {
   const std::string output = folder_.Path(outputName);
   const CommandResult run = Plot(row.options + " -o " + Quote(output) + " " + Sample());
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.err, "");  // no progress bar when stderr is no terminal
+  // No progress bar when stderr is no terminal: only notes on the output (where the key went).
+  std::istringstream notes(run.err);
+  for (std::string line; std::getline(notes, line);) {
+    EXPECT_TRUE(line.starts_with("laytint-plot: " + output + ": the key ")) << line;
+  }
   const std::string golden = ReadBytes(GoldenPath(row.name));
   ASSERT_FALSE(golden.empty()) << row.name;
   if (row.mismatch) {
