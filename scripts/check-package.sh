@@ -16,7 +16,8 @@
 #     and gio (libglib2.0-bin);
 #   - and, as a user made for it: laytint-plot from PATH plots the sample into a PDF that
 #     `qpdf --check` accepts; both programs print their version (the window's libraries load);
-#     `man laytint-plot` and `man laytint` render; desktop-file-validate accepts the entry; a
+#     `man laytint-plot` and `man laytint` render; `--embed-fonts` embeds a subset of the
+#     Japanese font the package depends on; desktop-file-validate accepts the entry; a
 #     *.ORV file is application/x-laytint-orv and laytint.desktop opens that type; a login
 #     bash with bash-completion completes `laytint-plot --lay<TAB>`.
 set -euo pipefail
@@ -130,6 +131,9 @@ check "laytint-plot board.ORV writes board_FILE.PDF" laytint-plot -q board.ORV
 check "qpdf --check board_FILE.PDF" qpdf --check board_FILE.PDF
 check "a page per layer, compressed, to standard output" \
   bash -c 'laytint-plot -q --pages per-layer --layers TOP1,BOT1,OUTLB --compress -o - board.ORV >pages.pdf && qpdf --check pages.pdf'
+# The font the package depends on is the one fontconfig finds to embed.
+check "--embed-fonts embeds a subset of the font the package brought" \
+  bash -c 'laytint-plot -q --embed-fonts --legend --net-colours -o embedded.pdf board.ORV && qpdf --check embedded.pdf && grep -aq "+IPAMincho" embedded.pdf && grep -aq /FontFile2 embedded.pdf'
 for page in laytint-plot laytint; do
   check "man $page renders, without a message" \
     bash -c "MANPAGER=cat MANWIDTH=80 man $page >man.txt 2>man.err; cat man.err; grep -q '^OPTIONS' man.txt && test ! -s man.err"
