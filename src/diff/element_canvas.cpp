@@ -73,9 +73,9 @@ void ElementCanvas::DrawLine(double width, double x1, double y1, double x2, doub
   ++drawn_;
 }
 
-void ElementCanvas::DrawCircle(double width, double cx, double cy, double radius) {
-  Call call{Kind::Circle};
-  call.fixed = MixHash(DoubleBits(width), DoubleBits(radius));
+void ElementCanvas::AddCentred(Kind kind, std::uint64_t fixed, double cx, double cy) {
+  Call call{kind};
+  call.fixed = fixed;
   call.points = 1;
   call.px[0] = Rounded(cx);
   call.py[0] = Rounded(cy);
@@ -83,14 +83,12 @@ void ElementCanvas::DrawCircle(double width, double cx, double cy, double radius
   ++drawn_;
 }
 
+void ElementCanvas::DrawCircle(double width, double cx, double cy, double radius) {
+  AddCentred(Kind::Circle, MixHash(DoubleBits(width), DoubleBits(radius)), cx, cy);
+}
+
 void ElementCanvas::FillRectangle(double cx, double cy, double width, double height) {
-  Call call{Kind::Rectangle};
-  call.fixed = MixHash(DoubleBits(width), DoubleBits(height));
-  call.points = 1;
-  call.px[0] = Rounded(cx);
-  call.py[0] = Rounded(cy);
-  calls_.push_back(call);
-  ++drawn_;
+  AddCentred(Kind::Rectangle, MixHash(DoubleBits(width), DoubleBits(height)), cx, cy);
 }
 
 void ElementCanvas::FillPolygon(std::span<const PagePoint> cornersPt, const Colour& fill) {

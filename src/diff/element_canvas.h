@@ -65,6 +65,8 @@ class ElementCanvas : public Canvas {
   };
 
   void AddColour(const Colour& colour);
+  // A drawing call placed by one point, its centre.
+  void AddCentred(Kind kind, std::uint64_t fixed, double cx, double cy);
 
   std::vector<Call> calls_;
   std::size_t drawn_ = 0;  // calls that draw
