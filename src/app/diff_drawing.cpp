@@ -19,6 +19,7 @@
 #include "plot/ruler.h"
 #include "plot/title_block.h"
 #include "util/errors.h"
+#include "util/units.h"
 #include "util/ranges_in_order.h"
 
 namespace laytint {
@@ -28,6 +29,8 @@ namespace {
 constexpr const char* kDiffSuffix = "DIFF";
 constexpr const char* kSummaryPageName = "summary";
 constexpr const char* kSinglePageName = "layers";
+// The viewer's group of the outline that frames the drawing.
+constexpr const char* kFrameGroup = "frame";
 constexpr std::string_view kOutlineLayer = "OUTLB";
 // The outline framing every page, darker than what stayed.
 constexpr Colour kFrameColour{0.45, 0.45, 0.45};
@@ -62,12 +65,36 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// What the viewer's page of a comparison tells beside its drawing.
+HtmlDiffFacts ViewerDiffFacts(const DiffOutcome& outcome, const DiffPalette& palette) {
+  HtmlDiffFacts facts;
+  facts.oldDesign = BaseName(outcome.oldDesign.path.designPath);
+  facts.newDesign = BaseName(outcome.newDesign.path.designPath);
+  facts.offsetMm[0] = static_cast<double>(outcome.offset.dx) / kDesignUnitsPerMm;
+  facts.offsetMm[1] = static_cast<double>(outcome.offset.dy) / kDesignUnitsPerMm;
+  const std::vector<ChangeCounts>& passes = outcome.comparison.passes;
+  for (std::size_t pass = 0; pass < passes.size() && pass < outcome.passNames.size(); ++pass) {
+    const ChangeCounts& counts = passes[pass];
+    if (counts.Empty()) continue;
+    facts.layers.push_back(HtmlDiffLayer{outcome.passNames[pass], counts.added, counts.removed,
+                                         counts.reassigned, counts.unchanged});
+  }
+  facts.unchanged = palette.unchanged;
+  facts.removed = palette.removed;
+  facts.added = palette.added;
+  facts.reassigned = palette.reassigned;
+  return facts;
+}
+
 }  // namespace
 
 std::string DiffOutputPath(const DiffJob& job, const DesignInUse& newDesign) {
   if (!job.drawing.outputPath.empty()) return job.drawing.outputPath;
+  const OutputFormat format = job.drawing.format;
   return OutputPath(newDesign.path, kDiffSuffix,
-                    job.drawing.format == OutputFormat::Svg ? ".svg" : ".PDF");
+                    format == OutputFormat::Svg    ? ".svg"
+                    : format == OutputFormat::Html ? ".html"
+                                                   : ".PDF");
 }
 
 std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome,
@@ -87,10 +114,16 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
     throw OutputIsDesignError(outputPath, outcome.oldDesign.path.designPath);
   }
 
-  // The pages: the summary, then each changed pass (or every pass on one page).
-  std::vector<PagePlan> plans{PagePlan{kSummaryPageName, {}, "", false}};
-  std::vector<std::vector<std::uint32_t>> pagePasses{{}};
-  if (drawing.pages == Pages::PerLayer) {
+  // The pages: the summary, then each changed pass (or every pass on one page). The viewer's
+  // one page holds every pass, and its panel the summary.
+  const bool viewer = drawing.format == OutputFormat::Html;
+  std::vector<PagePlan> plans;
+  std::vector<std::vector<std::uint32_t>> pagePasses;
+  if (!viewer) {
+    plans.push_back(PagePlan{kSummaryPageName, {}, "", false});
+    pagePasses.emplace_back();
+  }
+  if (drawing.pages == Pages::PerLayer && !viewer) {
     for (std::uint32_t pass = 0; pass < passNames.size(); ++pass) {
       if (pass >= comparison.passes.size() || !comparison.passes[pass].Changed()) continue;
       plans.push_back(PagePlan{passNames[pass], {passNames[pass]}, passNames[pass], false});
@@ -115,8 +148,14 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
   documents.format = drawing.format;
   documents.outputPath = outputPath;
   documents.compress = drawing.compress;
-  PlotOutputs outputs(documents, plans, page, outcome.newDesign, outputPath);
+  documents.options.nameSuffix = kDiffSuffix;
+  const DiffPalette palette =
+      drawing.colourBlind ? ColourBlindDiffPalette() : StandardDiffPalette();
+  const HtmlDiffFacts viewerFacts = ViewerDiffFacts(outcome, palette);
+  PlotOutputs outputs(documents, plans, page, outcome.newDesign, outputPath, nullptr,
+                      viewer ? &viewerFacts : nullptr);
   const std::vector<PageToDraw>& pages = outputs.Pages();
+  const std::size_t firstDrawn = viewer ? 0 : 1;  // the pages after the summary
 
   const DiffSummary summary{
       BaseName(outcome.oldDesign.path.designPath),
@@ -125,13 +164,13 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
       &comparison,
       outcome.offset,
       NetLabels(comparison, outcome.oldDesign.netNames, outcome.newDesign.netNames)};
-  DrawSummaryPage(*pages[0].canvas, page, summary,
-                  Label(outcome.oldDesign.path.designPath, oldSource),
-                  Label(outcome.newDesign.path.designPath, newSource));
+  if (!viewer) {
+    DrawSummaryPage(*pages[0].canvas, page, summary,
+                    Label(outcome.oldDesign.path.designPath, oldSource),
+                    Label(outcome.newDesign.path.designPath, newSource));
+  }
 
   // Every page's passes on segments of their own, both designs each read once.
-  const DiffPalette palette =
-      drawing.colourBlind ? ColourBlindDiffPalette() : StandardDiffPalette();
   ElementClassifier oldClasses(comparison.oldChanged, true, outcome.offset);
   ElementClassifier newClasses(comparison.newChanged, false, outcome.offset);
   const PlotOptions options = ComparedDrawing();
@@ -153,21 +192,40 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
     }
   };
   const auto holes = static_cast<std::uint32_t>(passNames.size() - 1);
-  for (std::size_t p = 1; p < pages.size(); ++p) {
+  // A segment of the page; in the viewer, a group of its own.
+  const auto segment = [viewer](ContentSegments& segments, const std::string& group) -> Canvas& {
+    Canvas& canvas = segments.Add();
+    if (viewer) canvas.BeginGroup(group);
+    return canvas;
+  };
+  for (std::size_t p = firstDrawn; p < pages.size(); ++p) {
     ContentSegments& segments = *pages[p].segments;
     // The new outline frames the page, under the changes.
     addPass(outcome.newDesign, newPasses,
-            std::make_unique<OneColourCanvas>(segments.Add(), kFrameColour), 0, kOutlineLayer);
+            std::make_unique<OneColourCanvas>(segment(segments, kFrameGroup), kFrameColour), 0,
+            kOutlineLayer);
     for (const std::uint32_t pass : pagePasses[p]) {
       const std::string_view layer = pass == holes ? std::string_view() : passNames[pass];
-      addPass(
-          outcome.newDesign, newPasses,
-          std::make_unique<ClassCanvas>(segments.Add(), newClasses, palette, false, outcome.offset),
-          pass, layer);
-      addPass(
-          outcome.oldDesign, oldPasses,
-          std::make_unique<ClassCanvas>(segments.Add(), oldClasses, palette, true, outcome.offset),
-          pass, layer);
+      ClassTargets newTargets;
+      ClassTargets oldTargets;
+      if (viewer) {
+        // The viewer switches each class of each pass on and off: a group each, changes over
+        // what stayed.
+        const std::string& name = passNames[pass];
+        newTargets.unchanged = &segment(segments, name + "/unchanged");
+        newTargets.reassigned = &segment(segments, name + "/reassigned");
+        newTargets.added = &segment(segments, name + "/added");
+        oldTargets.removed = &segment(segments, name + "/removed");
+      } else {
+        newTargets = ClassTargets::OneSide(segments.Add(), false);
+        oldTargets = ClassTargets::OneSide(segments.Add(), true);
+      }
+      addPass(outcome.newDesign, newPasses,
+              std::make_unique<ClassCanvas>(newTargets, newClasses, palette, false, outcome.offset),
+              pass, layer);
+      addPass(outcome.oldDesign, oldPasses,
+              std::make_unique<ClassCanvas>(oldTargets, oldClasses, palette, true, outcome.offset),
+              pass, layer);
     }
   }
   const DesignInUse* designs[2] = {&outcome.oldDesign, &outcome.newDesign};
@@ -196,7 +254,8 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
   for (std::size_t p = 0; p < pages.size(); ++p) {
     if (pages[p].segments != nullptr) pages[p].segments->Place([] {});
     Canvas& canvas = *pages[p].canvas;
-    if (p > 0) {
+    if (viewer) canvas.BeginGroup(kPageMarksGroup);
+    if (p >= firstDrawn) {
       DrawKey(canvas, key);
       if (drawing.ruler) DrawRuler(canvas, page, drawing.scale, drawing.scale);
     }

@@ -59,7 +59,8 @@ HtmlFacts ViewerFacts(const PlotOptions& options, const PageSetup& page,
 
 PlotOutputs::PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans,
                          const PageSetup& page, const DesignInUse& design,
-                         const std::string& outputPath, EmbeddedFont* font)
+                         const std::string& outputPath, EmbeddedFont* font,
+                         const HtmlDiffFacts* diff)
     : job_(job), design_(design) {
   const PlotOptions& options = job.options;
   const CanvasStyle style{options.DrawingScale(), options.mirror, options.Solid()};
@@ -99,8 +100,13 @@ PlotOutputs::PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans,
   } else if (job.format == OutputFormat::Html) {
     // One page: its layers are switched on and off in the viewer.
     checkNotDesign(outputPath);
-    auto& document = madeDocuments_.emplace_back(std::make_unique<HtmlDocument>(
-        FilesFor(outputPath), page, style, ViewerFacts(options, page, design)));
+    HtmlFacts facts = ViewerFacts(options, page, design);
+    if (diff != nullptr) {
+      facts.design = diff->oldDesign + " → " + diff->newDesign;
+      facts.diff = *diff;
+    }
+    auto& document = madeDocuments_.emplace_back(
+        std::make_unique<HtmlDocument>(FilesFor(outputPath), page, style, std::move(facts)));
     documents_.push_back(document.get());
     paths_.push_back(outputPath);
     if (!plans.empty()) {

@@ -13,6 +13,7 @@
 #include "draw/output_document.h"
 #include "draw/page_setup.h"
 #include "draw/save_files.h"
+#include "html/html_document.h"
 #include "plot/draw_pages.h"
 #include "plot/page_plan.h"
 
@@ -23,11 +24,11 @@ class PlotOutputs {
   // Makes the documents for `plans`, at `outputPath` (or the job's descriptor or files), PDF
   // and SVG embedding the glyphs of `font` when given. Every output's name is checked before
   // any file is made: refuses (ErrorKind::Refused) an output that is the design itself, and
-  // whatever the files on disk refuse (see DiskSaveFiles). Everything given outlives this
-  // object.
+  // whatever the files on disk refuse (see DiskSaveFiles). An HTML page of a comparison
+  // tells `diff` (null: a plot's page). Everything given outlives this object.
   PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans, const PageSetup& page,
               const DesignInUse& design, const std::string& outputPath,
-              EmbeddedFont* font = nullptr);
+              EmbeddedFont* font = nullptr, const HtmlDiffFacts* diff = nullptr);
   ~PlotOutputs();
   PlotOutputs(const PlotOutputs&) = delete;
   PlotOutputs& operator=(const PlotOutputs&) = delete;

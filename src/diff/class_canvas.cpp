@@ -26,9 +26,28 @@ DiffPalette ColourBlindDiffPalette() {
           Colour{0.8, 0.47, 0.65}};
 }
 
-ClassCanvas::ClassCanvas(Canvas& page, ElementClassifier& classifier, const DiffPalette& palette,
-                         bool oldSide, const DesignOffset& offset)
-    : page_(page),
+Canvas* ClassTargets::Of(ElementClass elementClass) const {
+  switch (elementClass) {
+    case ElementClass::Removed:
+      return removed;
+    case ElementClass::Added:
+      return added;
+    case ElementClass::Reassigned:
+      return reassigned;
+    case ElementClass::Unchanged:
+      break;
+  }
+  return unchanged;
+}
+
+ClassTargets ClassTargets::OneSide(Canvas& page, bool oldSide) {
+  if (oldSide) return ClassTargets{nullptr, &page, nullptr, nullptr};
+  return ClassTargets{&page, nullptr, &page, &page};
+}
+
+ClassCanvas::ClassCanvas(const ClassTargets& targets, ElementClassifier& classifier,
+                         const DiffPalette& palette, bool oldSide, const DesignOffset& offset)
+    : targets_(targets),
       classifier_(classifier),
       palette_(palette),
       oldSide_(oldSide),
@@ -38,6 +57,7 @@ ClassCanvas::ClassCanvas(Canvas& page, ElementClassifier& classifier, const Diff
 void ClassCanvas::BeginRecord() {
   ElementCanvas::BeginRecord();
   held_.clear();
+  net_ = 0;
 }
 
 void ClassCanvas::DrawLine(double width, double x1, double y1, double x2, double y2) {
@@ -60,19 +80,22 @@ void ClassCanvas::EndRecord(std::uint32_t pass, RecordNet& net) {
   const DrawnShape drawn = Shape();
   const ElementClass elementClass =
       classifier_.Classify(pass, drawn.shape, drawn.x, drawn.y, net.Key());
-  if (oldSide_ && elementClass != ElementClass::Removed) return;
-  page_.SelectColour(palette_.Of(elementClass));
+  Canvas* const target = targets_.Of(elementClass);
+  if (target == nullptr) return;
+  Canvas& page = *target;
+  if (!oldSide_) page.BeginNet(net_);
+  page.SelectColour(palette_.Of(elementClass));
   for (const Held& held : held_) {
     const double* v = held.values;
     switch (held.kind) {
       case HeldKind::Line:
-        page_.DrawLine(v[0], v[1] + dx_, v[2] + dy_, v[3] + dx_, v[4] + dy_);
+        page.DrawLine(v[0], v[1] + dx_, v[2] + dy_, v[3] + dx_, v[4] + dy_);
         break;
       case HeldKind::Circle:
-        page_.DrawCircle(v[0], v[1] + dx_, v[2] + dy_, v[3]);
+        page.DrawCircle(v[0], v[1] + dx_, v[2] + dy_, v[3]);
         break;
       case HeldKind::Rectangle:
-        page_.FillRectangle(v[0] + dx_, v[1] + dy_, v[2], v[3]);
+        page.FillRectangle(v[0] + dx_, v[1] + dy_, v[2], v[3]);
         break;
     }
   }

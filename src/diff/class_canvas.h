@@ -27,16 +27,31 @@ DiffPalette StandardDiffPalette();
 // blindness, and in grey-scale (orange light, blue dark).
 DiffPalette ColourBlindDiffPalette();
 
+// Where the drawing of each class goes; null: it is left out.
+struct ClassTargets {
+  Canvas* unchanged = nullptr;
+  Canvas* removed = nullptr;
+  Canvas* added = nullptr;
+  Canvas* reassigned = nullptr;
+
+  Canvas* Of(ElementClass elementClass) const;
+  // One page for one side: the old design's records of which only the removed ones are drawn
+  // (the new design draws the others), or the new design's, every one.
+  static ClassTargets OneSide(Canvas& page, bool oldSide);
+};
+
 class ClassCanvas final : public ElementCanvas {
  public:
-  // `oldSide`: the old design's records, of which only the removed ones are drawn (the new
-  // design draws the others); else every record, in its class's colour. `offset` moves what is
-  // drawn.
-  ClassCanvas(Canvas& page, ElementClassifier& classifier, const DiffPalette& palette, bool oldSide,
-              const DesignOffset& offset);
+  // `oldSide`: the old design's records; else the new design's, whose nets go with their
+  // drawing (see Canvas::BeginNet: the new design's net numbers are the ones a reader is told
+  // of). Each record is drawn in its class's colour on its class's target. `offset` moves what
+  // is drawn.
+  ClassCanvas(const ClassTargets& targets, ElementClassifier& classifier,
+              const DiffPalette& palette, bool oldSide, const DesignOffset& offset);
 
   void BeginRecord() override;
   void EndRecord(std::uint32_t pass, RecordNet& net) override;
+  void BeginNet(double net) override { net_ = net; }
 
   void DrawLine(double width, double x1, double y1, double x2, double y2) override;
   void DrawCircle(double width, double cx, double cy, double radius) override;
@@ -49,13 +64,14 @@ class ClassCanvas final : public ElementCanvas {
     double values[5];
   };
 
-  Canvas& page_;
+  ClassTargets targets_;
   ElementClassifier& classifier_;
   DiffPalette palette_;
   bool oldSide_;
   double dx_;
   double dy_;
   std::vector<Held> held_;
+  double net_ = 0;  // of the record being drawn
 };
 
 // A canvas that draws everything in one colour (the outline framing a page).

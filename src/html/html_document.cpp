@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <string_view>
@@ -149,6 +150,53 @@ void AppendPackedDrawing(SaveFile& drawing, std::string& out, const std::functio
   AppendBase64(out, pending);
 }
 
+// A colour as CSS writes it, #rrggbb.
+void AppendCssColour(std::string& out, const Colour& colour) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\"#";
+  for (const double channel : {colour.red, colour.green, colour.blue}) {
+    const int level = static_cast<int>(std::lround(std::clamp(channel, 0.0, 1.0) * 255));
+    out += kHex[level >> 4];
+    out += kHex[level & 0xF];
+  }
+  out += '"';
+}
+
+// A comparison's facts: ,"diff":{...}.
+void AppendDiffFacts(std::string& out, const HtmlDiffFacts& diff) {
+  out += ",\"diff\":{\"old\":";
+  AppendJsonString(out, diff.oldDesign);
+  out += ",\"new\":";
+  AppendJsonString(out, diff.newDesign);
+  out += ",\"offsetMm\":[";
+  AppendNumber(out, diff.offsetMm[0]);
+  out += ',';
+  AppendNumber(out, diff.offsetMm[1]);
+  out += "],\"colours\":{\"unchanged\":";
+  AppendCssColour(out, diff.unchanged);
+  out += ",\"removed\":";
+  AppendCssColour(out, diff.removed);
+  out += ",\"added\":";
+  AppendCssColour(out, diff.added);
+  out += ",\"reassigned\":";
+  AppendCssColour(out, diff.reassigned);
+  out += "},\"layers\":[";
+  for (std::size_t i = 0; i < diff.layers.size(); ++i) {
+    const HtmlDiffLayer& layer = diff.layers[i];
+    out += i > 0 ? ",{\"name\":" : "{\"name\":";
+    AppendJsonString(out, layer.name);
+    for (const auto& [field, count] : {std::pair{",\"added\":", layer.added},
+                                       std::pair{",\"removed\":", layer.removed},
+                                       std::pair{",\"reassigned\":", layer.reassigned},
+                                       std::pair{",\"unchanged\":", layer.unchanged}}) {
+      out += field;
+      AppendCount(out, count);
+    }
+    out += '}';
+  }
+  out += "]}";
+}
+
 }  // namespace
 
 // The segments of the page: each a canvas writing to a work file of its own, put after the
@@ -260,8 +308,10 @@ std::vector<std::string> HtmlDocument::Finish(const std::function<void()>& check
     firstLayer = false;
     AppendJsonString(out, layer);
   }
+  out += ']';
+  if (facts_.diff) AppendDiffFacts(out, *facts_.diff);
   // Names by net number, in UTF-8 for the reader: "" where the configuration names none.
-  out += "],\"nets\":[";
+  out += ",\"nets\":[";
   for (std::size_t net = 0; net < facts_.netNames.size(); ++net) {
     if (net > 0) out += ',';
     out += '"';

@@ -8,8 +8,10 @@
 // The drawing goes to a work file as it is drawn, and segments (drawn ahead) to work files of
 // their own, copied after it when placed; the finish writes the page around it. Memory stays
 // bounded whatever the design's size.
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,26 @@
 #include "html/html_canvas.h"
 
 namespace laytint {
+
+// What a comparison of two revisions adds to a viewer's page: its drawing's groups are named
+// "<layer>/<class>" (unchanged, reassigned, added, removed), and the viewer shows the old
+// design, the new one and the changes, each switched on and off, with these counts beside each
+// layer and the class colours as a key.
+struct HtmlDiffLayer {
+  std::string name;
+  std::uint64_t added = 0;
+  std::uint64_t removed = 0;
+  std::uint64_t reassigned = 0;
+  std::uint64_t unchanged = 0;
+};
+struct HtmlDiffFacts {
+  std::string oldDesign;  // file names (UTF-8)
+  std::string newDesign;
+  double offsetMm[2] = {0, 0};        // the old design moved by
+  std::vector<HtmlDiffLayer> layers;  // those with an element in either design, in drawing order
+  // The classes' colours, as the drawing uses them.
+  Colour unchanged, removed, added, reassigned;
+};
 
 // What the viewer's header tells of the plot (UTF-8).
 struct HtmlFacts {
@@ -33,6 +55,7 @@ struct HtmlFacts {
   // Net name by net number, as the design's net configuration holds them (CP932): the viewer
   // finds and names nets by them.
   NetNames netNames;
+  std::optional<HtmlDiffFacts> diff;  // a comparison's page
 };
 
 class HtmlDocument final : public OutputDocument {

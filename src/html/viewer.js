@@ -585,17 +585,82 @@
     name: g.name, texts: g.texts, begin: g.begin, end: g.end, visible: true,
     bytes: null, chunks: null, overview: null, detail: null, swatch: null,
   }));
-  const boxes = groups.map((g, i) => {
-    const box = element("input", { type: "checkbox", "data-group": String(i) });
+  // A comparison's page: its groups are "<layer>/<class>". Each class belongs to the old
+  // design, the new one and the changes as below; the panel switches the three, keys the
+  // classes' colours, and has a row for each layer with its counts.
+  const classSides = {
+    unchanged: ["old", "new"], removed: ["old", "changes"], added: ["new", "changes"],
+    reassigned: ["old", "new", "changes"],
+  };
+  const sides = { old: true, new: true, changes: true };
+  function comparisonRows() {
+    const diff = plot.diff;
+    if (diff.offsetMm[0] || diff.offsetMm[1]) {
+      header.append(element("span", { text: `旧の移動 old moved by ${diff.offsetMm[0]}, ${diff.offsetMm[1]} mm` }));
+    }
+    const key = element("div", { id: "diff-key" });
+    for (const [cls, text] of [["unchanged", "unchanged"], ["removed", "removed (old only)"],
+      ["added", "added (new only)"], ["reassigned", "on another net"]]) {
+      key.append(element("div", {}, element("span", { class: "swatch", style: `background:${diff.colours[cls]}` }),
+        element("span", { text })));
+    }
+    const show = element("div", { id: "diff-sides" });
+    for (const [side, text] of [["old", `旧 old: ${diff.old}`], ["new", `新 new: ${diff.new}`], ["changes", "変更 changes"]]) {
+      const box = element("input", { type: "checkbox", "data-side": side });
+      box.checked = true;
+      box.addEventListener("change", () => { sides[side] = box.checked; showRows(); });
+      show.append(element("label", {}, box, element("span", { text })));
+    }
+    panel.append(key, show);
+    const byLayer = new Map(diff.layers.map((layer) => [layer.name, {
+      name: layer.name, groups: [], changed: layer.added + layer.removed + layer.reassigned > 0,
+      counts: element("small", { class: "counts", text: `+${layer.added} −${layer.removed} ~${layer.reassigned}` }),
+    }]));
+    const result = [...byLayer.values()];
+    for (const g of groups) {
+      const slash = g.name.lastIndexOf("/");
+      const layer = slash < 0 ? null : byLayer.get(g.name.slice(0, slash));
+      const sidesOf = slash < 0 ? null : classSides[g.name.slice(slash + 1)];
+      if (layer && sidesOf) {
+        g.sides = sidesOf;
+        layer.groups.push(g);
+      } else {
+        g.sides = null;
+        result.push({ name: g.name, groups: [g] });
+      }
+    }
+    return result;
+  }
+
+  // The panel's rows: a row switches a group on and off, or, for a comparison, all the
+  // groups of one layer.
+  const rows = plot.diff ? comparisonRows() : groups.map((g) => ({ name: g.name, groups: [g] }));
+  const boxes = rows.map((row) => {
+    const box = element("input", { type: "checkbox" });
     box.checked = true;
-    box.addEventListener("change", () => { g.visible = box.checked; viewChanged(); });
-    g.swatch = element("span", { class: "swatch" });
-    panel.append(element("label", {}, box, g.swatch, element("span", { text: g.name })));
+    row.on = true;
+    box.addEventListener("change", () => { row.on = box.checked; showRows(); });
+    const label = element("label", {}, box);
+    if (row.counts) {
+      if (row.changed) label.classList.add("changed");
+      label.append(element("span", { text: row.name }), row.counts);
+    } else {
+      row.groups[0].swatch = element("span", { class: "swatch" });
+      label.append(row.groups[0].swatch, element("span", { text: row.name }));
+    }
+    panel.append(label);
     return box;
   });
-  function showAll(on) {
-    groups.forEach((g, i) => { g.visible = on; boxes[i].checked = on; });
+  // A group is shown when its row is on and, in a comparison, a side it belongs to is.
+  function showRows() {
+    for (const row of rows) {
+      for (const g of row.groups) g.visible = row.on && (!g.sides || g.sides.some((side) => sides[side]));
+    }
     viewChanged();
+  }
+  function showAll(on) {
+    rows.forEach((row, i) => { row.on = on; boxes[i].checked = on; });
+    showRows();
   }
   allButton.addEventListener("click", () => showAll(true));
   noneButton.addEventListener("click", () => showAll(false));
@@ -808,7 +873,7 @@
     g.elements = index.elements;
     for (const [net, count] of index.counts) netCounts.set(net, netCount(net) + count);
     const s = index.swatch;
-    g.swatch.style.background = `rgb(${s & 255},${(s >>> 8) & 255},${(s >>> 16) & 255})`;
+    if (g.swatch) g.swatch.style.background = `rgb(${s & 255},${(s >>> 8) & 255},${(s >>> 16) & 255})`;
   }
 
   // ---- what is drawn, and when ---------------------------------------------------------------
@@ -1350,6 +1415,7 @@
     view: () => ({ ...view }),
     setView: (zoom, tx, ty) => { Object.assign(view, { zoom, tx, ty }); viewChanged(); frame(); },
     groups: () => groups.map((g) => ({ name: g.name, visible: g.visible, elements: g.elements })),
+    rows: () => rows.map((row) => ({ name: row.name, on: row.on, groups: row.groups.map((g) => g.name) })),
     toScreen, toPage, toDesignMm,
     // A frame now from the bitmaps there are (what a pan or zoom shows at once); its time, up
     // to its pixels being there (a canvas draws lazily: reading a pixel makes it finish).

@@ -2,12 +2,14 @@
 """The HTML viewer in a real browser: headless Chromium opens the page laytint-plot writes from
 the disk, and the checks go through the page as a reader would use it (clicks, keys, a finger).
 
-    viewer_test.py LAYTINT_PLOT SAMPLE.ORV
+    viewer_test.py LAYTINT_PLOT SAMPLE.ORV LAYTINT_DIFF
 
 The page is the plot of the sample with one of its nets given a Japanese name (Shift-JIS in the
 design, as the design system writes one). Pixels are compared with the PDF of the same plot as
 pdftoppm renders it at the viewer's zoom: every ink pixel of one must have ink of the other
-within kReachPx pixels.
+within kReachPx pixels. laytint-diff's page of two revisions of it is checked the same way
+against its PDF, and by the colours of its classes as the old design, the new one and the
+changes are switched on and off.
 """
 import base64
 import json
@@ -26,7 +28,7 @@ from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-PLOT, SAMPLE = sys.argv[1], sys.argv[2]
+PLOT, SAMPLE, DIFF = sys.argv[1], sys.argv[2], sys.argv[3]
 LAYERS = "TOP1,BOT1,SILK1A,OUTLB"
 # The sample's net 3 (VIN) under a name of Japanese and ASCII, and one of its tracks on TOP1,
 # from (25, 23) mm to (37.3, 23) mm.
@@ -47,6 +49,7 @@ kColourMismatchShare = 0.3
 kSolidInk = 160         # ink that takes this much from a channel of white shows its colour
 kPale = 64              # added to the class of ink that does not
 kInkBelow = 200         # a pixel is ink when one of its channels is darker than this
+kLightInkBelow = 240    # the same where light grey counts
 
 kColourShare = 0.005    # of all ink: a colour this common is compared on its own
 # A picked net's colour, rgb(255, 90, 0) (src/html/viewer.js), as ink_classes classes it solid
@@ -74,6 +77,31 @@ return btoa(text);
 
 def plot(*args):
     return subprocess.run([PLOT, "-q", *args], capture_output=True, text=True)
+
+
+def diff(*args):
+    return subprocess.run([DIFF, "-q", *args], capture_output=True, text=True)
+
+
+# The revision compared with the sample: on TOP1, VIN's track at y 23 mm moved up by 3 mm
+# (removed there, added at 26 mm) and the track before it (18..25 mm at y 30 mm) put on net 1.
+REVISED = {b"LINE 1 0 0 3 80000000 8000 0 250000 230000 373000 230000":
+           b"LINE 1 0 0 3 80000000 8000 0 250000 260000 373000 260000",
+           b"LINE 1 0 0 3 80000000 8000 0 180000 300000 250000 300000":
+           b"LINE 1 0 0 1 80000000 8000 0 180000 300000 250000 300000"}
+DIFF_LAYERS = "TOP1,BOT1,SILK1A,OUTLB"
+CHANGES_MM = (30, 27)  # the middle of the changes
+kChangesZoom = 4       # CSS pixels a page point where the changes are looked at
+# The standard palette's colours, as the page draws them.
+CLASS_COLOURS = {"unchanged": (204, 204, 204), "removed": (255, 0, 0), "added": (0, 153, 0),
+                 "reassigned": (153, 0, 204)}
+
+
+def colour_count(pixels, rgb, near=24):
+    """How many pixels are within `near` of `rgb` in every channel."""
+    pattern = b"".join(b"[" + re.escape(bytes([max(c - near, 0)])) + b"-" +
+                       re.escape(bytes([min(c + near, 255)])) + b"]" for c in rgb)
+    return sum(1 for m in re.finditer(pattern, pixels, re.S) if m.start() % 3 == 0)
 
 
 def only_net(design, net):
@@ -110,15 +138,15 @@ def read_ppm(path):
     return int(fields[1]), int(fields[2]), data[at + 1:]
 
 
-def ink_classes(width, height, pixels):
+def ink_classes(width, height, pixels, ink_below=kInkBelow):
     """A byte a pixel: 0 for no ink, else the ink's colour as a class: the direction of its ink
     (what it takes away from white) in steps of a half, so that black and grey are one; plus
     kPale for pale ink (the smoothed edge of a hairline, which a browser spreads over two
-    pixels where a PDF reader draws one)."""
+    pixels where a PDF reader draws one). Ink has a channel darker than `ink_below`."""
     classes = bytearray(width * height)
     # Only the pixels with a dark channel are looked at (found by the regular expression engine:
     # a loop over every pixel would be most of the test's time).
-    dark = bytes(1 if value < kInkBelow else 0 for value in range(256))
+    dark = bytes(1 if value < ink_below else 0 for value in range(256))
     for channel in re.finditer(b"\x01", pixels[:3 * width * height].translate(dark)):
         i = channel.start() // 3
         if classes[i]:
@@ -186,6 +214,14 @@ class Viewer(unittest.TestCase):
         cls.page = os.path.join(cls.scratch.name, "board.html")
         made = plot("--layers", LAYERS, *OPTIONS, "-o", cls.page, cls.design)
         assert made.returncode == 0, made.stderr
+        revised = sample
+        for before, after in REVISED.items():
+            assert revised.count(before) == 1
+            revised = revised.replace(before, after)
+        cls.revision = cls.write("revised.ORV", revised)
+        cls.diff_page = os.path.join(cls.scratch.name, "changes.html")
+        made = diff("--layers", DIFF_LAYERS, "-o", cls.diff_page, SAMPLE, cls.revision)
+        assert made.returncode == 1, made.stderr
         options = webdriver.ChromeOptions()
         options.binary_location = "/usr/bin/chromium"
         for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1000,720",
@@ -206,8 +242,8 @@ class Viewer(unittest.TestCase):
             f.write(data)
         return path
 
-    def open(self, query=""):
-        self.driver.get("file://" + self.page + query)
+    def open(self, query="", page=None):
+        self.driver.get("file://" + (page or self.page) + query)
         self.drawn()
         self.canvas = self.driver.find_element(By.CSS_SELECTOR, "#board canvas")
         # Where the canvas lies in the window (the pointer moves in whole pixels of the window).
@@ -249,9 +285,10 @@ class Viewer(unittest.TestCase):
         return base64.b64decode(self.driver.execute_script(
             PIXELS_SCRIPT, round(view["tx"]), round(view["ty"]), width, height))
 
-    def same_drawing(self, screen, pdf, width, height):
+    def same_drawing(self, screen, pdf, width, height, ink_below=kInkBelow):
         """Whether all ink, and the ink of each of the PDF's main colours, is matched."""
-        screen, pdf = ink_classes(width, height, screen), ink_classes(width, height, pdf)
+        screen = ink_classes(width, height, screen, ink_below)
+        pdf = ink_classes(width, height, pdf, ink_below)
         every = set(range(1, 256))
         ink = unmatched_share(rows_of(screen, width, height, every),
                               rows_of(pdf, width, height, every), width)
@@ -501,6 +538,94 @@ class Viewer(unittest.TestCase):
         after = self.viewer("toPage(arguments[0], arguments[1])", *at)
         for b, a in zip(before, after):
             self.assertAlmostEqual(b, a, places=6)
+
+    def diff_pdf_pixels(self, zoom, crop):
+        """The layers' page of laytint-diff's PDF of the same comparison, at `zoom`, the
+        rectangle `crop` (x, y, width, height in pixels from the top left) of it."""
+        pdf = os.path.join(self.scratch.name, "changes.pdf")
+        made = diff("--layers", DIFF_LAYERS, "--pages", "single", "-o", pdf, SAMPLE, self.revision)
+        self.assertEqual(made.returncode, 1, made.stderr)
+        stem = os.path.join(self.scratch.name, "changes")
+        x, y, width, height = (str(n) for n in crop)
+        subprocess.run(["pdftoppm", "-r", repr(72 * zoom), "-f", "2", "-l", "2", "-x", x, "-y", y,
+                        "-W", width, "-H", height, "-singlefile", pdf, stem], check=True)
+        return read_ppm(stem + ".ppm")
+
+    def tick_side(self, side, on):
+        box = self.driver.find_element(By.CSS_SELECTOR, f"#diff-sides input[data-side='{side}']")
+        if box.is_selected() != on:
+            box.click()
+
+    def open_on_changes(self):
+        """Opens the comparison's page without its frame, zoomed on the changes: the canvas's
+        pixels are then the rectangle (x, y, width, height) of the page at kChangesZoom."""
+        self.open(page=self.diff_page)
+        # The frame is no side's; the PDF draws it under the outline's light grey, the page in
+        # a group of its own, whose smoothed edges show from under the grey.
+        self.untick("frame")
+        facts = self.driver.execute_script(
+            "return JSON.parse(document.getElementById('laytint-plot').textContent)")
+        page, per_mm = facts["page"], facts["page"]["pointsPerMm"] * facts["scale"]
+        width, height = self.canvas.size["width"], self.canvas.size["height"]
+        x = page["offsetX"] + per_mm * CHANGES_MM[0]
+        y = page["height"] - (page["offsetY"] + per_mm * CHANGES_MM[1])
+        tx, ty = round(width / 2 - kChangesZoom * x), round(height / 2 - kChangesZoom * y)
+        self.viewer("setView(arguments[0], arguments[1], arguments[2])", kChangesZoom, tx, ty)
+        self.drawn()
+        return -tx, -ty, width, height
+
+    def canvas_pixels(self, width, height):
+        return base64.b64decode(self.driver.execute_script(PIXELS_SCRIPT, 0, 0, width, height))
+
+    def test_comparison_matches_its_pdf(self):
+        # (the sides unticked, whether the frame matches the PDF). What stayed is light grey:
+        # ink here.
+        cases = {
+            "every side": ([], True),
+            "mismatch: the new design alone": (["old", "changes"], False),
+            "mismatch: the changes alone": (["old", "new"], False),
+        }
+        self.driver.get_log("browser")
+        self.open(page=self.diff_page)
+        self.assertEqual([e for e in self.driver.get_log("browser") if e["level"] == "SEVERE"], [])
+        self.assertIn("sample.ORV → revised.ORV", self.header())
+        rows = {row["name"]: row["groups"] for row in self.viewer("rows()")}
+        self.assertEqual(rows["TOP1"], ["TOP1/unchanged", "TOP1/reassigned", "TOP1/added",
+                                        "TOP1/removed"])
+        self.assertEqual(rows["BOT1"], ["BOT1/unchanged"])
+        pdf = None
+        for name, (unticked, same) in cases.items():
+            with self.subTest(name):
+                crop = self.open_on_changes()
+                if pdf is None:
+                    pdf = self.diff_pdf_pixels(kChangesZoom, crop)
+                width, height, pdf_rgb = pdf
+                for side in unticked:
+                    self.tick_side(side, False)
+                self.drawn()
+                matched, shares = self.same_drawing(self.canvas_pixels(width, height), pdf_rgb,
+                                                    width, height, kLightInkBelow)
+                self.assertEqual(matched, same, f"unmatched shares (all ink, each colour): {shares}")
+
+    def test_comparison_sides_show_their_classes(self):
+        # (the sides ticked, the classes whose colour is then on the page)
+        cases = {
+            "old, new, changes": ({"old", "new", "changes"}, set(CLASS_COLOURS)),
+            "old": ({"old"}, {"unchanged", "removed", "reassigned"}),
+            "new": ({"new"}, {"unchanged", "added", "reassigned"}),
+            "changes": ({"changes"}, {"removed", "added", "reassigned"}),
+            "none": (set(), set()),
+        }
+        _, _, width, height = self.open_on_changes()
+        for name, (ticked, shown) in cases.items():
+            with self.subTest(name):
+                for side in ("old", "new", "changes"):
+                    self.tick_side(side, side in ticked)
+                self.drawn()
+                pixels = self.canvas_pixels(width, height)
+                counts = {cls: colour_count(pixels, rgb) for cls, rgb in CLASS_COLOURS.items()}
+                self.assertEqual({cls for cls, n in counts.items() if n >= 200}, shown, counts)
+                self.assertEqual({cls for cls, n in counts.items() if n > 2}, shown, counts)
 
     def test_a_page_for_each_layer_is_refused(self):
         out = os.path.join(self.scratch.name, "pages.html")

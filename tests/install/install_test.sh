@@ -220,7 +220,7 @@ complete_check() {
     '--al|--align'
     '--align ""|none outline'
     '--palette = c|colour-blind'
-    '--format ""|pdf svg'
+    '--format ""|html pdf svg'
     '--layers OUTLB,TOP1|OUTLB,TOP1 OUTLB,TOP10 OUTLB,TOP11 OUTLB,TOP12 OUTLB,TOP13 OUTLB,TOP14'
     '--json n|notes.txt'
     'sample.ORV ""|boards lower.orv sample.ORV with space.ORV'

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "layers/layer_table.h"
+#include "util/errors.h"
 #include "util/messages.h"
 #include "util/number_text.h"
 
@@ -55,8 +56,10 @@ std::optional<DiffCommand> ParseDiffCommand(int argc, char** argv, int& exitCode
   app.add_option("-o,--output", drawing.outputPath,
                  "write the drawing here instead of <NEW folder><NEW base>_DIFF.PDF (.svg)");
   app.add_option("--format", format,
-                 "pdf (default) or svg (a file for each page); an output named *.svg implies svg")
-      ->check(CLI::IsMember({"pdf", "svg"}));
+                 "pdf (default), svg (a file for each page) or html (one page to view, with the "
+                 "old design, the new one and the changes switched on and off); an output named "
+                 "*.svg or *.html implies its format")
+      ->check(CLI::IsMember({"pdf", "svg", "html"}));
   app.add_option("--pages", pages,
                  "per-layer: a summary page, then a page for each changed layer; single: the "
                  "summary, then every chosen layer on one page")
@@ -103,10 +106,19 @@ std::optional<DiffCommand> ParseDiffCommand(int argc, char** argv, int& exitCode
   }
   const std::string& output = drawing.outputPath;
   const bool svgName = output.ends_with(".svg") || output.ends_with(".SVG");
-  drawing.format =
-      format == "svg" || (format.empty() && svgName) ? OutputFormat::Svg : OutputFormat::Pdf;
-  if (drawing.compress && drawing.format == OutputFormat::Svg) {
-    exitCode = Fail("--compress: SVG output is not compressed; it is for PDF only");
+  const bool htmlName = output.ends_with(".html") || output.ends_with(".HTML");
+  drawing.format = format == "svg" || (format.empty() && svgName)    ? OutputFormat::Svg
+                   : format == "html" || (format.empty() && htmlName) ? OutputFormat::Html
+                                                                      : OutputFormat::Pdf;
+  if (drawing.compress && drawing.format != OutputFormat::Pdf) {
+    exitCode = Fail(std::string("--compress: ") +
+                    (drawing.format == OutputFormat::Svg ? "SVG" : "HTML") +
+                    " output is not compressed; it is for PDF only");
+    return std::nullopt;
+  }
+  // The per-layer default is the PDF's: an HTML page is always one.
+  if (drawing.format == OutputFormat::Html && app.count("--pages") > 0 && pages == "per-layer") {
+    exitCode = Fail(HtmlPerLayerError().what());
     return std::nullopt;
   }
   drawing.pages = pages == "single" ? Pages::Single : Pages::PerLayer;

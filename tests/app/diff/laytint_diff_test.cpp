@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/files.h"
@@ -554,6 +556,44 @@ TEST_F(LaytintDiffTest, SinglePageFollowsTheSummary) {
   const RgbImage page = InkWhere(Render(pdf, 2, folder_),
                                  [](int r, int g, int b) { return r > 200 && g < 80 && b < 80; });
   EXPECT_GT(CompareInk(page, page, 0, testing::kDarkFindsInk).firstInk, 10);
+}
+
+TEST_F(LaytintDiffTest, HtmlIsOnePageOfEveryLayer) {
+  Lines revision = Board();
+  revision.erase(revision.begin() + kSurfacePad);
+  const std::string before = Write("before.ORV", Board());
+  const std::string after = Write("after.ORV", revision);
+  const std::string designs = " " + Quote(before) + " " + Quote(after);
+  // (arguments, exit status, the files there then)
+  const std::vector<std::tuple<std::string, int, std::vector<std::string>>> cases{
+      {"--format html", 1, {"after.ORV", "after_DIFF.html", "before.ORV"}},
+      {"--pages single -o " + Quote(folder_.Path("view.html")), 1,
+       {"after.ORV", "before.ORV", "view.html"}},
+      {"--format html --pages per-layer", 2, {"after.ORV", "before.ORV"}},
+      {"--format html --compress", 2, {"after.ORV", "before.ORV"}},
+  };
+  for (const auto& [arguments, exitCode, names] : cases) {
+    SCOPED_TRACE(arguments);
+    const CommandResult run = Diff(arguments + designs);
+    EXPECT_EQ(run.exitCode, exitCode) << run.err;
+    EXPECT_EQ(folder_.Names(), names);
+    if (exitCode != 1) continue;
+    const std::string page = ReadBytes(folder_.Path(names[names[1] == "before.ORV" ? 2 : 1]));
+    // The comparison's facts, and a group for each class of a changed layer's elements.
+    EXPECT_NE(page.find("\"diff\":{\"old\":\"before.ORV\",\"new\":\"after.ORV\""),
+              std::string::npos);
+    EXPECT_NE(page.find("{\"name\":\"TOP1\",\"added\":0,\"removed\":1,\"reassigned\":0,"
+                        "\"unchanged\":3}"),
+              std::string::npos);
+    for (const char* group : {"TOP1/unchanged", "TOP1/removed", "METALUA/removed", "frame"}) {
+      EXPECT_NE(page.find(std::string("{\"name\":\"") + group + "\",\"begin\""),
+                std::string::npos)
+          << group;
+    }
+    for (const std::string& name : names) {
+      if (name.ends_with(".html")) std::remove(folder_.Path(name).c_str());
+    }
+  }
 }
 
 TEST_F(LaytintDiffTest, SummaryOnlyDrawsNothing) {
