@@ -22,15 +22,15 @@ import sys
 import tempfile
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+import headless_chromium  # noqa: E402
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
 SIZE = sys.argv[2] if len(sys.argv) > 2 else "20M"
 LAYERS = "TOP1,VDD1,GND1,BOT1,SILK1A,SILK1B,OUTLB"
 FRAMES = 10  # pan and zoom frames measured
 VIEWER = "window.laytintViewer"
-WAIT_DRAWN = f"{VIEWER}.whenDrawn().then(() => arguments[arguments.length - 1]())"
+WAIT_DRAWN = headless_chromium.DRAWN
 # The time from a change of view to its sharp drawing, in the page.
 SHARP_AFTER = ("const done = arguments[arguments.length - 1]; const started = performance.now();"
                f"{VIEWER}.%s; {VIEWER}.whenDrawn().then(() => done(performance.now() - started));")
@@ -58,12 +58,7 @@ def main():
         plot_s, plot_mib = run_measured([os.path.join(BUILD, "laytint-plot"), "-q", "--layers",
                                          LAYERS, "--layer-colours", "-o", page, design])
 
-        options = webdriver.ChromeOptions()
-        options.binary_location = "/usr/bin/chromium"
-        for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1280,900",
-                    "--force-device-scale-factor=1", "--disable-dev-shm-usage"):
-            options.add_argument(arg)
-        driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        driver = headless_chromium.start(1280, 900, "--disable-dev-shm-usage")
         driver.set_script_timeout(600)
         try:
             firsts = []

@@ -33,19 +33,13 @@ status=0
 mkdir -p docs
 # Page 2, TOP1's, at 100 dpi, cut to the board and the key.
 pdftoppm -png -r 100 -f 2 -l 2 -x 60 -y 180 -W 1050 -H 640 -singlefile "$WORK/diff.pdf" docs/diff-page
-/usr/bin/python3 - "$WORK/diff.html" docs/diff-viewer.png <<'PY'
+PYTHONPATH=scripts /usr/bin/python3 - "$WORK/diff.html" docs/diff-viewer.png <<'PY'
 import sys
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 
-options = webdriver.ChromeOptions()
-options.binary_location = "/usr/bin/chromium"
-for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1100,700",
-            "--force-device-scale-factor=1", "--hide-scrollbars"):
-    options.add_argument(arg)
-driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-DRAWN = "window.laytintViewer.whenDrawn().then(() => arguments[arguments.length - 1]())"
+from headless_chromium import DRAWN, start
+
+driver = start(1100, 700, "--hide-scrollbars")
 try:
     driver.get("file://" + sys.argv[1])
     driver.execute_async_script(DRAWN)

@@ -13,22 +13,15 @@ trap 'rm -rf "$WORK"' EXIT
 "$BUILD/laytint-plot" -q --layers TOP1,BOT1,SILK1A,OUTLB --layer-colours --ruler \
   -o "$WORK/sample.html" examples/sample.ORV
 mkdir -p docs
-/usr/bin/python3 - "$WORK/sample.html" docs/viewer.png <<'PY'
+PYTHONPATH=scripts /usr/bin/python3 - "$WORK/sample.html" docs/viewer.png <<'PY'
 import sys
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-options = webdriver.ChromeOptions()
-options.binary_location = "/usr/bin/chromium"
-for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1100,760",
-            "--force-device-scale-factor=1", "--hide-scrollbars"):
-    options.add_argument(arg)
-driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-# The viewer draws in slices once the view rests: this waits for the drawing to be complete.
-DRAWN = "window.laytintViewer.whenDrawn().then(() => arguments[arguments.length - 1]())"
+from headless_chromium import DRAWN, start
+
+driver = start(1100, 760, "--hide-scrollbars")
 try:
     driver.get("file://" + sys.argv[1])
     driver.execute_async_script(DRAWN)

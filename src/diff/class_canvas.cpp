@@ -2,7 +2,12 @@
 
 namespace laytint {
 
-const Colour& DiffPalette::Of(ElementClass elementClass) const {
+namespace {
+
+// What `elementClass` has of the four.
+template <typename T>
+const T& OfClass(ElementClass elementClass, const T& unchanged, const T& removed, const T& added,
+                 const T& reassigned) {
   switch (elementClass) {
     case ElementClass::Removed:
       return removed;
@@ -14,6 +19,12 @@ const Colour& DiffPalette::Of(ElementClass elementClass) const {
       break;
   }
   return unchanged;
+}
+
+}  // namespace
+
+const Colour& DiffPalette::Of(ElementClass elementClass) const {
+  return OfClass(elementClass, unchanged, removed, added, reassigned);
 }
 
 DiffPalette StandardDiffPalette() {
@@ -27,17 +38,7 @@ DiffPalette ColourBlindDiffPalette() {
 }
 
 Canvas* ClassTargets::Of(ElementClass elementClass) const {
-  switch (elementClass) {
-    case ElementClass::Removed:
-      return removed;
-    case ElementClass::Added:
-      return added;
-    case ElementClass::Reassigned:
-      return reassigned;
-    case ElementClass::Unchanged:
-      break;
-  }
-  return unchanged;
+  return OfClass(elementClass, unchanged, removed, added, reassigned);
 }
 
 ClassTargets ClassTargets::OneSide(Canvas& page, bool oldSide) {
