@@ -131,8 +131,12 @@ diff_job() {
     [[ -n $peak ]] || peak=$(tail -n 1 "$WORK/rss")
     if [[ -z $best || $((t1 - t0)) -lt $best ]]; then best=$((t1 - t0)); fi
   done
-  if [[ $output != - ]]; then
+  if [[ $output == *.pdf ]]; then
     CHECKS+=("$name: $(qpdf --check "$output" >/dev/null 2>&1 && echo "qpdf --check clean" || echo "qpdf --check FAILED"), $(stat -c %s "$output") bytes")
+  elif [[ $output != - ]]; then
+    CHECKS+=("$name: $(stat -c %s "$output") bytes")
+  fi
+  if [[ $output != - ]]; then
     cp_ns=$(best_of "$REPEAT" cp "$output" "$WORK/copy")
     rm -f "$WORK/copy" "$output"
   fi
@@ -210,6 +214,8 @@ bench_mix() {
   diff_job "laytint-diff --summary-only (floor: wc -l both)" 3 - --summary-only "$design" \
     "$WORK/revision.ORV"
   diff_job "laytint-diff, PDF of the changed layers" - "$WORK/diff.pdf" -o "$WORK/diff.pdf" \
+    "$design" "$WORK/revision.ORV"
+  diff_job "laytint-diff, HTML page of every layer" - "$WORK/diff.html" -o "$WORK/diff.html" \
     "$design" "$WORK/revision.ORV"
   rm -f "$WORK/revision.ORV"
 
