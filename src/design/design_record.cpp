@@ -13,16 +13,16 @@ void DesignRecord::Assign(std::string_view line) {
 
 void DesignRecord::Split() const {
   fields_.clear();
-  std::string_view rest(text_);
-  for (;;) {
-    const std::size_t space = rest.find(' ');
-    if (space == std::string_view::npos) {
-      fields_.push_back(rest);
-      break;
+  // Byte by byte: fields are a few bytes long, shorter than a search call pays for itself.
+  const char* const end = text_.data() + text_.size();
+  const char* start = text_.data();
+  for (const char* p = start; p != end; ++p) {
+    if (*p == ' ') {
+      fields_.emplace_back(start, static_cast<std::size_t>(p - start));
+      start = p + 1;
     }
-    fields_.push_back(rest.substr(0, space));
-    rest.remove_prefix(space + 1);
   }
+  fields_.emplace_back(start, static_cast<std::size_t>(end - start));
   split_ = true;
 }
 
@@ -57,7 +57,8 @@ std::string_view FieldOf(std::string_view line, std::size_t index) {
     start = space + 1;
   }
   const std::size_t space = line.find(' ', start);
-  return line.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start);
+  return line.substr(start,
+                     space == std::string_view::npos ? std::string_view::npos : space - start);
 }
 
 }  // namespace laytint

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "diff/element_canvas.h"
+#include "diff/element_sort.h"
 
 namespace laytint {
 
@@ -135,11 +136,7 @@ bool ElementComparison::Identical() const {
 
 void KeyElements(std::vector<DrawnElement>& elements, const DesignOffset& offset) {
   for (DrawnElement& element : elements) element.shape = ElementKey(element, offset);
-  // A lambda, not a function pointer, so that the comparison is inlined: the sort is a good
-  // part of a large comparison.
-  std::sort(elements.begin(), elements.end(), [](const DrawnElement& a, const DrawnElement& b) {
-    return std::tie(a.pass, a.shape, a.net) < std::tie(b.pass, b.shape, b.net);
-  });
+  SortElements(elements);
 }
 
 ElementComparison CompareElements(std::vector<DrawnElement>& oldElements,
@@ -186,7 +183,13 @@ ElementComparison CompareKeyedElements(const std::vector<DrawnElement>& oldEleme
       pass = o->pass;
     }
     if (pass >= comparison.passes.size()) comparison.passes.resize(pass + 1);
-    CompareDrawing(o, oNext, n, nNext, comparison.passes[pass], comparison, oldLeft, newLeft, same);
+    if (oNext - o == 1 && nNext - n == 1 && o->net == n->net) {
+      // What nearly every drawing of two revisions is: one element on each side, on one net.
+      ++comparison.passes[pass].unchanged;
+    } else {
+      CompareDrawing(o, oNext, n, nNext, comparison.passes[pass], comparison, oldLeft, newLeft,
+                     same);
+    }
     o = oNext;
     n = nNext;
   }

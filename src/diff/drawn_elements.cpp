@@ -4,6 +4,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <new>
 
 #include "design/line_reader.h"
 #include "design/record_fields.h"
@@ -23,6 +24,28 @@ namespace {
 constexpr std::uint64_t kLinesPerReport = 4096;
 // Net numbers beyond this are kept as this (no design has so many nets).
 constexpr double kLargestNetNumber = 4.0e18;
+// Fewer bytes of the data section than any design of ours spends on an element: a track-heavy
+// one spends some 23, one mostly of pads and vias (an element on each layer that shows pads)
+// some 13.
+constexpr std::uint64_t kLeastBytesPerElement = 8;
+
+// Room for the elements of `design` before they are read: a vector grown by doubling would copy
+// them all near the end, the copy held beside them, and touch every page twice. Room reserved
+// past the elements costs no memory, since pages never written are never mapped in.
+void ReserveElements(const DesignInUse& design, std::vector<DrawnElement>& elements) {
+  const SectionOffsets& sections = design.sections;
+  if (!sections.file) return;
+  const std::uint64_t begin = sections.data.value_or(0);
+  const std::uint64_t end = sections.rats.value_or(sections.file->size);
+  if (end <= begin) return;
+  const std::uint64_t estimate = (end - begin) / kLeastBytesPerElement;
+  if (estimate > elements.max_size() - elements.size()) return;
+  try {
+    elements.reserve(elements.size() + static_cast<std::size_t>(estimate));
+  } catch (const std::bad_alloc&) {
+    // No room to be had at once: the vector grows as it goes.
+  }
+}
 
 // The net of a record that drew: field 4 of a LINE, ARC, SOP, VIA or PAD record; an SSS hole
 // has none (its field 4 is a coordinate).
@@ -77,6 +100,7 @@ void CollectElements(const DesignInUse& design, const DesignSource& source,
    private:
     std::vector<DrawnElement>& out_;
   };
+  ReserveElements(design, elements);
   const PlotOptions options = ComparedDrawing();
   Collector canvas(elements);
   PlotEnv env{canvas, options, design.netColours, nullptr};
@@ -96,21 +120,33 @@ void FeedRecords(const DesignInUse& design, const DesignSource& source,
                  const std::function<void(std::uint64_t)>& bytesRead) {
   class LineNet final : public RecordNet {
    public:
-    explicit LineNet(const NetNames& names) : names_(names) {}
+    explicit LineNet(const NetNames& names) : names_(names), keysByNumber_(names.size()) {}
     void Set(std::string_view line) {
       line_ = line;
       read_ = false;
     }
     std::uint64_t Key() override {
       if (!read_) {
-        key_ = NetKey(RecordNetNumber(line_), names_);
+        key_ = KeyOf(RecordNetNumber(line_));
         read_ = true;
       }
       return key_;
     }
 
    private:
+    // A named net's key hashes its name: found once for each net the configuration holds.
+    std::uint64_t KeyOf(double net) {
+      if (!(net >= 1 && net < static_cast<double>(keysByNumber_.size()) &&
+            net == std::floor(net))) {
+        return NetKey(net, names_);
+      }
+      std::uint64_t& key = keysByNumber_[static_cast<std::size_t>(net)];
+      if (key == 0) key = NetKey(net, names_);  // no net numbered 1 or more has key 0
+      return key;
+    }
+
     const NetNames& names_;
+    std::vector<std::uint64_t> keysByNumber_;
     std::string_view line_;
     bool read_ = false;
     std::uint64_t key_ = 0;
@@ -124,6 +160,43 @@ void FeedRecords(const DesignInUse& design, const DesignSource& source,
   for (std::size_t i = 0; i < passes.size(); ++i) {
     if (passes[i].hole != nullptr || passes[i].layer->ShowsPads()) padPasses.push_back(i);
   }
+  // The passes of a LINE or ARC record, by its layer mask (field 5), in pass order: found once
+  // for each mask the passes have, instead of every pass's mask compared for every record.
+  struct MaskPasses {
+    std::string_view mask;
+    std::vector<std::size_t> passes;
+  };
+  std::vector<MaskPasses> byMask;
+  std::vector<std::size_t> anyMask;  // the passes of a mask that no pass skips for
+  for (std::size_t i = 0; i < passes.size(); ++i) {
+    const LayerPass* layer = passes[i].layer;
+    if (layer == nullptr) continue;
+    if (!layer->SkipsOtherLayersLines()) {
+      anyMask.push_back(i);
+      for (MaskPasses& entry : byMask) entry.passes.push_back(i);
+      continue;
+    }
+    const auto same = std::find_if(byMask.begin(), byMask.end(), [&](const MaskPasses& entry) {
+      return entry.mask == layer->LayerMask();
+    });
+    if (same != byMask.end()) {
+      same->passes.push_back(i);
+    } else {
+      MaskPasses& entry = byMask.emplace_back(MaskPasses{layer->LayerMask(), anyMask});
+      entry.passes.push_back(i);
+    }
+  }
+  const MaskPasses* lastMask = nullptr;  // consecutive records mostly share their layer
+  const auto passesOfMask = [&](std::string_view mask) -> const std::vector<std::size_t>& {
+    if (lastMask != nullptr && lastMask->mask == mask) return lastMask->passes;
+    for (const MaskPasses& entry : byMask) {
+      if (entry.mask == mask) {
+        lastMask = &entry;
+        return entry.passes;
+      }
+    }
+    return anyMask;
+  };
   LineReader reader(source);
   PreviousField2 previous;
   SharedLine shared;
@@ -160,13 +233,7 @@ void FeedRecords(const DesignInUse& design, const DesignSource& source,
         break;
       case 'L':
       case 'A': {
-        const std::string_view mask = shared.Field5();
-        for (const RecordPass& pass : passes) {
-          if (pass.layer != nullptr &&
-              (pass.layer->LayerMask() == mask || !pass.layer->SkipsOtherLayersLines())) {
-            feed(pass);
-          }
-        }
+        for (const std::size_t i : passesOfMask(shared.Field5())) feed(passes[i]);
         break;
       }
       case 'V':

@@ -48,38 +48,45 @@ std::uint64_t TextHash(std::string_view text) {
   return hash;
 }
 
+ElementCanvas::Call& ElementCanvas::NewCall(Kind kind) {
+  // Written in place: a call built aside and then copied in is read back whole before all its
+  // parts are stored, a stall on every record.
+  Call& call = calls_.emplace_back();
+  call.kind = kind;
+  return call;
+}
+
 void ElementCanvas::AddColour(const Colour& colour) {
-  Call call{Kind::Colour};
+  Call& call = NewCall(Kind::Colour);
   call.fixed =
       MixHash(MixHash(DoubleBits(colour.red), DoubleBits(colour.green)), DoubleBits(colour.blue));
-  calls_.push_back(call);
 }
 
 void ElementCanvas::DrawLine(double width, double x1, double y1, double x2, double y2) {
-  Call call{Kind::Line};
-  call.fixed = DoubleBits(width);
-  call.points = 2;
   std::int64_t ax = Rounded(x1), ay = Rounded(y1), bx = Rounded(x2), by = Rounded(y2);
   // A line from a to b is the line from b to a.
   if (bx < ax || (bx == ax && by < ay)) {
     std::swap(ax, bx);
     std::swap(ay, by);
   }
+  Call& call = NewCall(Kind::Line);
+  call.fixed = DoubleBits(width);
+  call.points = 2;
   call.px[0] = ax;
   call.py[0] = ay;
   call.px[1] = bx;
   call.py[1] = by;
-  calls_.push_back(call);
   ++drawn_;
 }
 
 void ElementCanvas::AddCentred(Kind kind, std::uint64_t fixed, double cx, double cy) {
-  Call call{kind};
+  const std::int64_t x = Rounded(cx);
+  const std::int64_t y = Rounded(cy);
+  Call& call = NewCall(kind);
   call.fixed = fixed;
   call.points = 1;
-  call.px[0] = Rounded(cx);
-  call.py[0] = Rounded(cy);
-  calls_.push_back(call);
+  call.px[0] = x;
+  call.py[0] = y;
   ++drawn_;
 }
 
@@ -93,22 +100,18 @@ void ElementCanvas::FillRectangle(double cx, double cy, double width, double hei
 
 void ElementCanvas::FillPolygon(std::span<const PagePoint> cornersPt, const Colour& fill) {
   // In page points: it does not move with the design (no pass draws one).
-  Call call{Kind::Polygon};
   std::uint64_t hash = MixHash(DoubleBits(fill.red), DoubleBits(fill.green));
   hash = MixHash(hash, DoubleBits(fill.blue));
   for (const PagePoint& corner : cornersPt) {
     hash = MixHash(MixHash(hash, DoubleBits(corner.x)), DoubleBits(corner.y));
   }
-  call.fixed = hash;
-  calls_.push_back(call);
+  NewCall(Kind::Polygon).fixed = hash;
   ++drawn_;
 }
 
 void ElementCanvas::DrawText(PagePoint atPt, double sizePt, std::string_view text) {
-  Call call{Kind::Text};
-  call.fixed = MixHash(MixHash(MixHash(TextHash(text), DoubleBits(sizePt)), DoubleBits(atPt.x)),
-                       DoubleBits(atPt.y));
-  calls_.push_back(call);
+  NewCall(Kind::Text).fixed = MixHash(
+      MixHash(MixHash(TextHash(text), DoubleBits(sizePt)), DoubleBits(atPt.x)), DoubleBits(atPt.y));
   ++drawn_;
 }
 

@@ -57,13 +57,15 @@ class ElementCanvas : public Canvas {
   // One call: what it is, the values that do not move with the drawing (widths, radii,
   // colours), and up to two points.
   struct Call {
-    Kind kind;
+    Kind kind = Kind::Colour;
     std::uint8_t points = 0;
     std::uint64_t fixed = 0;  // hash of the values that do not move
     std::int64_t px[2]{};
     std::int64_t py[2]{};
   };
 
+  // A call appended to the record's, all but its kind as a new one has it.
+  Call& NewCall(Kind kind);
   void AddColour(const Colour& colour);
   // A drawing call placed by one point, its centre.
   void AddCentred(Kind kind, std::uint64_t fixed, double cx, double cy);

@@ -16,6 +16,9 @@ constexpr int kGroupSixteenBase = 32;
 constexpr int kUnknownLayerNumber = 65;
 constexpr int kBitsPerWord = 32;
 constexpr std::size_t kWordDigits = 8;  // hexadecimal digits of a 32-bit layer word
+// Up to this many hexadecimal digits a value is a whole number below 10^15, which the decimal
+// text of HexToDecimal (15 significant digits) holds exactly.
+constexpr std::size_t kExactHexDigits = 12;
 
 constexpr LayerEntry kFallback{"", "1", "80000000", "9", 0, 0};
 
@@ -163,8 +166,9 @@ bool MaskBitSet(std::string_view field27, std::string_view mask) {
   const auto digitIndex = static_cast<std::size_t>((position - 1) / 4);
   const std::size_t padding = field27.size() < kWordDigits ? kWordDigits - field27.size() : 0;
   if (digitIndex < padding) return false;
-  const std::string_view bits = HexDigitToBits(field27[digitIndex - padding]);
-  return bits[static_cast<std::size_t>((position - 1) % 4)] == '1';
+  // The digit's bits as HexDigitToBits writes them, the first the highest; no digit, none set.
+  const int value = HexDigitValue(field27[digitIndex - padding]);
+  return value > 0 && ((value >> (3 - (position - 1) % 4)) & 1) != 0;
 }
 
 std::string_view HexDigitToBits(char c) {
@@ -191,6 +195,16 @@ std::string HexToDecimal(std::string_view hex) {
 }
 
 double HexValue(std::string_view hex) {
+  if (hex.size() <= kExactHexDigits) {
+    // The value HexToDecimal's text holds, without the text: a digit that is none adds
+    // nothing, as there.
+    std::uint64_t value = 0;
+    for (const char c : hex) {
+      const int digit = HexDigitValue(c);
+      value = value * 16 + static_cast<std::uint64_t>(digit > 0 ? digit : 0);
+    }
+    return static_cast<double>(value);
+  }
   const std::string text = HexToDecimal(hex);
   return ReadDecimal(std::string_view(text).substr(1));
 }

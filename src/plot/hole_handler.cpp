@@ -4,13 +4,21 @@
 
 namespace laytint {
 
-void PlotHoleRecord(std::string_view line, LayerPassState& state) {
-  if (!StartsWith(line, "SSS")) return;
-  if (!state.fields.Split(line, kHoleFields)) return;
-  if (!IsHoleTypeCode(state.fields[3])) return;
-  state.hole.Assign(line);
+const HoleMark* SharedLine::Hole() {
+  if (!holeRead_) {
+    holeRead_ = true;
+    holeComplete_ = StartsWith(line_, "SSS") && holeFields_.Split(line_, kHoleFields) &&
+                    IsHoleTypeCode(holeFields_[3]);
+    if (holeComplete_) hole_ = ReadHoleMark(holeFields_);
+  }
+  return holeComplete_ ? &hole_ : nullptr;
+}
+
+void PlotHoleRecord(SharedLine& line, LayerPassState& state) {
+  const HoleMark* hole = line.Hole();
+  if (hole == nullptr) return;
   state.env.canvas.BeginNet(0);  // an SSS hole is on no net
-  DrawLayerHole(state.hole, state.layer.padCode, state.env);
+  DrawLayerHole(*hole, state.layer.padCode, state.env);
 }
 
 }  // namespace laytint

@@ -15,30 +15,25 @@ constexpr double kNegativeAbove = 100000;
 constexpr double kWordOffset = 4294967295.0;
 constexpr double kBlack = 0;  // palette index 0, set even when already current
 
-struct HoleMark {
-  double x, y;    // centre
-  double dx, dy;  // slot half offsets
-  double d;       // hole diameter (slot width)
-  double c;       // resist clearance
-  double p;       // plane clearance diameter
-  bool round;
-};
+}  // namespace
 
-HoleMark ReadHoleMark(const DesignRecord& sss) {
+HoleMark ReadHoleMark(const RecordFields& sss) {
   HoleMark m{};
-  m.x = HexValue(sss.Field(4));
-  m.y = HexValue(sss.Field(5));
-  m.dx = SignedHexValue(sss.Field(8));
-  m.dy = SignedHexValue(sss.Field(9));
-  m.d = HexValue(sss.Field(10));
-  m.c = SignedHexValue(sss.Field(12));
-  m.p = HexValue(sss.Field(13));
+  m.x = HexValue(sss[4]);
+  m.y = HexValue(sss[5]);
+  m.dx = SignedHexValue(sss[8]);
+  m.dy = SignedHexValue(sss[9]);
+  m.d = HexValue(sss[10]);
+  m.c = SignedHexValue(sss[12]);
+  m.p = HexValue(sss[13]);
   // Round when field 14 ends in "0" (an empty field has no last character) or when there
   // is no offset.
-  const std::string_view shape = sss.Field(14);
+  const std::string_view shape = sss[14];
   m.round = (!shape.empty() && shape.back() == '0') || (m.dx == 0 && m.dy == 0);
   return m;
 }
+
+namespace {
 
 // TOP1, BOT1 and the inner signal layers: the hole, a slot as its outline.
 void DrawSignalHole(const HoleMark& m, Canvas& canvas) {
@@ -94,21 +89,20 @@ double SignedHexValue(std::string_view field) {
   return value > kNegativeAbove ? value - kWordOffset : value;
 }
 
-void DrawLayerHole(const DesignRecord& sss, std::string_view padCode, PlotEnv& env) {
-  if (!IsHoleTypeCode(sss.Field(3))) return;
+void DrawLayerHole(const HoleMark& mark, std::string_view padCode, PlotEnv& env) {
   if (padCode.size() != 1) return;
   switch (padCode[0]) {
     case '1':
     case '2':
     case '7':
-      DrawSignalHole(ReadHoleMark(sss), env.canvas);
+      DrawSignalHole(mark, env.canvas);
       break;
     case '3':
     case '4':
-      DrawResistHole(ReadHoleMark(sss), env.canvas);
+      DrawResistHole(mark, env.canvas);
       break;
     case '8':
-      DrawPlaneHole(ReadHoleMark(sss), env.options.Solid(), env.canvas);
+      DrawPlaneHole(mark, env.options.Solid(), env.canvas);
       break;
     default:
       break;  // silk, metal mask, work layers, unknown layers: no hole marks

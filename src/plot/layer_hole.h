@@ -2,7 +2,7 @@
 #include <array>
 #include <string_view>
 
-#include "design/design_record.h"
+#include "design/record_fields.h"
 #include "plot/plot_env.h"
 
 namespace laytint {
@@ -15,7 +15,21 @@ bool IsHoleTypeCode(std::string_view code);
 // 4294967295 (not 2^32) is subtracted.
 double SignedHexValue(std::string_view field);
 
-// The hole marks of one SSS record on the layer being plotted, by its pad code.
-void DrawLayerHole(const DesignRecord& sss, std::string_view padCode, PlotEnv& env);
+// What an SSS record says of its hole, as the layers draw it.
+struct HoleMark {
+  double x, y;    // centre
+  double dx, dy;  // slot half offsets
+  double d;       // hole diameter (slot width)
+  double c;       // resist clearance
+  double p;       // plane clearance diameter
+  bool round;
+};
+
+// The hole of an SSS record whose fields 0 to 14 (at least) `sss` holds.
+HoleMark ReadHoleMark(const RecordFields& sss);
+
+// The hole marks of one SSS record (of a hole type code) on the layer being plotted, by its
+// pad code.
+void DrawLayerHole(const HoleMark& mark, std::string_view padCode, PlotEnv& env);
 
 }  // namespace laytint

@@ -6,10 +6,11 @@
 #include <string_view>
 
 #include "design/design_record.h"
+#include "design/record_fields.h"
 #include "layers/layer_table.h"
+#include "plot/layer_hole.h"
 #include "plot/pad_context.h"
 #include "plot/plot_env.h"
-#include "design/record_fields.h"
 #include "util/units.h"
 
 namespace laytint {
@@ -58,7 +59,6 @@ struct LayerPassState {
 
   // Reused from record to record.
   RecordFields fields;
-  DesignRecord hole;
 };
 
 // topMetalFlag and bottomMetalFlag from the line before, the flags of field 21 with bit 11
@@ -76,6 +76,7 @@ class SharedLine {
     previousField2_ = previousField2;
     field5Read_ = false;
     padRead_ = false;
+    holeRead_ = false;
   }
   std::string_view Line() const { return line_; }
   std::string_view Field5() {
@@ -88,6 +89,8 @@ class SharedLine {
   // For a VIA/PAD line: its context and net (field 4), or null when it has fewer than 28
   // fields.
   const PadContext* Pad(double& net);
+  // For an SSS line of a hole type code with at least 15 fields: its hole; else null.
+  const HoleMark* Hole();
 
  private:
   std::string_view line_;
@@ -99,6 +102,10 @@ class SharedLine {
   double padNet_ = 0;
   RecordFields padFields_;
   PadContext pad_;
+  bool holeRead_ = false;
+  bool holeComplete_ = false;
+  RecordFields holeFields_;
+  HoleMark hole_{};
 };
 
 // Each handler tests its own prefix and passes over records of other kinds, of the other
@@ -107,7 +114,7 @@ void PlotLineRecord(SharedLine& line, LayerPassState& state);
 void PlotArcRecord(SharedLine& line, LayerPassState& state);
 void PlotPadRecord(SharedLine& line, LayerPassState& state);
 void PlotRectangleRecord(std::string_view line, LayerPassState& state);
-void PlotHoleRecord(std::string_view line, LayerPassState& state);
+void PlotHoleRecord(SharedLine& line, LayerPassState& state);
 
 // A Line or Arc record of the group: the sum of the positions (1-based, 0 when absent) at
 // which the group's three prefixes occur in the line is 1, that is, the line starts with one
@@ -120,6 +127,5 @@ bool HoldsNoOtherPrefix(std::string_view line, const GroupPrefixes& prefixes, in
 // Pad codes "1" to "8" show pads. On a layer with any other code DrawPad draws nothing and
 // sets no colour, so its VIA/PAD records are passed over unread.
 bool PadCodeShowsPads(std::string_view padCode);
-
 
 }  // namespace laytint

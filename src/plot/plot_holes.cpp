@@ -3,8 +3,9 @@
 #include <array>
 #include <cstdint>
 
-#include "layers/layer_table.h"
+#include "design/design_record.h"
 #include "design/record_fields.h"
+#include "layers/layer_table.h"
 #include "plot/layer_hole.h"
 #include "plot/track_outlines.h"
 #include "util/number_text.h"

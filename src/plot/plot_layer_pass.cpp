@@ -37,7 +37,7 @@ void PlotRecord(SharedLine& shared, LayerPassState& state) {
       break;
     case 'S':
       PlotRectangleRecord(line, state);
-      PlotHoleRecord(line, state);
+      PlotHoleRecord(shared, state);
       break;
     default:
       break;
