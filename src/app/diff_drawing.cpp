@@ -14,6 +14,8 @@
 #include "diff/record_feed.h"
 #include "diff/summary_page.h"
 #include "draw/page_setup.h"
+#include "plot/ink_grid.h"
+#include "plot/key_placement.h"
 #include "plot/legend.h"
 #include "plot/plot_env.h"
 #include "plot/ruler.h"
@@ -98,7 +100,8 @@ std::string DiffOutputPath(const DiffJob& job, const DesignInUse& newDesign) {
 }
 
 std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome,
-                                  const DesignSource& oldSource, const DesignSource& newSource) {
+                                  const DesignSource& oldSource, const DesignSource& newSource,
+                                  std::vector<std::string>& notes) {
   const DiffDrawing& drawing = job.drawing;
   const ElementComparison& comparison = outcome.comparison;
   const std::vector<std::string>& passNames = outcome.passNames;
@@ -192,17 +195,26 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
     }
   };
   const auto holes = static_cast<std::uint32_t>(passNames.size() - 1);
-  // A segment of the page; in the viewer, a group of its own.
-  const auto segment = [viewer](ContentSegments& segments, const std::string& group) -> Canvas& {
-    Canvas& canvas = segments.Add();
+  // A segment of page p; in the viewer, a group of its own. What it inks is noted, for the
+  // page's key to keep clear of (each segment on a grid of its own: the two designs are read
+  // on threads of their own).
+  const CanvasStyle inkStyle{documents.options.DrawingScale(), drawing.mirror, true};
+  std::deque<InkGrid> pageInk;
+  for (std::size_t p = 0; p < pages.size(); ++p) pageInk.emplace_back(page.widthPt, page.heightPt);
+  std::deque<InkGrid> segmentInk;
+  std::deque<InkCanvas> inkCanvases;
+  std::vector<std::pair<InkGrid*, InkGrid*>> inkToMerge;  // (page's, segment's)
+  const auto segment = [&](std::size_t p, const std::string& group) -> Canvas& {
+    Canvas& canvas = pages[p].segments->Add();
     if (viewer) canvas.BeginGroup(group);
-    return canvas;
+    InkGrid& ink = segmentInk.emplace_back(page.widthPt, page.heightPt);
+    inkToMerge.emplace_back(&pageInk[p], &ink);
+    return inkCanvases.emplace_back(page, inkStyle, &canvas, &ink);
   };
   for (std::size_t p = firstDrawn; p < pages.size(); ++p) {
-    ContentSegments& segments = *pages[p].segments;
     // The new outline frames the page, under the changes.
     addPass(outcome.newDesign, newPasses,
-            std::make_unique<OneColourCanvas>(segment(segments, kFrameGroup), kFrameColour), 0,
+            std::make_unique<OneColourCanvas>(segment(p, kFrameGroup), kFrameColour), 0,
             kOutlineLayer);
     for (const std::uint32_t pass : pagePasses[p]) {
       const std::string_view layer = pass == holes ? std::string_view() : passNames[pass];
@@ -212,13 +224,13 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
         // The viewer switches each class of each pass on and off: a group each, changes over
         // what stayed.
         const std::string& name = passNames[pass];
-        newTargets.unchanged = &segment(segments, name + "/unchanged");
-        newTargets.reassigned = &segment(segments, name + "/reassigned");
-        newTargets.added = &segment(segments, name + "/added");
-        oldTargets.removed = &segment(segments, name + "/removed");
+        newTargets.unchanged = &segment(p, name + "/unchanged");
+        newTargets.reassigned = &segment(p, name + "/reassigned");
+        newTargets.added = &segment(p, name + "/added");
+        oldTargets.removed = &segment(p, name + "/removed");
       } else {
-        newTargets = ClassTargets::OneSide(segments.Add(), false);
-        oldTargets = ClassTargets::OneSide(segments.Add(), true);
+        newTargets = ClassTargets::OneSide(segment(p, {}), false);
+        oldTargets = ClassTargets::OneSide(segment(p, {}), true);
       }
       addPass(outcome.newDesign, newPasses,
               std::make_unique<ClassCanvas>(newTargets, newClasses, palette, false, outcome.offset),
@@ -250,17 +262,36 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
       KeyRow{palette.added, "added (new only)"},
       KeyRow{palette.reassigned, "on another net"},
   };
+  for (const auto& [pageGrid, segmentGrid] : inkToMerge) pageGrid->Merge(*segmentGrid);
   const std::string designs2 = summary.oldName + " -> " + summary.newName;
+  const auto titleBlock = [&](Canvas& canvas, const std::string& name) {
+    WriteTitleBlock(canvas, name + ": " + designs2, drawing.mirror, drawing.scale,
+                    page.paperLabel);
+  };
+  const PageBox board = BoardOnPage(
+      UnionExtents(outcome.oldDesign.extents, outcome.newDesign.extents, outcome.offset), page,
+      documents.options.DrawingScale(), drawing.mirror);
   for (std::size_t p = 0; p < pages.size(); ++p) {
     if (pages[p].segments != nullptr) pages[p].segments->Place([] {});
     Canvas& canvas = *pages[p].canvas;
     if (viewer) canvas.BeginGroup(kPageMarksGroup);
     if (p >= firstDrawn) {
-      DrawKey(canvas, key);
+      // The key where it covers nothing: of the drawing, the scale bar and the title block.
+      KeyRoom room{page.widthPt, page.heightPt, &pageInk[p], {}, board};
+      InkCanvas marks(page, inkStyle, nullptr, nullptr);
+      if (drawing.ruler) {
+        DrawRuler(marks, page, drawing.scale, drawing.scale);
+        if (marks.Bounds()) room.marks.push_back(*marks.Bounds());
+      }
+      InkCanvas title(page, inkStyle, nullptr, nullptr);
+      titleBlock(title, plans[p].name);
+      if (title.Bounds()) room.marks.push_back(*title.Bounds());
+      std::string note = DrawKeyWhereFree(canvas, pages[p].document, plans[p].name,
+                                          plans[p].name + " key", key, room, titleBlock);
+      if (!note.empty()) notes.push_back(std::move(note));
       if (drawing.ruler) DrawRuler(canvas, page, drawing.scale, drawing.scale);
     }
-    WriteTitleBlock(canvas, plans[p].name + ": " + designs2, drawing.mirror, drawing.scale,
-                    page.paperLabel);
+    titleBlock(canvas, plans[p].name);
   }
   oldSource.CheckUnchanged();
   newSource.CheckUnchanged();

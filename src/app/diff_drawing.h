@@ -2,7 +2,8 @@
 // The drawing of a comparison, in the documents every save makes (PlotOutputs): a summary page,
 // then a page for each changed layer (or every chosen layer on one page), each framed by the
 // new outline, with unchanged elements in light grey and the changes in the palette's colours,
-// a title block naming both designs and the layer, a key and bookmarks. Both designs share
+// a title block naming both designs and the layer, a key (where it covers nothing drawn) and
+// bookmarks. Both designs share
 // one page mapping, set up from the union of their extents, so the pages stack.
 #include <string>
 #include <vector>
@@ -13,11 +14,13 @@
 namespace laytint {
 
 // Draws `outcome` as `job.drawing` asks, reading each design once more (`oldSource`,
-// `newSource`: their files, open). Returns the files written. Throws LaytintError when a
-// design cannot be read or an output cannot be written (nothing written); refuses an output
+// `newSource`: their files, open). Returns the files written; a key that finds no room on its
+// page (it goes where it covers nothing drawn) is told of in `notes`. Throws LaytintError when
+// a design cannot be read or an output cannot be written (nothing written); refuses an output
 // that is either design, and whatever the files on disk refuse.
 std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome,
-                                  const DesignSource& oldSource, const DesignSource& newSource);
+                                  const DesignSource& oldSource, const DesignSource& newSource,
+                                  std::vector<std::string>& notes);
 
 // The default name of the drawing, beside the new design.
 std::string DiffOutputPath(const DiffJob& job, const DesignInUse& newDesign);

@@ -91,7 +91,8 @@ DiffOutcome RunDiffJob(const DiffJob& job) {
   outcome.oldDesign = std::move(reads[0].design);
   outcome.newDesign = std::move(reads[1].design);
   if (job.drawing.enabled) {
-    outcome.outputPaths = DrawDiff(job, outcome, reads[0].source, reads[1].source);
+    outcome.outputPaths =
+        DrawDiff(job, outcome, reads[0].source, reads[1].source, outcome.messages);
   }
   return outcome;
 }

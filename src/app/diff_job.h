@@ -53,6 +53,7 @@ struct DiffOutcome {
   ElementComparison comparison;
   DesignOffset offset;
   std::vector<std::string> outputPaths;  // the drawing's files: none, one, or one per page (SVG)
+  std::vector<std::string> messages;     // for the front end to show: where keys went
 };
 
 // Runs the job. Throws LaytintError when a design cannot be read (or changed while it was

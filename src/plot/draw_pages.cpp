@@ -199,32 +199,6 @@ void DrawPassesInOneRead(PassContext& ctx, const std::vector<PageDraw>& pages, u
   for (const PageDraw& page : pages) page.segments->Place(checkCancel);
 }
 
-// The key of `rows` where it covers nothing of `room` on the page: else on a page of its own
-// (a note says so), or left out where the output has no further page (a note says that).
-void DrawPlacedKey(const PageDraw& page, const PageDrawing& drawing, std::span<const KeyRow> rows,
-                   const KeyRoom& room, std::vector<std::string>& keyNotes) {
-  const PlotOptions& options = *drawing.options;
-  const KeyPlacement placement = PlaceKey(*KeyBox(rows, kKeyAt), kKeyAt, room);
-  if (placement.place != KeyPlace::OwnPage) {
-    DrawKey(page.canvas, rows, placement.at);
-    return;
-  }
-  const std::string& name = page.plan.name;
-  const std::string keyPageName = (name.empty() ? options.nameSuffix : name) + " key";
-  Canvas* own = page.document != nullptr ? page.document->AddPage(keyPageName) : nullptr;
-  if (own == nullptr) {
-    keyNotes.push_back(KeyLeftOutMessage(name));
-    return;
-  }
-  own->CountLeftOutIn(*drawing.leftOut);
-  own->BeginGroup(kPageMarksGroup);
-  DrawKey(*own, rows);
-  if (options.titleBlock) {
-    WriteTitleBlock(*own, keyPageName, options.mirror, options.scale, drawing.page->paperLabel);
-  }
-  keyNotes.push_back(KeyOnItsOwnPageMessage(name));
-}
-
 // The density map, the scale bar, the key and the title block of one page, over its passes.
 // Returns false for a key asked for on a plot in black.
 bool DrawPageExtras(const PageDraw& page, const PageDrawing& drawing,
@@ -275,7 +249,15 @@ bool DrawPageExtras(const PageDraw& page, const PageDrawing& drawing,
       }
       room.board = BoardOnPage(drawing.design->extents, *drawing.page, options.DrawingScale(),
                                options.mirror);
-      DrawPlacedKey(page, drawing, rows, room, keyNotes);
+      const std::string& name = page.plan.name;
+      std::string note = DrawKeyWhereFree(
+          page.canvas, page.document, name, (name.empty() ? options.nameSuffix : name) + " key",
+          rows, room,
+          options.titleBlock ? [&](Canvas& own, const std::string& ownTitle) {
+            WriteTitleBlock(own, ownTitle, options.mirror, options.scale,
+                            drawing.page->paperLabel);
+          } : std::function<void(Canvas&, const std::string&)>());
+      if (!note.empty()) keyNotes.push_back(std::move(note));
     }
   }
   if (options.titleBlock) writeTitleBlock(page.canvas);

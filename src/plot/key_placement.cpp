@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 
+#include "util/messages.h"
+
 namespace laytint {
 
 namespace {
@@ -92,6 +94,24 @@ PageBox BoardOnPage(const DesignExtents& extents, const PageSetup& page, double 
   const PagePoint a = MapPoint(extents.minX, extents.minY, page, scale, mirror);
   const PagePoint b = MapPoint(extents.maxX, extents.maxY, page, scale, mirror);
   return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+std::string DrawKeyWhereFree(
+    Canvas& canvas, OutputDocument* document, const std::string& name,
+    const std::string& ownPageName, std::span<const KeyRow> rows, const KeyRoom& room,
+    const std::function<void(Canvas& own, const std::string& title)>& titleBlock) {
+  const KeyPlacement placement = PlaceKey(*KeyBox(rows, kKeyAt), kKeyAt, room);
+  if (placement.place != KeyPlace::OwnPage) {
+    DrawKey(canvas, rows, placement.at);
+    return {};
+  }
+  Canvas* own = document != nullptr ? document->AddPage(ownPageName) : nullptr;
+  if (own == nullptr) return KeyLeftOutMessage(name);
+  own->CountLeftOutIn(canvas.LeftOut());
+  own->BeginGroup(kPageMarksGroup);
+  DrawKey(*own, rows);
+  if (titleBlock) titleBlock(*own, ownPageName);
+  return KeyOnItsOwnPageMessage(name);
 }
 
 }  // namespace laytint

@@ -34,6 +34,12 @@ int Compare(const DiffCommand& command) {
   job.progress = Interruptible(bar.Phase("compare", command.newName));
   const DiffOutcome outcome = RunDiffJob(job);
   bar.Finish();
+  for (const std::string& message : outcome.messages) {
+    std::fprintf(stderr, "laytint-diff: %s: %s\n",
+                 outcome.outputPaths.empty() ? command.newName.c_str()
+                                             : outcome.outputPaths.front().c_str(),
+                 message.c_str());
+  }
   DiffSummary summary{
       command.oldName,
       command.newName,

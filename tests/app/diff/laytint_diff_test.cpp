@@ -558,6 +558,66 @@ TEST_F(LaytintDiffTest, SinglePageFollowsTheSummary) {
   EXPECT_GT(CompareInk(page, page, 0, testing::kDarkFindsInk).firstInk, 10);
 }
 
+// Whether page `page` of `pdf` holds the key's text.
+bool KeyTextOnPage(const std::string& pdf, int page) {
+  const std::string number = std::to_string(page);
+  const CommandResult text =
+      RunCommand("pdftotext -f " + number + " -l " + number + " " + Quote(pdf) + " -");
+  EXPECT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_EQ(text.err, "");
+  return text.out.find("removed (old only)") != std::string::npos;
+}
+
+TEST_F(LaytintDiffTest, KeyGoesWhereItCoversNothing) {
+  Lines revision = Board();
+  revision.erase(revision.begin() + kSurfacePad);
+  const std::string designs = " " + Quote(Write("before.ORV", Board())) + " " +
+                              Quote(Write("after.ORV", revision));
+  const std::string pdf = folder_.Path("changes.pdf");
+  const std::string ownPage = " is on a page of its own at the end: the drawing leaves it no room";
+  // The board's drawing leaves the key its usual place at scale 1, none at scale 3 (nor any
+  // corner or margin): the key of each layer page then has a page of its own.
+  struct Case {
+    std::string scale;
+    std::vector<int> keyPages;  // the pages with the key's text
+    std::string bookmarks;      // a pattern of the bookmarks' titles in order
+    std::string notes;
+  };
+  const std::vector<Case> cases{
+      {"1", {2, 3}, "\"summary\"[^]*\"TOP1\"[^]*\"METALUA\"", ""},
+      {"3", {4, 5}, "\"summary\"[^]*\"TOP1\"[^]*\"METALUA\"[^]*\"TOP1 key\"[^]*\"METALUA key\"",
+       "laytint-diff: " + pdf + ": the key of page 'TOP1'" + ownPage + "\nlaytint-diff: " + pdf +
+           ": the key of page 'METALUA'" + ownPage + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("scale " + c.scale);
+    const CommandResult run = Diff("--scale " + c.scale + " -o " + Quote(pdf) + designs);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.err, c.notes);
+    EXPECT_EQ(RunCommand("qpdf --check " + Quote(pdf)).exitCode, 0);
+    const CommandResult outline = RunCommand("qpdf --json --json-key=outlines " + Quote(pdf));
+    EXPECT_TRUE(std::regex_search(outline.out, std::regex(c.bookmarks))) << outline.out;
+    for (int page = 1; page <= static_cast<int>(c.keyPages.back()); ++page) {
+      const bool keyed =
+          std::find(c.keyPages.begin(), c.keyPages.end(), page) != c.keyPages.end();
+      EXPECT_EQ(KeyTextOnPage(pdf, page), keyed) << "page " << page;
+    }
+  }
+  // At scale 3 the key's usual place, above the title block at the lower left, is drawn on.
+  const RgbImage top1 = Render(pdf, 2, folder_);
+  int drawn = 0;
+  for (int y = top1.height - 75; y < top1.height - 30; ++y) {
+    for (int x = 80; x < 180; ++x) drawn += top1.At(x, y)[1] < 230 ? 1 : 0;
+  }
+  EXPECT_GT(drawn, 20);
+  // An SVG file holds one page: the key is left out, and said so.
+  const CommandResult svg = Diff("--scale 3 --format svg" + designs);
+  EXPECT_EQ(svg.exitCode, 1) << svg.err;
+  EXPECT_NE(svg.err.find("the key of page 'TOP1' is left out"), std::string::npos) << svg.err;
+  EXPECT_EQ(ReadBytes(folder_.Path("after_DIFF_TOP1.svg")).find("removed (old only)"),
+            std::string::npos);
+}
+
 TEST_F(LaytintDiffTest, HtmlIsOnePageOfEveryLayer) {
   Lines revision = Board();
   revision.erase(revision.begin() + kSurfacePad);
