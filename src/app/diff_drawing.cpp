@@ -105,9 +105,15 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
   const DiffDrawing& drawing = job.drawing;
   const ElementComparison& comparison = outcome.comparison;
   const std::vector<std::string>& passNames = outcome.passNames;
-  const PageSetup page =
-      SetUpPage(UnionExtents(outcome.oldDesign.extents, outcome.newDesign.extents, outcome.offset),
-                drawing.scale);
+  // The drawing's mapping: the scale asked for, made true to the millimetre when asked; the
+  // captions tell the scale asked for.
+  PlotOptions mapping;
+  mapping.scale = drawing.scale;
+  mapping.exactScale = drawing.exactScale;
+  const double drawingScale = mapping.DrawingScale();
+  const DesignExtents extents =
+      UnionExtents(outcome.oldDesign.extents, outcome.newDesign.extents, outcome.offset);
+  const PageSetup page = SetUpPage(extents, drawingScale);
   const std::string outputPath = DiffOutputPath(job, outcome.newDesign);
   if (!page.FitsReaders()) {
     throw PageTooLargeError(outcome.newDesign.path.designPath, page.widthPt, page.heightPt,
@@ -145,6 +151,7 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
   PlotJob documents;
   documents.design = outcome.newDesign.path.designPath;
   documents.options.scale = drawing.scale;
+  documents.options.exactScale = drawing.exactScale;
   documents.options.mirror = drawing.mirror;
   documents.options.display = Display::Solid;
   documents.options.pages = Pages::PerLayer;  // bookmarks name the pages
@@ -198,7 +205,7 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
   // A segment of page p; in the viewer, a group of its own. What it inks is noted, for the
   // page's key to keep clear of (each segment on a grid of its own: the two designs are read
   // on threads of their own).
-  const CanvasStyle inkStyle{documents.options.DrawingScale(), drawing.mirror, true};
+  const CanvasStyle inkStyle{drawingScale, drawing.mirror, true};
   std::deque<InkGrid> pageInk;
   for (std::size_t p = 0; p < pages.size(); ++p) pageInk.emplace_back(page.widthPt, page.heightPt);
   std::deque<InkGrid> segmentInk;
@@ -268,9 +275,7 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
     WriteTitleBlock(canvas, name + ": " + designs2, drawing.mirror, drawing.scale,
                     page.paperLabel);
   };
-  const PageBox board = BoardOnPage(
-      UnionExtents(outcome.oldDesign.extents, outcome.newDesign.extents, outcome.offset), page,
-      documents.options.DrawingScale(), drawing.mirror);
+  const PageBox board = BoardOnPage(extents, page, drawingScale, drawing.mirror);
   for (std::size_t p = 0; p < pages.size(); ++p) {
     if (pages[p].segments != nullptr) pages[p].segments->Place([] {});
     Canvas& canvas = *pages[p].canvas;
@@ -280,7 +285,7 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
       KeyRoom room{page.widthPt, page.heightPt, &pageInk[p], {}, board};
       InkCanvas marks(page, inkStyle, nullptr, nullptr);
       if (drawing.ruler) {
-        DrawRuler(marks, page, drawing.scale, drawing.scale);
+        DrawRuler(marks, page, drawingScale, drawing.scale);
         if (marks.Bounds()) room.marks.push_back(*marks.Bounds());
       }
       InkCanvas title(page, inkStyle, nullptr, nullptr);
@@ -289,7 +294,7 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
       std::string note = DrawKeyWhereFree(canvas, pages[p].document, plans[p].name,
                                           plans[p].name + " key", key, room, titleBlock);
       if (!note.empty()) notes.push_back(std::move(note));
-      if (drawing.ruler) DrawRuler(canvas, page, drawing.scale, drawing.scale);
+      if (drawing.ruler) DrawRuler(canvas, page, drawingScale, drawing.scale);
     }
     titleBlock(canvas, plans[p].name);
   }

@@ -32,6 +32,7 @@ struct DiffDrawing {
   bool compress = false;
   bool mirror = false;
   double scale = 1;
+  bool exactScale = false;  // 1 mm of board is 72/25.4 points (see PlotOptions::exactScale)
 };
 
 struct DiffJob {

@@ -76,6 +76,9 @@ std::optional<DiffCommand> ParseDiffCommand(int argc, char** argv, int& exitCode
   app.add_flag("--mirror", drawing.mirror, "mirror image, bottom view");
   app.add_option("--scale", scale, "scale of the drawing, above 0 and at most 10")
       ->capture_default_str();
+  app.add_flag("--exact-scale", drawing.exactScale,
+               "1 mm of board maps to 72/25.4 points, so that a print at 100 % measures true "
+               "(default: the drawing's own 2.84 points per mm, 0.19 % larger)");
   app.add_flag("-q,--quiet", command.quiet, "no progress bar");
 
   try {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -616,6 +617,52 @@ TEST_F(LaytintDiffTest, KeyGoesWhereItCoversNothing) {
   EXPECT_NE(svg.err.find("the key of page 'TOP1' is left out"), std::string::npos) << svg.err;
   EXPECT_EQ(ReadBytes(folder_.Path("after_DIFF_TOP1.svg")).find("removed (old only)"),
             std::string::npos);
+}
+
+// The longest horizontal line of a PDF's content, in points.
+double LongestHorizontalLine(const std::string& pdf, const ScratchDir& folder) {
+  const std::string plain = folder.Path("plain.pdf");
+  EXPECT_EQ(RunCommand("qpdf --qdf --object-streams=disable " + Quote(pdf) + " " + Quote(plain))
+                .exitCode,
+            0);
+  const std::string content = ReadBytes(plain);
+  const std::regex line("([0-9.]+) ([0-9.]+) m\n([0-9.]+) ([0-9.]+) l");
+  double longest = 0;
+  for (auto it = std::sregex_iterator(content.begin(), content.end(), line);
+       it != std::sregex_iterator(); ++it) {
+    if ((*it)[2] != (*it)[4]) continue;
+    longest = std::max(longest, std::abs(std::stod((*it)[3]) - std::stod((*it)[1])));
+  }
+  return longest;
+}
+
+TEST_F(LaytintDiffTest, ExactScaleMeasuresTrue) {
+  Lines revision = Board();
+  revision.erase(revision.begin() + kSurfacePad);
+  const std::string designs = " " + Quote(Write("before.ORV", Board())) + " " +
+                              Quote(Write("after.ORV", revision));
+  // The outline's 80 mm edges (the frame of each page), in points, and the viewer's mapping:
+  // each row is the other's mismatch (0.44 points apart; the coordinates are cut to 0.01).
+  const struct {
+    const char* option;
+    double edgePt;
+    const char* pointsPerMm;
+  } cases[] = {
+      {"", 80 * 2.84, "\"pointsPerMm\":2.84,"},
+      {"--exact-scale", 80 * 72 / 25.4, "\"pointsPerMm\":2.83464566929"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    const std::string pdf = folder_.Path("changes.pdf");
+    const std::string html = folder_.Path("changes.html");
+    ASSERT_EQ(Diff(std::string(c.option) + " -o " + Quote(pdf) + designs).exitCode, 1);
+    ASSERT_EQ(Diff(std::string(c.option) + " -o " + Quote(html) + designs).exitCode, 1);
+    EXPECT_NEAR(LongestHorizontalLine(pdf, folder_), c.edgePt, 0.0101);
+    EXPECT_NE(ReadBytes(html).find(c.pointsPerMm), std::string::npos);
+    // The title block tells the scale asked for.
+    EXPECT_NE(RunCommand("pdftotext -f 2 -l 2 " + Quote(pdf) + " -").out.find("100%"),
+              std::string::npos);
+  }
 }
 
 TEST_F(LaytintDiffTest, HtmlIsOnePageOfEveryLayer) {
