@@ -101,7 +101,7 @@ std::string DiffOutputPath(const DiffJob& job, const DesignInUse& newDesign) {
 
 std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome,
                                   const DesignSource& oldSource, const DesignSource& newSource,
-                                  std::vector<std::string>& notes) {
+                                  EmbeddedFont* font, std::vector<std::string>& notes) {
   const DiffDrawing& drawing = job.drawing;
   const ElementComparison& comparison = outcome.comparison;
   const std::vector<std::string>& passNames = outcome.passNames;
@@ -162,7 +162,7 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
   const DiffPalette palette =
       drawing.colourBlind ? ColourBlindDiffPalette() : StandardDiffPalette();
   const HtmlDiffFacts viewerFacts = ViewerDiffFacts(outcome, palette);
-  PlotOutputs outputs(documents, plans, page, outcome.newDesign, outputPath, nullptr,
+  PlotOutputs outputs(documents, plans, page, outcome.newDesign, outputPath, font,
                       viewer ? &viewerFacts : nullptr);
   const std::vector<PageToDraw>& pages = outputs.Pages();
   const std::size_t firstDrawn = viewer ? 0 : 1;  // the pages after the summary

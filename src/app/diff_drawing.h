@@ -10,17 +10,19 @@
 
 #include "app/diff_job.h"
 #include "design/design_source.h"
+#include "draw/embedded_font.h"
 
 namespace laytint {
 
 // Draws `outcome` as `job.drawing` asks, reading each design once more (`oldSource`,
-// `newSource`: their files, open). Returns the files written; a key that finds no room on its
+// `newSource`: their files, open), its text in `font`'s glyphs when given. Returns the files
+// written; a key that finds no room on its
 // page (it goes where it covers nothing drawn) is told of in `notes`. Throws LaytintError when
 // a design cannot be read or an output cannot be written (nothing written); refuses an output
 // that is either design, and whatever the files on disk refuse.
 std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome,
                                   const DesignSource& oldSource, const DesignSource& newSource,
-                                  std::vector<std::string>& notes);
+                                  EmbeddedFont* font, std::vector<std::string>& notes);
 
 // The default name of the drawing, beside the new design.
 std::string DiffOutputPath(const DiffJob& job, const DesignInUse& newDesign);

@@ -6,6 +6,7 @@
 
 #include "app/diff_drawing.h"
 #include "app/load_design.h"
+#include "draw/embedded_font.h"
 #include "diff/drawn_elements.h"
 #include "draw/save_files.h"
 #include "layers/layer_table.h"
@@ -41,6 +42,13 @@ DiffOutcome RunDiffJob(const DiffJob& job) {
     outlinePass = static_cast<std::uint32_t>(at - layers.begin());
     if (at == layers.end()) layers.emplace_back(kOutlineLayer);
   }
+
+  // The font to embed is found before the designs are read: a drawing that cannot have it
+  // fails at once, with no file made.
+  const std::unique_ptr<EmbeddedFont> font =
+      job.drawing.enabled && job.drawing.embedFonts && job.drawing.format != OutputFormat::Html
+          ? EmbeddedFont::Load(job.drawing.fontFile)
+          : nullptr;
 
   // Each design is opened once: its load and its read go through that one file. The two are
   // loaded, read and (where no alignment is to be found first) keyed at once, a thread each;
@@ -92,7 +100,7 @@ DiffOutcome RunDiffJob(const DiffJob& job) {
   outcome.newDesign = std::move(reads[1].design);
   if (job.drawing.enabled) {
     outcome.outputPaths =
-        DrawDiff(job, outcome, reads[0].source, reads[1].source, outcome.messages);
+        DrawDiff(job, outcome, reads[0].source, reads[1].source, font.get(), outcome.messages);
   }
   return outcome;
 }

@@ -33,6 +33,10 @@ struct DiffDrawing {
   bool mirror = false;
   double scale = 1;
   bool exactScale = false;  // 1 mm of board is 72/25.4 points (see PlotOptions::exactScale)
+  // The text's glyphs embedded (PDF and SVG), from `fontFile` or the font fontconfig finds
+  // (see PlotJob::embedFonts).
+  bool embedFonts = false;
+  std::string fontFile;
 };
 
 struct DiffJob {

@@ -79,6 +79,13 @@ std::optional<DiffCommand> ParseDiffCommand(int argc, char** argv, int& exitCode
   app.add_flag("--exact-scale", drawing.exactScale,
                "1 mm of board maps to 72/25.4 points, so that a print at 100 % measures true "
                "(default: the drawing's own 2.84 points per mm, 0.19 % larger)");
+  app.add_flag("--embed-fonts", drawing.embedFonts,
+               "the glyphs of the text (title blocks, summary, key, scale bar) embedded, a subset "
+               "of a Japanese font that fontconfig finds, so that every reader draws the same; "
+               "PDF and SVG");
+  auto* fontOption = app.add_option(
+      "--font", drawing.fontFile,
+      "the font file to embed the glyphs from (TrueType outlines); implies --embed-fonts");
   app.add_flag("-q,--quiet", command.quiet, "no progress bar");
 
   try {
@@ -117,6 +124,15 @@ std::optional<DiffCommand> ParseDiffCommand(int argc, char** argv, int& exitCode
     exitCode = Fail(std::string("--compress: ") +
                     (drawing.format == OutputFormat::Svg ? "SVG" : "HTML") +
                     " output is not compressed; it is for PDF only");
+    return std::nullopt;
+  }
+  if (fontOption->count() > 0 && drawing.fontFile.empty()) {
+    exitCode = Fail("--font: an empty name names no font file");
+    return std::nullopt;
+  }
+  if (!drawing.fontFile.empty()) drawing.embedFonts = true;
+  if (drawing.embedFonts && drawing.format == OutputFormat::Html) {
+    exitCode = Fail("--embed-fonts: HTML is drawn in the browser's fonts; it is for PDF and SVG");
     return std::nullopt;
   }
   // The per-layer default is the PDF's: an HTML page is always one.

@@ -665,6 +665,43 @@ TEST_F(LaytintDiffTest, ExactScaleMeasuresTrue) {
   }
 }
 
+TEST_F(LaytintDiffTest, EmbedsTheFontItsTextIsDrawnIn) {
+  Lines revision = Board();
+  revision.erase(revision.begin() + kSurfacePad);
+  const std::string designs = " " + Quote(Write("before.ORV", Board())) + " " +
+                              Quote(Write("after.ORV", revision));
+  // An embedded subset of a Japanese TrueType font, with a map back to the text.
+  const std::regex embedded("[A-Z]{6}\\+[^ ]+-Identity-H +CID TrueType +Identity-H +yes yes yes");
+  // (options, exit status, whether the PDF embeds the font; nothing is written on trouble)
+  const struct {
+    std::string options;
+    int exitCode;
+    bool embeds;
+  } cases[] = {
+      {"--embed-fonts", 1, true},
+      {"", 1, false},  // mismatch: the fonts named, not held
+      {"--font " + Quote(folder_.Path("missing.ttf")), 2, false},
+      {"--embed-fonts --format html", 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const std::string pdf = folder_.Path("changes.pdf");
+    const CommandResult run = Diff(c.options + " -o " + Quote(pdf) + designs);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    if (c.exitCode == 2) {
+      EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"after.ORV", "before.ORV"}));
+      continue;
+    }
+    const CommandResult fonts = RunCommand("pdffonts " + Quote(pdf));
+    EXPECT_EQ(fonts.exitCode, 0) << fonts.err;
+    EXPECT_EQ(std::regex_search(fonts.out, embedded), c.embeds) << fonts.out;
+    const CommandResult text = RunCommand("pdftotext -f 1 -l 1 " + Quote(pdf) + " -");
+    EXPECT_EQ(text.err, "");
+    EXPECT_NE(text.out.find("before.ORV"), std::string::npos) << text.out;
+    std::remove(pdf.c_str());
+  }
+}
+
 TEST_F(LaytintDiffTest, HtmlIsOnePageOfEveryLayer) {
   Lines revision = Board();
   revision.erase(revision.begin() + kSurfacePad);
