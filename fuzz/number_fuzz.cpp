@@ -6,7 +6,8 @@
 //    or when not finite, +0 when it underflows);
 //  - FormatNumber writes the 15-significant-digit rounding of a value as snprintf's "%.14e"
 //    gives it, without exponent, trailing zeros or "-0";
-//  - HexToDecimal gives the value of its hexadecimal digits (other bytes count as 0);
+//  - HexToDecimal gives the value of its hexadecimal digits (other bytes count as 0), and
+//    HexValue the value of that text;
 //  - LayerNumberOf and MaskBitSet follow the 32 single-bit masks.
 // Input: the whole input is one field; split at its first LF it is also a layer word and a
 // mask; its first eight bytes are also a double.
@@ -119,6 +120,13 @@ int HexDigit(char c) {
 
 void CheckHex(std::string_view hex) {
   const std::string text = HexToDecimal(hex);
+  // HexValue reads short fields without the decimal text: to the same value, bit for bit.
+  const double value = HexValue(hex);
+  const double throughText = ReadDecimal(std::string_view(text).substr(1));
+  if (std::memcmp(&value, &throughText, sizeof value) != 0) {
+    Finding("HexValue: not the value of HexToDecimal's text", hex, FormatNumber(value),
+            FormatNumber(throughText));
+  }
   if (text.size() < 2 || text[0] != ' ') Finding("HexToDecimal: no leading space", hex, text);
   for (std::size_t i = 1; i < text.size(); ++i) {
     if (!IsDigit(text[i])) Finding("HexToDecimal: not a whole number", hex, text);

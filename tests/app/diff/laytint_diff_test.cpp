@@ -146,6 +146,13 @@ class LaytintDiffTest : public ::testing::Test {
   std::string Write(const std::string& name, const Lines& lines) {
     return Write(name, Joined(lines));
   }
+  // The board as before.ORV and, as after.ORV, its revision without the surface pad: the
+  // designs as the program's last two arguments, a space before them.
+  std::string WritePadDeleted() {
+    Lines revision = Board();
+    revision.erase(revision.begin() + kSurfacePad);
+    return " " + Quote(Write("before.ORV", Board())) + " " + Quote(Write("after.ORV", revision));
+  }
 
   ScratchDir folder_;
 };
@@ -570,10 +577,7 @@ bool KeyTextOnPage(const std::string& pdf, int page) {
 }
 
 TEST_F(LaytintDiffTest, KeyGoesWhereItCoversNothing) {
-  Lines revision = Board();
-  revision.erase(revision.begin() + kSurfacePad);
-  const std::string designs = " " + Quote(Write("before.ORV", Board())) + " " +
-                              Quote(Write("after.ORV", revision));
+  const std::string designs = WritePadDeleted();
   const std::string pdf = folder_.Path("changes.pdf");
   const std::string ownPage = " is on a page of its own at the end: the drawing leaves it no room";
   // The board's drawing leaves the key its usual place at scale 1, none at scale 3 (nor any
@@ -637,10 +641,7 @@ double LongestHorizontalLine(const std::string& pdf, const ScratchDir& folder) {
 }
 
 TEST_F(LaytintDiffTest, ExactScaleMeasuresTrue) {
-  Lines revision = Board();
-  revision.erase(revision.begin() + kSurfacePad);
-  const std::string designs = " " + Quote(Write("before.ORV", Board())) + " " +
-                              Quote(Write("after.ORV", revision));
+  const std::string designs = WritePadDeleted();
   // The outline's 80 mm edges (the frame of each page), in points, and the viewer's mapping:
   // each row is the other's mismatch (0.44 points apart; the coordinates are cut to 0.01).
   const struct {
@@ -666,10 +667,7 @@ TEST_F(LaytintDiffTest, ExactScaleMeasuresTrue) {
 }
 
 TEST_F(LaytintDiffTest, EmbedsTheFontItsTextIsDrawnIn) {
-  Lines revision = Board();
-  revision.erase(revision.begin() + kSurfacePad);
-  const std::string designs = " " + Quote(Write("before.ORV", Board())) + " " +
-                              Quote(Write("after.ORV", revision));
+  const std::string designs = WritePadDeleted();
   // An embedded subset of a Japanese TrueType font, with a map back to the text.
   const std::regex embedded("[A-Z]{6}\\+[^ ]+-Identity-H +CID TrueType +Identity-H +yes yes yes");
   // (options, exit status, whether the PDF embeds the font; nothing is written on trouble)
@@ -703,11 +701,7 @@ TEST_F(LaytintDiffTest, EmbedsTheFontItsTextIsDrawnIn) {
 }
 
 TEST_F(LaytintDiffTest, HtmlIsOnePageOfEveryLayer) {
-  Lines revision = Board();
-  revision.erase(revision.begin() + kSurfacePad);
-  const std::string before = Write("before.ORV", Board());
-  const std::string after = Write("after.ORV", revision);
-  const std::string designs = " " + Quote(before) + " " + Quote(after);
+  const std::string designs = WritePadDeleted();
   // (arguments, exit status, the files there then)
   const std::vector<std::tuple<std::string, int, std::vector<std::string>>> cases{
       {"--format html", 1, {"after.ORV", "after_DIFF.html", "before.ORV"}},
