@@ -105,12 +105,16 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
   const DiffDrawing& drawing = job.drawing;
   const ElementComparison& comparison = outcome.comparison;
   const std::vector<std::string>& passNames = outcome.passNames;
-  // The drawing's mapping: the scale asked for, made true to the millimetre when asked; the
-  // captions tell the scale asked for.
-  PlotOptions mapping;
-  mapping.scale = drawing.scale;
-  mapping.exactScale = drawing.exactScale;
-  const double drawingScale = mapping.DrawingScale();
+  // The pages are drawn as a plot's, solid; the mapping is the scale asked for, made true to
+  // the millimetre when asked (the captions tell the scale asked for).
+  PlotOptions options;
+  options.scale = drawing.scale;
+  options.exactScale = drawing.exactScale;
+  options.mirror = drawing.mirror;
+  options.display = Display::Solid;
+  options.pages = Pages::PerLayer;  // bookmarks name the pages
+  options.nameSuffix = kDiffSuffix;
+  const double drawingScale = options.DrawingScale();
   const DesignExtents extents =
       UnionExtents(outcome.oldDesign.extents, outcome.newDesign.extents, outcome.offset);
   const PageSetup page = SetUpPage(extents, drawingScale);
@@ -150,15 +154,10 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
   // The documents, as a plot's: every name checked before the first file is made.
   PlotJob documents;
   documents.design = outcome.newDesign.path.designPath;
-  documents.options.scale = drawing.scale;
-  documents.options.exactScale = drawing.exactScale;
-  documents.options.mirror = drawing.mirror;
-  documents.options.display = Display::Solid;
-  documents.options.pages = Pages::PerLayer;  // bookmarks name the pages
+  documents.options = options;
   documents.format = drawing.format;
   documents.outputPath = outputPath;
   documents.compress = drawing.compress;
-  documents.options.nameSuffix = kDiffSuffix;
   const DiffPalette palette =
       drawing.colourBlind ? ColourBlindDiffPalette() : StandardDiffPalette();
   const HtmlDiffFacts viewerFacts = ViewerDiffFacts(outcome, palette);
@@ -183,7 +182,7 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
   // Every page's passes on segments of their own, both designs each read once.
   ElementClassifier oldClasses(comparison.oldChanged, true, outcome.offset);
   ElementClassifier newClasses(comparison.newChanged, false, outcome.offset);
-  const PlotOptions options = ComparedDrawing();
+  const PlotOptions compared = ComparedDrawing();
   std::deque<std::unique_ptr<ElementCanvas>> canvases;
   std::deque<PlotEnv> envs;
   std::deque<LayerPass> layerPasses;
@@ -194,7 +193,7 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
                            std::unique_ptr<ElementCanvas> canvas, std::uint32_t pass,
                            std::string_view layer) {
     ElementCanvas& drawn = *canvases.emplace_back(std::move(canvas));
-    PlotEnv& env = envs.emplace_back(PlotEnv{drawn, options, design.netColours, nullptr});
+    PlotEnv& env = envs.emplace_back(PlotEnv{drawn, compared, design.netColours, nullptr});
     if (layer.empty()) {
       to.push_back(RecordPass{nullptr, &holePasses.emplace_back(env), &drawn, pass});
     } else {
