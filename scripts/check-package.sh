@@ -16,8 +16,9 @@
 #     and gio (libglib2.0-bin);
 #   - and, as a user made for it: laytint-plot from PATH plots the sample into a PDF that
 #     `qpdf --check` accepts; both programs print their version (the window's libraries load);
-#     `man laytint-plot` and `man laytint` render; `--embed-fonts` embeds a subset of the
-#     Japanese font the package depends on; desktop-file-validate accepts the entry; a
+#     the three man pages render; `--embed-fonts` embeds a subset of the Japanese font the
+#     package depends on; laytint-diff finds no change in a design against itself and draws a
+#     revision's comparison as PDF (fonts embedded) and HTML; desktop-file-validate accepts the entry; a
 #     *.ORV file is application/x-laytint-orv and laytint.desktop opens that type; a login
 #     bash with bash-completion completes `laytint-plot --lay<TAB>`.
 set -euo pipefail
@@ -134,7 +135,16 @@ check "a page per layer, compressed, to standard output" \
 # The font the package depends on is the one fontconfig finds to embed.
 check "--embed-fonts embeds a subset of the font the package brought" \
   bash -c 'laytint-plot -q --embed-fonts --legend --net-colours -o embedded.pdf board.ORV && qpdf --check embedded.pdf && grep -aq "+IPAMincho" embedded.pdf && grep -aq /FontFile2 embedded.pdf'
-for page in laytint-plot laytint; do
+# laytint-diff: a design against itself is no change (exit 0); against a revision, its
+# comparison drawn as PDF with the font embedded and as the viewer's page.
+check "laytint-diff board.ORV board.ORV: no change" laytint-diff -q --summary-only board.ORV board.ORV
+check "laytint-diff against a revision: PDF with fonts embedded, and HTML" \
+  bash -c 'sed "/^PAD 1 2 3 2 350000 268500 /d" board.ORV >revised.ORV
+    laytint-diff -q --embed-fonts -o changes.pdf board.ORV revised.ORV >summary.txt; test $? -eq 1 &&
+    grep -q "METALUA\|TOP1" summary.txt && qpdf --check changes.pdf && grep -aq /FontFile2 changes.pdf &&
+    { laytint-diff -q -o changes.html board.ORV revised.ORV >/dev/null; test $? -eq 1; } &&
+    grep -q "\"diff\":{" changes.html'
+for page in laytint-plot laytint-diff laytint; do
   check "man $page renders, without a message" \
     bash -c "MANPAGER=cat MANWIDTH=80 man $page >man.txt 2>man.err; cat man.err; grep -q '^OPTIONS' man.txt && test ! -s man.err"
 done
