@@ -60,30 +60,16 @@ std::uint32_t UnsignedBytes(std::uint64_t value) {
 
 HtmlCanvas::HtmlCanvas(ByteSink& sink, const PageSetup& page, const CanvasStyle& style,
                        std::size_t flushBytes)
-    : sink_(sink), page_(page), style_(style), flushBytes_(flushBytes) {
-  buffer_.reserve(flushBytes_ + 4096);
-}
+    : out_(sink, flushBytes), page_(page), style_(style) {}
 
 HtmlCanvas::~HtmlCanvas() = default;
 
-void HtmlCanvas::Flush() {
-  if (buffer_.empty()) return;
-  try {
-    sink_.Write(buffer_);
-  } catch (...) {
-    buffer_.clear();
-    throw;
-  }
-  handedOver_ += buffer_.size();
-  buffer_.clear();
-}
+void HtmlCanvas::Flush() { out_.Flush(); }
 
-void HtmlCanvas::Written() {
-  if (buffer_.size() >= flushBytes_) Flush();
-}
+void HtmlCanvas::Written() { out_.Gathered(); }
 
-void HtmlCanvas::Signed(std::int64_t value) { PutUnsigned(buffer_, ZigZag(value)); }
-void HtmlCanvas::Unsigned(std::uint64_t value) { PutUnsigned(buffer_, value); }
+void HtmlCanvas::Signed(std::int64_t value) { PutUnsigned(out_.Buffer(), ZigZag(value)); }
+void HtmlCanvas::Unsigned(std::uint64_t value) { PutUnsigned(out_.Buffer(), value); }
 
 void HtmlCanvas::Note(Patch patch) {
   if (segment_) patches_.push_back(patch);
@@ -149,7 +135,7 @@ void HtmlCanvas::StateColour() {
     if (stated_.colour == Stated::Colour::Start) return;
     Note(Patch{Patch::Kind::StartColour, firstGroup, BytesDrawn(), kColourBytes});
     Op(HtmlOp::Colour);
-    buffer_.append(3, '\0');
+    out_.Buffer().append(3, '\0');
     stated_.colour = Stated::Colour::Start;
     return;
   }
@@ -161,7 +147,7 @@ void HtmlCanvas::StateColour() {
     Note(Patch{Patch::Kind::Colour, true, BytesDrawn(), kColourBytes, 0, 0, rgb});
   }
   Op(HtmlOp::Colour);
-  for (const std::uint8_t c : rgb) buffer_ += static_cast<char>(c);
+  for (const std::uint8_t c : rgb) out_.Buffer() += static_cast<char>(c);
   stated_.colour = Stated::Colour::Known;
   stated_.rgb = rgb;
 }
@@ -271,7 +257,7 @@ void HtmlCanvas::FillPolygon(std::span<const PagePoint> cornersPt, const Colour&
   StateNet();
   Op(HtmlOp::Polygon);
   Unsigned(cornersPt.size());
-  for (const std::uint8_t c : Components(fill)) buffer_ += static_cast<char>(c);
+  for (const std::uint8_t c : Components(fill)) out_.Buffer() += static_cast<char>(c);
   // Rounded to two decimals, as the PDF writes the corners.
   bool first = true;
   for (const PagePoint& p : cornersPt) {
@@ -313,15 +299,13 @@ void HtmlCanvas::Append(const HtmlCanvas& segment, SaveFile& file,
   std::uint64_t from = 0;  // the segment's next byte to copy
   std::string piece;
   const auto write = [&](std::string_view bytes) {
-    sink_.Write(bytes);
-    handedOver_ += bytes.size();
+    out_.WriteThrough(bytes);
   };
   const auto copyTo = [&](std::uint64_t until) {
     while (from < until) {
       if (checkCancel) checkCancel();
       const std::uint64_t count = std::min(until - from, kCopyPiece);
-      if (sink_.CopyFrom(file, from, count)) {
-        handedOver_ += count;
+      if (out_.CopyThrough(file, from, count)) {
         from += count;
         continue;
       }

@@ -31,6 +31,7 @@
 
 #include "draw/canvas.h"
 #include "draw/page_setup.h"
+#include "util/buffered_sink.h"
 #include "util/owned_file.h"
 
 namespace laytint {
@@ -80,7 +81,7 @@ class HtmlCanvas final : public Canvas {
   // Hands what is buffered to the sink.
   void Flush();
   // Bytes handed over or buffered.
-  std::uint64_t BytesDrawn() const { return handedOver_ + buffer_.size(); }
+  std::uint64_t BytesDrawn() const { return out_.Bytes(); }
 
   // Drawing ahead of its place: neither the colour the drawing before leaves nor the state of
   // the group it may go on with is known yet. The stream writes them out where first needed,
@@ -119,7 +120,7 @@ class HtmlCanvas final : public Canvas {
   };
 
   HtmlGroup& Current();
-  void Op(HtmlOp op) { buffer_ += static_cast<char>(op); }
+  void Op(HtmlOp op) { out_.Buffer() += static_cast<char>(op); }
   void Signed(std::int64_t value);
   void Unsigned(std::uint64_t value);
   // The first point of a drawing operation, from the point before; it becomes that point.
@@ -133,12 +134,9 @@ class HtmlCanvas final : public Canvas {
   void Written();  // a drawing operation is complete: flush when the buffer is full
   std::int64_t StrokeWidth(double width) const;
 
-  ByteSink& sink_;
+  BufferedSink out_;
   const PageSetup& page_;
   CanvasStyle style_;
-  std::size_t flushBytes_;
-  std::string buffer_;
-  std::uint64_t handedOver_ = 0;
 
   Colour colour_ = kBlackColour;
   bool colourKnown_ = true;  // false: a segment that has not been given a colour yet

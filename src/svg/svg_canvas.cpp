@@ -86,14 +86,12 @@ std::string SvgColour(const Colour& colour) {
 
 SvgCanvas::SvgCanvas(ByteSink& sink, const PageSetup& page, const CanvasStyle& style,
                      std::size_t flushBytes, EmbeddedFont* font)
-    : sink_(sink),
+    : out_(sink, flushBytes),
       page_(page),
       style_(style),
-      flushBytes_(flushBytes),
       font_(font),
       fontFamily_(kTextFamilies),
       strokeWidthPt_(kFirstWidthPt) {
-  buffer_.reserve(flushBytes_ + 4096);
   if (font_ != nullptr) {
     // The embedded face first; the others stand in for glyphs it lacks.
     fontFamily_.insert(0, "', ");
@@ -104,26 +102,16 @@ SvgCanvas::SvgCanvas(ByteSink& sink, const PageSetup& page, const CanvasStyle& s
 
 SvgCanvas::~SvgCanvas() = default;
 
-void SvgCanvas::Flush() {
-  if (buffer_.empty()) return;
-  try {
-    sink_.Write(buffer_);
-  } catch (...) {
-    buffer_.clear();
-    throw;
-  }
-  handedOver_ += buffer_.size();
-  buffer_.clear();
-}
+void SvgCanvas::Flush() { out_.Flush(); }
 
 void SvgCanvas::Emit(const std::string& element) {
-  buffer_ += element;
-  buffer_ += '\n';
+  out_.Buffer() += element;
+  out_.Buffer() += '\n';
   if (elementMarked_) {
     markedBytes_ = BytesDrawn();
     elementMarked_ = false;
   }
-  if (buffer_.size() >= flushBytes_) Flush();
+  out_.Gathered();
 }
 
 void SvgCanvas::BeginSegment() { colourKnown_ = false; }

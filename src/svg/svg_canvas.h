@@ -10,6 +10,7 @@
 
 #include "draw/canvas.h"
 #include "draw/page_setup.h"
+#include "util/buffered_sink.h"
 #include "util/owned_file.h"
 
 namespace laytint {
@@ -47,7 +48,7 @@ class SvgCanvas final : public Canvas {
   void BeginSegment();
   // Bytes handed over or buffered, up to the end of the last element that carries the mark.
   std::uint64_t MarkedBytes() const { return markedBytes_; }
-  std::uint64_t BytesDrawn() const { return handedOver_ + buffer_.size(); }
+  std::uint64_t BytesDrawn() const { return out_.Bytes(); }
   // The colour current at the end, for drawing that started in `start`.
   const Colour& EndColour(const Colour& start) const { return colourKnown_ ? colour_ : start; }
   // Goes on in `colour`, as the drawing placed before leaves it.
@@ -58,19 +59,16 @@ class SvgCanvas final : public Canvas {
   void Stroke(std::string& element, double width);
   void Emit(const std::string& element);
 
-  ByteSink& sink_;
+  BufferedSink out_;
   const PageSetup& page_;
   CanvasStyle style_;
-  std::size_t flushBytes_;
   EmbeddedFont* font_;
   std::string fontFamily_;  // the text's font-family attribute
   Colour colour_ = kBlackColour;
   bool colourKnown_ = true;  // false: a segment that has not been given a colour yet
   bool elementMarked_ = false;
   double strokeWidthPt_;  // the width strokes are drawn with now
-  std::uint64_t handedOver_ = 0;
   std::uint64_t markedBytes_ = 0;
-  std::string buffer_;
   std::string element_;
 };
 
