@@ -342,11 +342,29 @@ TEST_P(SvgInChromium, DrawsTheTitleFromTheSubset) {
   testing::ExpectSvgReadersAccept(svg);
 
   const std::string bytes = ReadBytes(svg);
-  static const std::regex kFace(
-      "<style type=\"text/css\">@font-face \\{ font-family: 'IPAMincho-subset'; src: "
-      "url\\(data:font/ttf;base64,[A-Za-z0-9+/]+=*\\) format\\('truetype'\\); \\}</style>\n"
-      "</svg>\n$");
-  EXPECT_EQ(std::regex_search(bytes, kFace), row.embedded);
+  // The face at the end of the document: its data, base64, checked by hand (a regular
+  // expression over the data recurses a character deep in libstdc++, past the stack of a
+  // sanitized build).
+  const std::string kFaceStart =
+      "<style type=\"text/css\">@font-face { font-family: 'IPAMincho-subset'; src: "
+      "url(data:font/ttf;base64,";
+  const std::string kFaceEnd = ") format('truetype'); }</style>\n</svg>\n";
+  const std::size_t faceAt = bytes.rfind(kFaceStart);
+  bool face = faceAt != std::string::npos && bytes.ends_with(kFaceEnd);
+  if (face) {
+    const std::size_t dataAt = faceAt + kFaceStart.size();
+    std::string_view data(bytes.data() + dataAt, bytes.size() - kFaceEnd.size() - dataAt);
+    int padding = 0;
+    while (!data.empty() && data.back() == '=' && padding < 2) {
+      data.remove_suffix(1);
+      ++padding;
+    }
+    face = !data.empty() &&
+           data.find_first_not_of(
+               "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/") ==
+               std::string_view::npos;
+  }
+  EXPECT_EQ(face, row.embedded);
   EXPECT_EQ(
       bytes.find("font-family=\"'IPAMincho-subset', 'Noto Serif CJK JP'") != std::string::npos,
       row.embedded);
