@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <tuple>
@@ -48,6 +49,8 @@ struct SortCase {
   std::uint64_t netMask;       // the net bits that vary
   bool spoilExpected = false;  // two elements of the expected order swapped: must not match
 };
+
+void PrintTo(const SortCase& row, std::ostream* out) { *out << row.name; }
 
 constexpr std::uint64_t kFixedShape = 0x5a5a5a5a5a5a5a5aULL;
 constexpr std::uint64_t kAll = ~std::uint64_t{0};
