@@ -48,6 +48,30 @@ void RefuseWhatTheOutputCannotTake(const PlotJob& job) {
 
 bool IsValidSuffix(std::string_view suffix) { return IsNamePart(suffix); }
 
+OutputFormat ChosenFormat(std::string_view format, std::string_view outputPath) {
+  if (format == "svg") return OutputFormat::Svg;
+  if (format == "html") return OutputFormat::Html;
+  if (!format.empty()) return OutputFormat::Pdf;
+  if (outputPath.ends_with(".svg") || outputPath.ends_with(".SVG")) return OutputFormat::Svg;
+  if (outputPath.ends_with(".html") || outputPath.ends_with(".HTML")) return OutputFormat::Html;
+  return OutputFormat::Pdf;
+}
+
+std::optional<std::string> RefusedOutputOptions(OutputFormat format, bool compress,
+                                                bool fontNamed, const std::string& fontFile,
+                                                bool& embedFonts) {
+  if (compress && format != OutputFormat::Pdf) {
+    return std::string("--compress: ") + (format == OutputFormat::Svg ? "SVG" : "HTML") +
+           " output is not compressed; it is for PDF only";
+  }
+  if (fontNamed && fontFile.empty()) return "--font: an empty name names no font file";
+  if (!fontFile.empty()) embedFonts = true;
+  if (embedFonts && format == OutputFormat::Html) {
+    return "--embed-fonts: HTML is drawn in the browser's fonts; it is for PDF and SVG";
+  }
+  return std::nullopt;
+}
+
 JobDesign LoadJobDesign(const PlotJob& job) {
   JobDesign loaded;
   if (job.loaded != nullptr) {

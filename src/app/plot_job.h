@@ -102,6 +102,18 @@ PlotOutcome RunPlotJob(const PlotJob& job);
 // (A backslash is an ordinary character here.)
 bool IsValidSuffix(std::string_view suffix);
 
+// The output format a command line asks for: `format` ("pdf", "svg" or "html"); when empty,
+// as the output's name ends (.svg, .html, either case), else PDF.
+OutputFormat ChosenFormat(std::string_view format, std::string_view outputPath);
+
+// What a command line refuses of its output options before any design is read: compression
+// outside PDF, a font file given an empty name (`fontNamed`: the option was given), fonts
+// embedded in HTML. Returns the message, or nothing. A font file implies embedding:
+// `embedFonts` is set then.
+std::optional<std::string> RefusedOutputOptions(OutputFormat format, bool compress,
+                                                bool fontNamed, const std::string& fontFile,
+                                                bool& embedFonts);
+
 // The design of a job and its file, opened once: loaded from it, unless the job has the
 // design loaded already (then the file is opened as it stands now, to be read again).
 struct JobDesign {

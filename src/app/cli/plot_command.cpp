@@ -183,28 +183,12 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
   options.titleBlock = !noTitle;
   options.scale = ReadDecimal(scale);
   options.singleLineWidthMm = ReadDecimal(width);
-  const std::string& outputPath = command.job.outputPath;
-  const bool svgName = outputPath.ends_with(".svg") || outputPath.ends_with(".SVG");
-  const bool htmlName = outputPath.ends_with(".html") || outputPath.ends_with(".HTML");
-  command.job.format = format == "svg" || (format.empty() && svgName)    ? OutputFormat::Svg
-                       : format == "html" || (format.empty() && htmlName) ? OutputFormat::Html
-                                                                         : OutputFormat::Pdf;
+  command.job.format = ChosenFormat(format, command.job.outputPath);
   options.pages = pages == "per-layer" ? Pages::PerLayer : Pages::Single;
-  if (command.job.compress && command.job.format == OutputFormat::Svg) {
-    exitCode = Fail("--compress: SVG output is not compressed; it is for PDF only");
-    return std::nullopt;
-  }
-  if (command.job.compress && command.job.format == OutputFormat::Html) {
-    exitCode = Fail("--compress: HTML output is not compressed; it is for PDF only");
-    return std::nullopt;
-  }
-  if (fontOption->count() > 0 && command.job.fontFile.empty()) {
-    exitCode = Fail("--font: an empty name names no font file");
-    return std::nullopt;
-  }
-  if (!command.job.fontFile.empty()) command.job.embedFonts = true;
-  if (command.job.embedFonts && command.job.format == OutputFormat::Html) {
-    exitCode = Fail("--embed-fonts: HTML is drawn in the browser's fonts; it is for PDF and SVG");
+  if (const auto refused =
+          RefusedOutputOptions(command.job.format, command.job.compress, fontOption->count() > 0,
+                               command.job.fontFile, command.job.embedFonts)) {
+    exitCode = Fail(*refused);
     return std::nullopt;
   }
   if (command.job.format == OutputFormat::Html && options.pages == Pages::PerLayer) {

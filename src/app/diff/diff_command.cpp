@@ -114,25 +114,11 @@ std::optional<DiffCommand> ParseDiffCommand(int argc, char** argv, int& exitCode
     exitCode = Fail("--output: the drawing goes to a file, not to standard output");
     return std::nullopt;
   }
-  const std::string& output = drawing.outputPath;
-  const bool svgName = output.ends_with(".svg") || output.ends_with(".SVG");
-  const bool htmlName = output.ends_with(".html") || output.ends_with(".HTML");
-  drawing.format = format == "svg" || (format.empty() && svgName)    ? OutputFormat::Svg
-                   : format == "html" || (format.empty() && htmlName) ? OutputFormat::Html
-                                                                      : OutputFormat::Pdf;
-  if (drawing.compress && drawing.format != OutputFormat::Pdf) {
-    exitCode = Fail(std::string("--compress: ") +
-                    (drawing.format == OutputFormat::Svg ? "SVG" : "HTML") +
-                    " output is not compressed; it is for PDF only");
-    return std::nullopt;
-  }
-  if (fontOption->count() > 0 && drawing.fontFile.empty()) {
-    exitCode = Fail("--font: an empty name names no font file");
-    return std::nullopt;
-  }
-  if (!drawing.fontFile.empty()) drawing.embedFonts = true;
-  if (drawing.embedFonts && drawing.format == OutputFormat::Html) {
-    exitCode = Fail("--embed-fonts: HTML is drawn in the browser's fonts; it is for PDF and SVG");
+  drawing.format = ChosenFormat(format, drawing.outputPath);
+  if (const auto refused = RefusedOutputOptions(drawing.format, drawing.compress,
+                                                fontOption->count() > 0, drawing.fontFile,
+                                                drawing.embedFonts)) {
+    exitCode = Fail(*refused);
     return std::nullopt;
   }
   // The per-layer default is the PDF's: an HTML page is always one.
