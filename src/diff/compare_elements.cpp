@@ -26,6 +26,11 @@ void CompareDrawing(const DrawnElement* oldBegin, const DrawnElement* oldEnd,
                     const DrawnElement* newBegin, const DrawnElement* newEnd, ChangeCounts& pass,
                     ElementComparison& comparison, std::vector<NetCount>& oldLeft,
                     std::vector<NetCount>& newLeft, std::vector<NetCount>& same) {
+  if (oldEnd - oldBegin == 1 && newEnd - newBegin == 1 && oldBegin->net == newBegin->net) {
+    // What nearly every drawing of two revisions is: one element on each side, on one net.
+    ++pass.unchanged;
+    return;
+  }
   std::map<std::uint64_t, ChangeCounts>& nets = comparison.nets;
   oldLeft.clear();
   newLeft.clear();
@@ -183,13 +188,7 @@ ElementComparison CompareKeyedElements(const std::vector<DrawnElement>& oldEleme
       pass = o->pass;
     }
     if (pass >= comparison.passes.size()) comparison.passes.resize(pass + 1);
-    if (oNext - o == 1 && nNext - n == 1 && o->net == n->net) {
-      // What nearly every drawing of two revisions is: one element on each side, on one net.
-      ++comparison.passes[pass].unchanged;
-    } else {
-      CompareDrawing(o, oNext, n, nNext, comparison.passes[pass], comparison, oldLeft, newLeft,
-                     same);
-    }
+    CompareDrawing(o, oNext, n, nNext, comparison.passes[pass], comparison, oldLeft, newLeft, same);
     o = oNext;
     n = nNext;
   }
