@@ -1,6 +1,7 @@
 #include "app/diff_drawing.h"
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <deque>
 #include <exception>
@@ -67,6 +68,28 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The classes of the comparison's elements, in the key's order: the name the viewer's groups
+// of each end in, and the key's text.
+struct ClassKey {
+  ElementClass elementClass;
+  const char* name;
+  const char* keyText;
+};
+constexpr std::array<ClassKey, 4> kClassKeys{{
+    {ElementClass::Unchanged, "unchanged", "unchanged"},
+    {ElementClass::Removed, "removed", "removed (old only)"},
+    {ElementClass::Added, "added", "added (new only)"},
+    {ElementClass::Reassigned, "reassigned", "on another net"},
+}};
+
+// The name the viewer's groups of a class end in.
+const char* ClassName(ElementClass elementClass) {
+  for (const ClassKey& key : kClassKeys) {
+    if (key.elementClass == elementClass) return key.name;
+  }
+  return "";
+}
+
 // What the viewer's page of a comparison tells beside its drawing.
 HtmlDiffFacts ViewerDiffFacts(const DiffOutcome& outcome, const DiffPalette& palette) {
   HtmlDiffFacts facts;
@@ -81,10 +104,9 @@ HtmlDiffFacts ViewerDiffFacts(const DiffOutcome& outcome, const DiffPalette& pal
     facts.layers.push_back(HtmlDiffLayer{outcome.passNames[pass], counts.added, counts.removed,
                                          counts.reassigned, counts.unchanged});
   }
-  facts.unchanged = palette.unchanged;
-  facts.removed = palette.removed;
-  facts.added = palette.added;
-  facts.reassigned = palette.reassigned;
+  for (const ClassKey& key : kClassKeys) {
+    facts.classes.push_back(HtmlDiffClass{key.name, palette.Of(key.elementClass), key.keyText});
+  }
   return facts;
 }
 
@@ -229,11 +251,13 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
       if (viewer) {
         // The viewer switches each class of each pass on and off: a group each, changes over
         // what stayed.
-        const std::string& name = passNames[pass];
-        newTargets.unchanged = &segment(p, name + "/unchanged");
-        newTargets.reassigned = &segment(p, name + "/reassigned");
-        newTargets.added = &segment(p, name + "/added");
-        oldTargets.removed = &segment(p, name + "/removed");
+        const auto group = [&](ElementClass elementClass) {
+          return passNames[pass] + "/" + ClassName(elementClass);
+        };
+        newTargets.unchanged = &segment(p, group(ElementClass::Unchanged));
+        newTargets.reassigned = &segment(p, group(ElementClass::Reassigned));
+        newTargets.added = &segment(p, group(ElementClass::Added));
+        oldTargets.removed = &segment(p, group(ElementClass::Removed));
       } else {
         newTargets = ClassTargets::OneSide(segment(p, {}), false);
         oldTargets = ClassTargets::OneSide(segment(p, {}), true);
@@ -262,12 +286,10 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
     if (failure) std::rethrow_exception(failure);
   }
 
-  const std::vector<KeyRow> key{
-      KeyRow{palette.unchanged, "unchanged"},
-      KeyRow{palette.removed, "removed (old only)"},
-      KeyRow{palette.added, "added (new only)"},
-      KeyRow{palette.reassigned, "on another net"},
-  };
+  std::vector<KeyRow> key;
+  for (const ClassKey& row : kClassKeys) {
+    key.push_back(KeyRow{palette.Of(row.elementClass), row.keyText});
+  }
   for (const auto& [pageGrid, segmentGrid] : inkToMerge) pageGrid->Merge(*segmentGrid);
   const std::string designs2 = summary.oldName + " -> " + summary.newName;
   const auto titleBlock = [&](Canvas& canvas, const std::string& name) {

@@ -172,15 +172,18 @@ void AppendDiffFacts(std::string& out, const HtmlDiffFacts& diff) {
   AppendNumber(out, diff.offsetMm[0]);
   out += ',';
   AppendNumber(out, diff.offsetMm[1]);
-  out += "],\"colours\":{\"unchanged\":";
-  AppendCssColour(out, diff.unchanged);
-  out += ",\"removed\":";
-  AppendCssColour(out, diff.removed);
-  out += ",\"added\":";
-  AppendCssColour(out, diff.added);
-  out += ",\"reassigned\":";
-  AppendCssColour(out, diff.reassigned);
-  out += "},\"layers\":[";
+  out += "],\"classes\":[";
+  for (std::size_t i = 0; i < diff.classes.size(); ++i) {
+    const HtmlDiffClass& type = diff.classes[i];
+    out += i > 0 ? ",{\"name\":" : "{\"name\":";
+    AppendJsonString(out, type.name);
+    out += ",\"colour\":";
+    AppendCssColour(out, type.colour);
+    out += ",\"text\":";
+    AppendJsonString(out, type.keyText);
+    out += '}';
+  }
+  out += "],\"layers\":[";
   for (std::size_t i = 0; i < diff.layers.size(); ++i) {
     const HtmlDiffLayer& layer = diff.layers[i];
     out += i > 0 ? ",{\"name\":" : "{\"name\":";

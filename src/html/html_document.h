@@ -34,13 +34,19 @@ struct HtmlDiffLayer {
   std::uint64_t reassigned = 0;
   std::uint64_t unchanged = 0;
 };
+// One class of a comparison's elements: the name its groups end in, its colour and its text,
+// as the drawing's key gives them.
+struct HtmlDiffClass {
+  std::string name;
+  Colour colour;
+  std::string keyText;
+};
 struct HtmlDiffFacts {
   std::string oldDesign;  // file names (UTF-8)
   std::string newDesign;
   double offsetMm[2] = {0, 0};        // the old design moved by
   std::vector<HtmlDiffLayer> layers;  // those with an element in either design, in drawing order
-  // The classes' colours, as the drawing uses them.
-  Colour unchanged, removed, added, reassigned;
+  std::vector<HtmlDiffClass> classes;  // in the key's order
 };
 
 // What the viewer's header tells of the plot (UTF-8).

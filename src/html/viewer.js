@@ -599,9 +599,8 @@
       header.append(element("span", { text: `旧の移動 old moved by ${diff.offsetMm[0]}, ${diff.offsetMm[1]} mm` }));
     }
     const key = element("div", { id: "diff-key" });
-    for (const [cls, text] of [["unchanged", "unchanged"], ["removed", "removed (old only)"],
-      ["added", "added (new only)"], ["reassigned", "on another net"]]) {
-      key.append(element("div", {}, element("span", { class: "swatch", style: `background:${diff.colours[cls]}` }),
+    for (const { colour, text } of diff.classes) {
+      key.append(element("div", {}, element("span", { class: "swatch", style: `background:${colour}` }),
         element("span", { text })));
     }
     const show = element("div", { id: "diff-sides" });
