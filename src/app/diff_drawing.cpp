@@ -211,10 +211,13 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
   std::deque<HolePass> holePasses;
   std::vector<RecordPass> oldPasses;
   std::vector<RecordPass> newPasses;
+  const CanvasStyle checkStyle = ComparedStyle(drawing);
   const auto addPass = [&](const DesignInUse& design, std::vector<RecordPass>& to,
                            std::unique_ptr<ElementCanvas> canvas, std::uint32_t pass,
                            std::string_view layer) {
     ElementCanvas& drawn = *canvases.emplace_back(std::move(canvas));
+    // The records the comparison left out are left out here alike.
+    drawn.CheckWrittenOn(CheckedPage(design, checkStyle), checkStyle);
     PlotEnv& env = envs.emplace_back(PlotEnv{drawn, compared, design.netColours, nullptr});
     if (layer.empty()) {
       to.push_back(RecordPass{nullptr, &holePasses.emplace_back(env), &drawn, pass});

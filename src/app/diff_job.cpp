@@ -6,8 +6,8 @@
 
 #include "app/diff_drawing.h"
 #include "app/load_design.h"
-#include "draw/embedded_font.h"
 #include "diff/drawn_elements.h"
+#include "draw/embedded_font.h"
 #include "draw/save_files.h"
 #include "layers/layer_table.h"
 #include "util/errors.h"
@@ -24,9 +24,17 @@ struct DesignRead {
   DesignSource source;
   DesignInUse design;
   std::vector<DrawnElement> elements;
+  LeftOutTally leftOut;
 };
 
 }  // namespace
+
+CanvasStyle ComparedStyle(const DiffDrawing& drawing) {
+  PlotOptions options;
+  options.scale = drawing.scale;
+  options.exactScale = drawing.exactScale;
+  return CanvasStyle{options.DrawingScale(), drawing.mirror, true};
+}
 
 DiffOutcome RunDiffJob(const DiffJob& job) {
   DiffOutcome outcome;
@@ -66,8 +74,8 @@ DiffOutcome RunDiffJob(const DiffJob& job) {
     read.design = LoadDesign(read.source, {}, [&ranges, range](std::uint64_t done, std::uint64_t) {
       ranges.Report(range, done);
     });
-    CollectElements(read.design, read.source, layers, read.elements,
-                    [&ranges, &sizes, range](std::uint64_t done) {
+    CollectElements(read.design, read.source, layers, ComparedStyle(job.drawing), read.elements,
+                    read.leftOut, [&ranges, &sizes, range](std::uint64_t done) {
                       ranges.Report(range, sizes[range] + done);
                     });
     if (job.alignment == DiffAlignment::None) KeyElements(read.elements);
@@ -85,13 +93,22 @@ DiffOutcome RunDiffJob(const DiffJob& job) {
   const auto holes = static_cast<std::uint32_t>(outcome.passNames.size());
   if (layers.size() > outcome.passNames.size()) {
     for (DesignRead& read : reads) {
-      std::erase_if(read.elements, [&](const DrawnElement& e) { return e.pass == outlinePass; });
       for (DrawnElement& element : read.elements) {
-        if (element.pass == outlinePass + 1) element.pass = holes;
+        const bool holesDraw = (element.passes & PassBit(outlinePass + 1)) != 0;
+        element.passes &= ~(PassBit(outlinePass) | PassBit(outlinePass + 1));
+        if (holesDraw) element.passes |= PassBit(holes);
       }
+      std::erase_if(read.elements, [](const DrawnElement& e) { return e.passes == 0; });
     }
   }
   outcome.passNames.emplace_back(kHolesPassName);
+  // Records beyond what an output writes are left out of the comparison, as of a plot, and told.
+  for (const DesignRead& read : reads) {
+    if (read.leftOut.records > 0) {
+      outcome.messages.push_back(
+          RecordsLeftOutMessage(read.leftOut.records, read.leftOut.firstLine, read.source.path));
+    }
+  }
   outcome.comparison =
       job.alignment == DiffAlignment::None
           ? CompareKeyedElements(reads[0].elements, reads[1].elements, passCount)

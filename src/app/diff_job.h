@@ -39,6 +39,10 @@ struct DiffDrawing {
   std::string fontFile;
 };
 
+// How the comparison's drawing maps and strokes: what decides which records an output would
+// leave out (the same whether or not a drawing is asked for).
+CanvasStyle ComparedStyle(const DiffDrawing& drawing);
+
 struct DiffJob {
   DesignSource oldDesign;
   DesignSource newDesign;

@@ -77,7 +77,8 @@ void ClassCanvas::FillRectangle(double cx, double cy, double width, double heigh
 }
 
 void ClassCanvas::EndRecord(std::uint32_t pass, RecordNet& net) {
-  if (held_.empty()) return;
+  // A record left out of the comparison is left out of its drawing alike.
+  if (held_.empty() || RecordLeftOut()) return;
   const DrawnShape drawn = Shape();
   const ElementClass elementClass =
       classifier_.Classify(pass, drawn.shape, drawn.x, drawn.y, net.Key());

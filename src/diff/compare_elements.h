@@ -4,7 +4,6 @@
 // net, reassigned; what is left is removed (old) or added (new).
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 #include "diff/drawn_elements.h"
@@ -31,11 +30,30 @@ struct DesignOffset {
 // What became of one element.
 enum class ElementClass { Unchanged, Removed, Added, Reassigned };
 
-// Which of the elements that share one drawing of a pass changed: the unchanged ones by net,
-// and how many were reassigned, on each side. Drawings with no change have none.
+// Nets with a count each, in net order.
+struct NetCount {
+  std::uint64_t net;
+  std::uint64_t count;
+};
+
+// One drawing of one pass whose elements changed, on one side: how many of them stayed on each
+// net, and how many were reassigned; the rest were removed (old side) or added (new side).
 struct ChangedDrawing {
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> unchangedByNet;  // (net, count)
-  std::uint64_t reassigned = 0;
+  std::uint64_t drawingKey;
+  std::uint32_t pass;
+  std::uint32_t netCount;  // of ChangedDrawings::unchangedNets, from firstNet on, by net
+  std::uint64_t firstNet;
+  std::uint64_t reassigned;
+};
+
+// The drawings with a change, of one side, each found by a binary search: memory for each
+// changed drawing, none for what stayed.
+struct ChangedDrawings {
+  // The drawings the other side has no element of, on any pass: every element of them changed.
+  std::vector<std::uint64_t> wholly;  // drawing keys, ascending
+  // The others with a change, by drawing key and pass.
+  std::vector<ChangedDrawing> detailed;
+  std::vector<NetCount> unchangedNets;
 };
 
 // Tells each element of one side its class, as the comparison counted it: of the elements of
@@ -43,24 +61,25 @@ struct ChangedDrawing {
 // removed (old side) or added (new side). Asked in any order, it hands out the same counts.
 class ElementClassifier {
  public:
-  ElementClassifier(std::unordered_map<std::uint64_t, ChangedDrawing> changed, bool oldSide,
-                    const DesignOffset& offset)
-      : changed_(std::move(changed)), oldSide_(oldSide), offset_(offset) {}
+  // `changed` is read, never copied whole: only what the classifier hands out is its own.
+  ElementClassifier(const ChangedDrawings& changed, bool oldSide, const DesignOffset& offset);
   // `shape`, `x`, `y` as an ElementCanvas gives them, before any offset.
   ElementClass Classify(std::uint32_t pass, std::uint64_t shape, std::int64_t x, std::int64_t y,
                         std::uint64_t net);
 
  private:
-  std::unordered_map<std::uint64_t, ChangedDrawing> changed_;
+  const ChangedDrawings& changed_;
+  // What is left to hand out: by detailed drawing, its reassigned ones, and by unchanged net.
+  std::vector<std::uint64_t> reassignedLeft_;
+  std::vector<std::uint64_t> unchangedLeft_;
   bool oldSide_;
   DesignOffset offset_;
 };
 
 struct ElementComparison {
   std::vector<ChangeCounts> passes;  // by pass index
-  // The drawings with a change, by ChangedDrawingKey, of each side.
-  std::unordered_map<std::uint64_t, ChangedDrawing> oldChanged;
-  std::unordered_map<std::uint64_t, ChangedDrawing> newChanged;
+  ChangedDrawings oldChanged;
+  ChangedDrawings newChanged;
   // By net key (0, no net, left out): a reassigned element counts for its old net and its new
   // one. `unchanged` stays 0.
   std::map<std::uint64_t, ChangeCounts> nets;
@@ -70,8 +89,6 @@ struct ElementComparison {
 
 // Where an element's drawing lies on the page and what it is: its shape at its point.
 std::uint64_t DrawingKey(std::uint64_t shape, std::int64_t x, std::int64_t y);
-// The key of a changed drawing of a pass.
-std::uint64_t ChangedDrawingKey(std::uint32_t pass, std::uint64_t drawingKey);
 
 // Compares `oldElements` (moved by `offset`) with `newElements`, over `passCount` passes. Both
 // vectors are keyed (KeyElements) on the way.
@@ -80,7 +97,7 @@ ElementComparison CompareElements(std::vector<DrawnElement>& oldElements,
                                   const DesignOffset& offset = {});
 
 // Makes one side ready to compare: each element's shape replaced by its drawing's key with the
-// element moved by `offset`, then the elements sorted by pass, key and net. Each side can be
+// element moved by `offset`, then the elements sorted by key, net and passes. Each side can be
 // keyed on a thread of its own.
 void KeyElements(std::vector<DrawnElement>& elements, const DesignOffset& offset = {});
 

@@ -10,6 +10,7 @@
 #include "design/record_fields.h"
 #include "diff/element_canvas.h"
 #include "diff/record_feed.h"
+#include "layers/layer_table.h"
 #include "plot/layer_pass_handlers.h"
 #include "plot/plot_env.h"
 #include "plot/plot_holes.h"
@@ -18,6 +19,9 @@
 
 namespace laytint {
 
+// Every layer that can be chosen, once, and the holes: a pass set holds them all.
+static_assert(kDrawingOrder.size() + 1 <= kMostPasses);
+
 namespace {
 
 // How often the reading says how far it is, in lines.
@@ -25,9 +29,9 @@ constexpr std::uint64_t kLinesPerReport = 4096;
 // Net numbers beyond this are kept as this (no design has so many nets).
 constexpr double kLargestNetNumber = 4.0e18;
 // Fewer bytes of the data section than any design of ours spends on an element: a track-heavy
-// one spends some 23, one mostly of pads and vias (an element on each layer that shows pads)
-// some 13.
-constexpr std::uint64_t kLeastBytesPerElement = 8;
+// one spends some 23, one mostly of pads and vias some 30 (a pad's copper on the outer layers,
+// its inner pads, its resist opening and its hole are an element each, whatever the layers).
+constexpr std::uint64_t kLeastBytesPerElement = 12;
 
 // Room for the elements of `design` before they are read: a vector grown by doubling would copy
 // them all near the end, the copy held beside them, and touch every page twice. Room reserved
@@ -56,14 +60,6 @@ double RecordNetNumber(std::string_view line) {
 
 }  // namespace
 
-std::int32_t SaturatedCoordinate(std::int64_t value) {
-  if (value < std::numeric_limits<std::int32_t>::min())
-    return std::numeric_limits<std::int32_t>::min();
-  if (value > std::numeric_limits<std::int32_t>::max())
-    return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(value);
-}
-
 PlotOptions ComparedDrawing() {
   PlotOptions options;
   options.display = Display::Solid;
@@ -83,26 +79,61 @@ std::uint64_t NetKey(double net, const NetNames& names) {
   return static_cast<std::uint64_t>(number);
 }
 
+PageSetup CheckedPage(const DesignInUse& design, const CanvasStyle& style) {
+  return SetUpPage(design.extents, style.scale);
+}
+
 void CollectElements(const DesignInUse& design, const DesignSource& source,
-                     std::span<const std::string> layers, std::vector<DrawnElement>& elements,
+                     std::span<const std::string> layers, const CanvasStyle& style,
+                     std::vector<DrawnElement>& elements, LeftOutTally& leftOut,
                      const std::function<void(std::uint64_t)>& bytesRead) {
-  // Every record that draws becomes an element.
+  // Every record that draws becomes an element; the passes that draw a record alike share one.
   class Collector final : public ElementCanvas {
    public:
-    explicit Collector(std::vector<DrawnElement>& out) : out_(out) {}
+    Collector(std::vector<DrawnElement>& out, LeftOutTally& leftOut)
+        : out_(out), leftOut_(leftOut) {}
     void EndRecord(std::uint32_t pass, RecordNet& net) override {
+      if (RecordLeftOut()) {
+        // Once for each record, however many passes leave it out.
+        if (leftOut_.records == 0 || net.Line() != leftOutLine_) {
+          leftOutLine_ = net.Line();
+          leftOut_.NoteRecord(leftOutLine_);
+        }
+        return;
+      }
       if (!Drew()) return;
+      if (net.Line() != line_ || !any_) {
+        line_ = net.Line();
+        any_ = true;
+        lineStart_ = out_.size();
+      }
       const DrawnShape drawn = Shape();
-      out_.push_back(DrawnElement{drawn.shape, net.Key(), SaturatedCoordinate(drawn.x),
-                                  SaturatedCoordinate(drawn.y), pass});
+      // A record draws a handful of distinct drawings at most (a pad: its copper, its resist
+      // opening, its plane clearance...): a look over the record's own is short.
+      for (std::size_t i = lineStart_; i < out_.size(); ++i) {
+        DrawnElement& element = out_[i];
+        if (element.shape == drawn.shape && element.x == drawn.x && element.y == drawn.y) {
+          element.passes |= PassBit(pass);
+          return;
+        }
+      }
+      out_.push_back(DrawnElement{drawn.shape, net.Key(), drawn.x, drawn.y, PassBit(pass)});
     }
 
    private:
     std::vector<DrawnElement>& out_;
+    LeftOutTally& leftOut_;
+    std::uint64_t leftOutLine_ = 0;
+    std::uint64_t line_ = 0;
+    bool any_ = false;
+    std::size_t lineStart_ = 0;
   };
   ReserveElements(design, elements);
   const PlotOptions options = ComparedDrawing();
-  Collector canvas(elements);
+  Collector canvas(elements, leftOut);
+  LeftOutTally calls;  // the records are what is told
+  canvas.CountLeftOutIn(calls);
+  canvas.CheckWrittenOn(CheckedPage(design, style), style);
   PlotEnv env{canvas, options, design.netColours, nullptr};
   std::deque<LayerPass> layerPasses;
   std::vector<RecordPass> passes;
@@ -121,10 +152,12 @@ void FeedRecords(const DesignInUse& design, const DesignSource& source,
   class LineNet final : public RecordNet {
    public:
     explicit LineNet(const NetNames& names) : names_(names), keysByNumber_(names.size()) {}
-    void Set(std::string_view line) {
+    void Set(std::string_view line, std::uint64_t lineNumber) {
       line_ = line;
       read_ = false;
+      lineNumber_ = lineNumber;
     }
+    std::uint64_t Line() const override { return lineNumber_; }
     std::uint64_t Key() override {
       if (!read_) {
         key_ = KeyOf(RecordNetNumber(line_));
@@ -150,6 +183,7 @@ void FeedRecords(const DesignInUse& design, const DesignSource& source,
     std::string_view line_;
     bool read_ = false;
     std::uint64_t key_ = 0;
+    std::uint64_t lineNumber_ = 0;
   };
 
   // Which passes a line can concern, by the first byte of the line: a marker concerns every
@@ -220,7 +254,7 @@ void FeedRecords(const DesignInUse& design, const DesignSource& source,
   };
   while (reader.Next(line)) {
     shared.Set(line, previous.View());
-    net.Set(line);
+    net.Set(line, reader.LineNumber());
     switch (line.empty() ? '\0' : line[0]) {
       case '#':
         for (const RecordPass& pass : passes) feed(pass);

@@ -5,7 +5,9 @@
 // the holes. The elements are found by running the plot's own passes over the design, each
 // record's drawing summed up by an ElementCanvas: what is compared is exactly what is drawn.
 //
-// An element is kept in 32 bytes, so that a large design's elements fit in memory.
+// A record's drawing is one element however many passes draw it alike (a hole drawn on every
+// layer, a pad on every inner layer): the element holds the set of those passes. So a design of
+// pads and holes costs a few elements a record, not one for every layer.
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -14,6 +16,8 @@
 
 #include "design/design_in_use.h"
 #include "design/design_source.h"
+#include "draw/canvas.h"
+#include "draw/page_setup.h"
 #include "draw/plot_options.h"
 
 namespace laytint {
@@ -26,17 +30,20 @@ inline constexpr const char* kHolesPassName = "holes";
 // key's top bit set), any other by its number.
 inline constexpr std::uint64_t kNamedNetBit = std::uint64_t{1} << 63;
 
+// A set of passes, bit i for pass i: every layer that can be chosen, and the holes.
+using PassSet = std::uint64_t;
+inline constexpr std::size_t kMostPasses = 64;
+
+inline constexpr PassSet PassBit(std::uint32_t pass) { return PassSet{1} << pass; }
+
 struct DrawnElement {
   std::uint64_t shape;  // ElementCanvas's shape of the record's drawing
   std::uint64_t net;    // the record's net key
-  std::int32_t x;       // the drawing's lower left point, design units (saturated)
-  std::int32_t y;
-  std::uint32_t pass;  // index of the pass that draws it: a layer, or the holes last
+  std::int64_t x;       // the drawing's lower left point, design units
+  std::int64_t y;
+  PassSet passes;  // the passes that draw it so: layers by index, the holes last
 };
-static_assert(sizeof(DrawnElement) == 32);
-
-// A coordinate kept in an element: whole design units, saturated at the int32 range.
-std::int32_t SaturatedCoordinate(std::int64_t value);
+static_assert(sizeof(DrawnElement) == 40);
 
 // The options the passes draw with when elements are compared: as laytint-plot draws by
 // default (solid display, black, every hole), so that a width is part of the drawing and a net
@@ -48,12 +55,19 @@ std::uint64_t NetKey(double net, const NetNames& names);
 
 // Reads `source` (the file of `design`, open) once and appends to `elements` every element
 // that the passes of `layers` (identifiers, in drawing order) and then the hole pass draw;
-// an element's pass is its layer's index in `layers`, the holes' is layers.size().
+// an element's passes are its layers' indexes in `layers`, the holes' is layers.size(). At most
+// kMostPasses - 1 layers. A record that an output would leave out of the design's own page
+// drawn in `style` (a number beyond what readers take) is no element: it is noted in `leftOut`.
 // `bytesRead` (may be empty) is called now and then with the bytes read so far; what it throws
 // stops the reading. Throws LaytintError when the design cannot be read, or was written while
 // it was read.
 void CollectElements(const DesignInUse& design, const DesignSource& source,
-                     std::span<const std::string> layers, std::vector<DrawnElement>& elements,
+                     std::span<const std::string> layers, const CanvasStyle& style,
+                     std::vector<DrawnElement>& elements, LeftOutTally& leftOut,
                      const std::function<void(std::uint64_t)>& bytesRead = {});
+
+// The page a design's records are checked against in `style` (see CollectElements), as a plot of
+// the design alone sets it up.
+PageSetup CheckedPage(const DesignInUse& design, const CanvasStyle& style);
 
 }  // namespace laytint

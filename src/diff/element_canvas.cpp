@@ -13,15 +13,20 @@ constexpr std::uint64_t kShapeSeed = 0x6c617974696e7431;  // "laytint1"
 
 // A point coordinate in whole design units; a value that is no number, or beyond what any
 // output writes, keeps its bits apart from every rounded one.
+//
+// Halves round up, towards +infinity: floor(v + 1/2) + d is floor(v + d + 1/2) for every whole
+// d, so a drawing moved by whole design units rounds to the same points moved by d. Rounding
+// halves away from zero does not commute with a move across 0 (-0.5 and 0.5 go apart), and an
+// SOP's centre or a pad's edge lies on a half unit as often as not.
 std::int64_t Rounded(double value) {
   if (!(std::fabs(value) < 4.0e18)) {
     return std::numeric_limits<std::int64_t>::min() +
            static_cast<std::int64_t>(DoubleBits(value) >> 8);
   }
-  // llround's rounding (halves away from zero) without its library call, a good part of a
-  // large comparison: the difference of a double and its whole part is exact.
-  double whole = std::trunc(value);
-  if (std::fabs(value - whole) >= 0.5) whole += std::copysign(1.0, value);
+  // Without a library call, a good part of a large comparison: the difference of a double and
+  // its floor is exact.
+  double whole = std::floor(value);
+  if (value - whole >= 0.5) whole += 1;
   return static_cast<std::int64_t>(whole);
 }
 
@@ -62,7 +67,24 @@ void ElementCanvas::AddColour(const Colour& colour) {
       MixHash(MixHash(DoubleBits(colour.red), DoubleBits(colour.green)), DoubleBits(colour.blue));
 }
 
+bool ElementCanvas::Written(double widthPt, std::initializer_list<double> pointsPt) {
+  // As the outputs test it: a width is written only in solid display and from the thinnest
+  // one up (thinner ones are written as the thinnest).
+  bool written = !style_.widths || widthPt < kThinnestWidthPt || Writable(widthPt);
+  for (const double value : pointsPt) written = written && Writable(value);
+  if (!written) {
+    recordLeftOut_ = true;
+    NoteLeftOut();
+  }
+  return written;
+}
+
 void ElementCanvas::DrawLine(double width, double x1, double y1, double x2, double y2) {
+  if (checked_) {
+    const PagePoint from = MapPoint(x1, y1, page_, style_.scale, style_.mirror);
+    const PagePoint to = MapPoint(x2, y2, page_, style_.scale, style_.mirror);
+    if (!Written(StrokeWidthPt(width, style_.scale), {from.x, from.y, to.x, to.y})) return;
+  }
   std::int64_t ax = Rounded(x1), ay = Rounded(y1), bx = Rounded(x2), by = Rounded(y2);
   // A line from a to b is the line from b to a.
   if (bx < ax || (bx == ax && by < ay)) {
@@ -91,10 +113,23 @@ void ElementCanvas::AddCentred(Kind kind, std::uint64_t fixed, double cx, double
 }
 
 void ElementCanvas::DrawCircle(double width, double cx, double cy, double radius) {
+  if (checked_) {
+    const CirclePoints circle = MapCircle(cx, cy, radius, page_, style_);
+    const double(&x)[5] = circle.x;
+    const double(&y)[5] = circle.y;
+    if (!Written(StrokeWidthPt(width, style_.scale),
+                 {x[0], x[1], x[2], x[3], x[4], y[0], y[1], y[2], y[3], y[4]})) {
+      return;
+    }
+  }
   AddCentred(Kind::Circle, MixHash(DoubleBits(width), DoubleBits(radius)), cx, cy);
 }
 
 void ElementCanvas::FillRectangle(double cx, double cy, double width, double height) {
+  if (checked_) {
+    const PageRectangle rect = MapRectangle(cx, cy, width, height, page_, style_);
+    if (!Written(0, {rect.left, rect.right, rect.top, rect.bottom})) return;
+  }
   AddCentred(Kind::Rectangle, MixHash(DoubleBits(width), DoubleBits(height)), cx, cy);
 }
 

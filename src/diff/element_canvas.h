@@ -5,8 +5,10 @@
 // records draw the same on a page exactly when their shapes and lower left points are equal;
 // two that differ only by a translation have the same shape.
 //
-// Points are rounded to whole design units (1/10000 mm), far below what any output writes.
+// Points are rounded to whole design units (1/10000 mm), far below what any output writes, halves
+// up, so that a drawing moved by whole units keeps its shape and its point moves by as much.
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -28,19 +30,34 @@ class RecordNet {
  public:
   virtual ~RecordNet() = default;
   virtual std::uint64_t Key() = 0;
+  // Which line of the design the record is: the same for every pass the line is fed to, and
+  // another for the next line.
+  virtual std::uint64_t Line() const = 0;
 };
 
 class ElementCanvas : public Canvas {
  public:
+  // The page the record's drawing is checked against as an output writes it: a call with a
+  // number beyond what readers take (Writable) leaves the whole record out, as a plot leaves
+  // it out of its page (and notes it). Unset: nothing is left out.
+  void CheckWrittenOn(const PageSetup& page, const CanvasStyle& style) {
+    page_ = page;
+    style_ = style;
+    checked_ = true;
+  }
+
   // A record begins: the calls before it are forgotten.
   virtual void BeginRecord() {
     calls_.clear();
     drawn_ = 0;
+    recordLeftOut_ = false;
   }
   // The record's drawing is complete; `pass` drew it.
   virtual void EndRecord(std::uint32_t /*pass*/, RecordNet& /*net*/) {}
   // Whether the record drew anything (a colour alone is no drawing).
   bool Drew() const { return drawn_ > 0; }
+  // Whether a call of the record lies beyond what an output writes (see CheckWrittenOn).
+  bool RecordLeftOut() const { return recordLeftOut_; }
   // The record's drawing; meaningful when Drew().
   DrawnShape Shape() const;
 
@@ -70,8 +87,15 @@ class ElementCanvas : public Canvas {
   // A drawing call placed by one point, its centre.
   void AddCentred(Kind kind, std::uint64_t fixed, double cx, double cy);
 
+  // Whether an output writes the call; else the record is left out.
+  bool Written(double widthPt, std::initializer_list<double> pointsPt);
+
   std::vector<Call> calls_;
   std::size_t drawn_ = 0;  // calls that draw
+  PageSetup page_{};
+  CanvasStyle style_{};
+  bool checked_ = false;
+  bool recordLeftOut_ = false;
 };
 
 // Mixes two 64-bit values into one (order matters).

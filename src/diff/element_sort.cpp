@@ -15,9 +15,6 @@ namespace {
 // Buckets of at most this many elements are finished by a comparison sort: below it, counting
 // 256 buckets costs more than sorting.
 constexpr std::size_t kSmallBucket = 64;
-// Passes are a design's layers and the holes, a few dozen; with more than this, never drawn,
-// the buckets by pass would cost more than they save, and a comparison sort does it all.
-constexpr std::uint32_t kMostPasses = 4096;
 constexpr int kDigitBits = 8;
 // How many elements ahead of a bucket's next slot the memory is fetched (past the end of the
 // bucket the fetch is wasted, never wrong).
@@ -29,7 +26,7 @@ constexpr int kTopDigitShift = 64 - kDigitBits;
 void ComparisonSort(DrawnElement* begin, DrawnElement* end) {
   // A lambda, not a function pointer, so that the comparison is inlined.
   std::sort(begin, end, [](const DrawnElement& a, const DrawnElement& b) {
-    return std::tie(a.pass, a.shape, a.net) < std::tie(b.pass, b.shape, b.net);
+    return std::tie(a.shape, a.net, a.passes) < std::tie(b.shape, b.net, b.passes);
   });
 }
 
@@ -65,9 +62,8 @@ void PermuteIntoBuckets(DrawnElement* begin, std::span<const std::size_t> counts
   }
 }
 
-// Sorts [begin, end), whose elements share their pass and the shape's bits above
-// `shift + kDigitBits` (a negative shift: every bit of the shape, so only the nets are left to
-// order).
+// Sorts [begin, end), whose elements share the shape's bits above `shift + kDigitBits` (a
+// negative shift: every bit of the shape, so only the nets and passes are left to order).
 void SortByShape(DrawnElement* begin, DrawnElement* end, int shift) {
   while (static_cast<std::size_t>(end - begin) > kSmallBucket && shift >= 0) {
     const auto bucketOf = [shift](const DrawnElement& element) {
@@ -96,36 +92,7 @@ void SortByShape(DrawnElement* begin, DrawnElement* end, int shift) {
 }  // namespace
 
 void SortElements(std::span<DrawnElement> elements) {
-  DrawnElement* const begin = elements.data();
-  DrawnElement* const end = begin + elements.size();
-  if (elements.size() <= kSmallBucket) {
-    ComparisonSort(begin, end);
-    return;
-  }
-  // Buckets by pass first, then by the shape's top byte within each: a first move by both at
-  // once, into thousands of buckets spread over the whole span, misses the cache (and the
-  // page table's) for nearly every element, and is slower than the two moves.
-  std::vector<std::size_t> counts;
-  for (const DrawnElement& element : elements) {
-    if (element.pass >= counts.size()) {
-      if (element.pass >= kMostPasses) {
-        ComparisonSort(begin, end);
-        return;
-      }
-      counts.resize(std::size_t{element.pass} + 1);
-    }
-    ++counts[element.pass];
-  }
-  const std::size_t passes = counts.size();
-  std::vector<std::size_t> next(passes);
-  std::vector<std::size_t> ends(passes);
-  PermuteIntoBuckets(begin, counts, next, ends,
-                     [](const DrawnElement& element) { return std::size_t{element.pass}; });
-  DrawnElement* at = begin;
-  for (const std::size_t count : counts) {
-    SortByShape(at, at + count, kTopDigitShift);
-    at += count;
-  }
+  SortByShape(elements.data(), elements.data() + elements.size(), kTopDigitShift);
 }
 
 }  // namespace laytint

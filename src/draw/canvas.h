@@ -36,6 +36,9 @@ struct LeftOutTally {
 // output holds the same limit, so they leave out the same records.
 inline constexpr double kMaxWrittenNumber = 2147483647;
 inline bool Writable(double value) { return value >= -kMaxWrittenNumber && value <= kMaxWrittenNumber; }
+// Below this stroke width, in points, every output writes its thinnest stroke instead (a PDF
+// "0.1"), whatever the width asked for.
+inline constexpr double kThinnestWidthPt = 0.01;
 
 // The groups of drawing that are no layer's (see Canvas::BeginGroup).
 inline constexpr std::string_view kHolesGroup = "holes";

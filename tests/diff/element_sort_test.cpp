@@ -1,4 +1,4 @@
-// The elements' sort gives the order a comparison sort by (pass, shape, net) gives, and keeps
+// The elements' sort gives the order a comparison sort by (shape, net, passes) gives, and keeps
 // every element: checked on the cases its buckets treat apart, and against std::sort.
 #include "diff/element_sort.h"
 
@@ -15,16 +15,16 @@
 namespace laytint {
 namespace {
 
-std::tuple<std::uint32_t, std::uint64_t, std::uint64_t> SortedBy(const DrawnElement& e) {
-  return {e.pass, e.shape, e.net};
+std::tuple<std::uint64_t, std::uint64_t, PassSet> SortedBy(const DrawnElement& e) {
+  return {e.shape, e.net, e.passes};
 }
 
-std::tuple<std::uint32_t, std::uint64_t, std::uint64_t, std::int32_t, std::int32_t> Whole(
+std::tuple<std::uint64_t, std::uint64_t, PassSet, std::int64_t, std::int64_t> Whole(
     const DrawnElement& e) {
-  return {e.pass, e.shape, e.net, e.x, e.y};
+  return {e.shape, e.net, e.passes, e.x, e.y};
 }
 
-// The same order of (pass, shape, net), and the same elements: those equal in all three may
+// The same order of (shape, net, passes), and the same elements: those equal in all three may
 // come in any order.
 bool SameOrder(std::vector<DrawnElement> sorted, std::vector<DrawnElement> expected) {
   if (sorted.size() != expected.size()) return false;
@@ -44,7 +44,7 @@ bool SameOrder(std::vector<DrawnElement> sorted, std::vector<DrawnElement> expec
 struct SortCase {
   std::string name;
   std::size_t count;
-  std::uint32_t passes;        // passes drawn from 0 .. passes - 1
+  std::uint64_t passMask;      // the pass set's bits that vary
   std::uint64_t shapeMask;     // the shape bits that vary; the rest as in kFixedShape
   std::uint64_t netMask;       // the net bits that vary
   bool spoilExpected = false;  // two elements of the expected order swapped: must not match
@@ -60,11 +60,11 @@ std::vector<DrawnElement> Elements(const SortCase& row) {
   std::vector<DrawnElement> elements;
   for (std::size_t i = 0; i < row.count; ++i) {
     DrawnElement element{};
-    element.pass = static_cast<std::uint32_t>(random() % row.passes);
+    element.passes = random() & row.passMask;
     element.shape = (kFixedShape & ~row.shapeMask) | (random() & row.shapeMask);
     element.net = random() & row.netMask;
-    element.x = static_cast<std::int32_t>(i);  // tells apart elements equal in the rest
-    element.y = -static_cast<std::int32_t>(i);
+    element.x = static_cast<std::int64_t>(i);  // tells apart elements equal in the rest
+    element.y = -static_cast<std::int64_t>(i);
     elements.push_back(element);
   }
   return elements;
@@ -95,13 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"Empty", 0, 1, kAll, kAll}, SortCase{"OneElement", 1, 1, kAll, kAll},
         SortCase{"FewSortedByComparison", 50, 3, kAll, kAll},
         // Many elements, few distinct: buckets that stay large to the shape's last byte.
-        SortCase{"Duplicates", 5000, 2, 0x3, 0x1}, SortCase{"AllInOnePass", 20000, 1, kAll, kAll},
-        SortCase{"KeysEqualInTopBits", 20000, 4, 0xffff, kAll},
-        SortCase{"KeysEqualInAllButTheTopBits", 20000, 4, 0xff00000000000000ULL, kAll},
-        SortCase{"OneShapeOrderedByNet", 5000, 1, 0, kAll},
-        SortCase{"Random", 200000, 40, kAll, kAll},
-        SortCase{"MorePassesThanBuckets", 20000, 1000000, kAll, 0xff},
-        SortCase{"SpoiltExpectationIsSeen", 20000, 40, kAll, kAll, true}),
+        SortCase{"Duplicates", 5000, 1, 0x3, 0x1}, SortCase{"AllOfOnePass", 20000, 0, kAll, kAll},
+        SortCase{"KeysEqualInTopBits", 20000, 3, 0xffff, kAll},
+        SortCase{"KeysEqualInAllButTheTopBits", 20000, 3, 0xff00000000000000ULL, kAll},
+        SortCase{"OneShapeOrderedByNet", 5000, 0, 0, kAll},
+        SortCase{"OneShapeAndNetOrderedByPasses", 5000, kAll, 0, 0},
+        SortCase{"Random", 200000, kAll, kAll, kAll},
+        SortCase{"SpoiltExpectationIsSeen", 20000, kAll, kAll, kAll, true}),
     [](const testing::TestParamInfo<SortCase>& row) { return row.param.name; });
 
 }  // namespace

@@ -109,8 +109,8 @@ std::string WithField(const std::string& line, std::size_t index, const std::str
 }
 
 bool IsRecord(const std::string& line) {
-  return line.starts_with("LINE ") || line.starts_with("PAD ") || line.starts_with("VIA ") ||
-         line.starts_with("SSS ");
+  return line.starts_with("LINE ") || line.starts_with("ARC ") || line.starts_with("SOP ") ||
+         line.starts_with("PAD ") || line.starts_with("VIA ") || line.starts_with("SSS ");
 }
 
 // Every record moved by (dx, dy) design units.
@@ -126,8 +126,10 @@ Lines Shifted(Lines lines, long dx, long dy) {
       std::snprintf(text, sizeof text, "%lx", std::stol(fields[index], nullptr, 16) + by);
       fields[index] = text;
     };
-    if (line.starts_with("LINE ")) {
+    if (line.starts_with("LINE ") || line.starts_with("SOP ")) {
       add(8, dx), add(9, dy), add(10, dx), add(11, dy);
+    } else if (line.starts_with("ARC ")) {
+      add(8, dx), add(9, dy), add(10, dx), add(11, dy), add(12, dx), add(13, dy);
     } else if (line.starts_with("SSS ")) {
       addHex(4, dx), addHex(5, dy);
     } else {
@@ -396,6 +398,91 @@ TEST_F(LaytintDiffTest, WholeBoardShiftIsFoundByItsOutline) {
   EXPECT_EQ(edited.exitCode, 1) << edited.err;
   EXPECT_EQ(edited.out, "offset 1 mm, -2.5 mm\n" + Row("TOP1", 1, 1, 0) + Total(1, 1, 1, 0));
 }
+
+// The board with one record of every kind whose drawing has a point on a half design unit or
+// far from the board: an SOP whose centre is a half unit, arcs, a through via drawing thermals
+// on the planes, a slot with a negative half-offset and one whose half-offset stands for a value
+// beyond 32 bits, a rats line.
+Lines KindsBoard() {
+  Lines lines = Board();
+  const auto data = std::find(lines.begin(), lines.end(), "#RATS");
+  lines.insert(data, {
+      "SOP 1 0 0 1 80000000 0 0 210001 510000 250000 530003",
+      "SOP 16 0 0 0 8000 0 0 300000 500001 320001 520000",
+      "ARC 1 0 0 2 80000000 2500 0 700001 200000 650000 200001 650000 250003",
+      "ARC 16 0 0 0 80000000 1500 0 520000 610000 500001 600000 480000 610001",
+      "TMP 0 ffffc000",
+      "VIA 1 1 2 1 650001 450001 0 3000 3000 3000 3000 0 3150 3150 3150 3150 0 1800 3000 500 "
+      "4352 2100 3400 0 0 0 ffffffff",
+      "SSS 1 0 124 a0000 7a120 0 0 ffffff9c 3e8 7d0 0 7d0 a410 1",
+      "SSS 1 0 2124 b71b0 7a121 0 0 30d40 0 5dc 0 0 0 1",
+      "LINE 16 0 0 1 1 0 0 300001 600000 650001 450001",
+  });
+  return lines;
+}
+
+// A whole board moved by any whole number of design units, compared with its outline aligned,
+// is told as the unmoved comparison: nothing, or exactly the edit. One row moves a record a unit
+// further than the board, which must be seen.
+struct BoardMoveCase {
+  const char* name;
+  long dx;
+  long dy;
+  bool nudgeOneRecord = false;
+};
+
+void PrintTo(const BoardMoveCase& move, std::ostream* out) { *out << move.name; }
+
+class BoardMove : public LaytintDiffTest, public ::testing::WithParamInterface<BoardMoveCase> {};
+
+TEST_P(BoardMove, IsToldAsTheUnmovedComparison) {
+  const BoardMoveCase& move = GetParam();
+  const Lines board = KindsBoard();
+  Lines edited = board;  // a track moved and the slot widened: two layers' worth of change
+  edited[kTopTrack] = WithField(edited[kTopTrack], 8, "220000");
+  const auto slot = std::find_if(edited.begin(), edited.end(), [](const std::string& line) {
+    return line.starts_with("SSS 1 0 2124");
+  });
+  *slot = WithField(*slot, 10, "5dd");
+  const std::string before = Write("before.ORV", board);
+  const CommandResult unmoved = Diff(Quote(before) + " " + Quote(Write("edited.ORV", edited)));
+  ASSERT_EQ(unmoved.exitCode, 1) << unmoved.err;
+
+  Lines moved = Shifted(board, move.dx, move.dy);
+  Lines movedEdited = Shifted(edited, move.dx, move.dy);
+  if (move.nudgeOneRecord) {
+    const auto sop = std::find_if(moved.begin(), moved.end(), [](const std::string& line) {
+      return line.starts_with("SOP 1 ");
+    });
+    *sop = WithField(*sop, 8, std::to_string(std::stol(Fields(*sop)[8]) + 1));
+  }
+  const CommandResult same =
+      Diff("--align outline " + Quote(before) + " " + Quote(Write("moved.ORV", moved)));
+  const CommandResult edit =
+      Diff("--align outline " + Quote(before) + " " + Quote(Write("moved-edited.ORV", movedEdited)));
+  const auto counts = [](const std::string& out) { return out.substr(out.find('\n') + 1); };
+  ASSERT_TRUE(same.out.starts_with("offset ")) << same.out << same.err;
+  if (move.nudgeOneRecord) {
+    EXPECT_EQ(same.exitCode, 1);
+    EXPECT_EQ(counts(same.out), Row("TOP1", 1, 1, 0) + Total(1, 1, 1, 0));
+  } else {
+    EXPECT_EQ(same.exitCode, 0) << same.out;
+    EXPECT_EQ(counts(same.out), Total(0, 0, 0, 0));
+  }
+  EXPECT_EQ(edit.exitCode, 1) << edit.err;
+  EXPECT_EQ(counts(edit.out), unmoved.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, BoardMove,
+    ::testing::Values(BoardMoveCase{"TenthOfAMillimetreRight", 1000, 0},
+                    BoardMoveCase{"OddUnitsBothWays", 5, 3},
+                    BoardMoveCase{"OneMillimetreDown", 0, -10000},
+                    BoardMoveCase{"OneMillimetreUp", 0, 10000},
+                    BoardMoveCase{"AcrossTheOrigin", -123457, -56701},
+                    BoardMoveCase{"FarAway", 123400, 56700},
+                    BoardMoveCase{"OneRecordMovedFurtherIsSeen", 5, 3, true}),
+    [](const ::testing::TestParamInfo<BoardMoveCase>& row) { return row.param.name; });
 
 TEST_F(LaytintDiffTest, OutlinesNoTranslationMapsAreRefused) {
   Lines reshaped = Shifted(Board(), 10000, 0);
@@ -739,6 +826,61 @@ TEST_F(LaytintDiffTest, SummaryOnlyDrawsNothing) {
   const CommandResult run = Diff("--summary-only " + Quote(board) + " " + Quote(board));
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"board.ORV"});
+}
+
+// A record that a plot leaves out with a note (a number beyond what readers take) is left out
+// of the comparison alike: not counted, not drawn, and the plot's note told. The row of a wide
+// but writable track is counted, as it must be.
+TEST_F(LaytintDiffTest, RecordThePlotLeavesOutIsNotCompared) {
+  const std::string before = Write("before.ORV", Board());
+  for (const auto& [width, leftOut] : {std::pair{"1e26", true}, std::pair{"90000", false}}) {
+    Lines revision = Board();
+    const auto rats = std::find(revision.begin(), revision.end(), "#RATS");
+    const auto at = revision.insert(
+        rats, std::string("LINE 1 0 0 1 80000000 ") + width + " 0 200000 250000 400000 250000");
+    const std::size_t line = static_cast<std::size_t>(at - revision.begin()) + 1;
+    const std::string after = Write("after.ORV", revision);
+    const CommandResult run = Diff("-q " + Quote(before) + " " + Quote(after));
+    const CommandResult plot = RunCommand(Quote(LAYTINT_PLOT_EXE) + " --layers TOP1 -o " +
+                                          Quote(folder_.Path("plot.pdf")) + " " + Quote(after));
+    const std::string note = "1 record left out: a number it would write lies beyond what PDF "
+                             "readers take (the first at line " + std::to_string(line) + " of '" +
+                             after + "')";
+    if (leftOut) {
+      EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+      EXPECT_EQ(run.out, Total(0, 0, 0, 0));
+      EXPECT_NE(run.err.find(note), std::string::npos) << run.err;
+      EXPECT_NE(plot.err.find(note), std::string::npos) << plot.err;
+    } else {
+      EXPECT_EQ(run.exitCode, 1) << run.err;
+      EXPECT_EQ(run.out, Row("TOP1", 1, 0, 0) + Total(1, 1, 0, 0));
+      EXPECT_EQ(run.err.find("left out"), std::string::npos) << run.err;
+    }
+  }
+}
+
+// One track drawn at one place on each of many nets, every net moved on by one in the revision:
+// the drawing's classification looks each element's net up, not along every net of the
+// drawing. At this size a look along them all takes minutes; the comparison takes seconds.
+TEST_F(LaytintDiffTest, OneDrawingOnManyNetsIsClassifiedInLinearTime) {
+  constexpr int kNets = 1000000;
+  std::string before = "#DATA\r\n";
+  std::string after = before;
+  for (int net = 1; net <= kNets; ++net) {
+    const std::string rest = " 80000000 3000 0 200000 200000 400000 200000\r\n";
+    before += "LINE 1 0 0 " + std::to_string(net) + rest;
+    after += "LINE 1 0 0 " + std::to_string(net + 1) + rest;
+  }
+  before += "#RATS\r\n";
+  after += "#RATS\r\n";
+  const std::string output = folder_.Path("crowded.pdf");
+  const CommandResult run = Diff("-q --pages single -o " + Quote(output) + " " +
+                                 Quote(Write("before.ORV", before)) + " " +
+                                 Quote(Write("after.ORV", after)));
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_EQ(run.out, Row("TOP1", 0, 0, 1) + Total(1, 0, 0, 1));
+  // Every element drawn: what stayed, and the one moved to another net.
+  EXPECT_GT(ReadBytes(output).size(), std::size_t{kNets} * 20);
 }
 
 }  // namespace
