@@ -21,9 +21,10 @@
 #include "plot/plot_env.h"
 #include "plot/ruler.h"
 #include "plot/title_block.h"
+#include "util/cp932.h"
 #include "util/errors.h"
-#include "util/units.h"
 #include "util/ranges_in_order.h"
+#include "util/units.h"
 
 namespace laytint {
 
@@ -189,8 +190,8 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
   const std::size_t firstDrawn = viewer ? 0 : 1;  // the pages after the summary
 
   const DiffSummary summary{
-      BaseName(outcome.oldDesign.path.designPath),
-      BaseName(outcome.newDesign.path.designPath),
+      FileNameToUtf8(BaseName(outcome.oldDesign.path.designPath)),
+      FileNameToUtf8(BaseName(outcome.newDesign.path.designPath)),
       passNames,
       &comparison,
       outcome.offset,

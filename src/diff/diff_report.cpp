@@ -1,11 +1,11 @@
 #include "diff/diff_report.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "diff/element_canvas.h"
 #include "util/cp932.h"
+#include "util/json_writer.h"
 #include "util/number_text.h"
 #include "util/units.h"
 
@@ -19,30 +19,19 @@ constexpr std::size_t kStatNameColumns = 8;
 
 std::string Count(std::uint64_t value) { return std::to_string(value); }
 
-// A JSON string: quotes, backslashes and control characters escaped; other bytes as they are.
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
+void WriteCounts(JsonWriter& json, const ChangeCounts& counts, bool unchanged) {
+  json.BeginObject();
+  json.Key("added");
+  json.Count(counts.added);
+  json.Key("removed");
+  json.Count(counts.removed);
+  json.Key("reassigned");
+  json.Count(counts.reassigned);
+  if (unchanged) {
+    json.Key("unchanged");
+    json.Count(counts.unchanged);
   }
-  return out + "\"";
-}
-
-void AppendCounts(std::string& out, const ChangeCounts& counts, bool unchanged) {
-  out += "{\"added\": " + Count(counts.added) + ", \"removed\": " + Count(counts.removed) +
-         ", \"reassigned\": " + Count(counts.reassigned);
-  if (unchanged) out += ", \"unchanged\": " + Count(counts.unchanged);
-  out += "}";
+  json.EndObject();
 }
 
 }  // namespace
@@ -62,7 +51,7 @@ std::map<std::uint64_t, std::string> NetLabels(const ElementComparison& comparis
   std::map<std::uint64_t, std::string> labels;
   for (const auto& [net, counts] : comparison.nets) {
     const auto named = byName.find(net);
-    labels[net] = named != byName.end() ? Cp932ToUtf8(named->second) : "net " + std::to_string(net);
+    labels[net] = named != byName.end() ? DecodeCp932(named->second) : "net " + std::to_string(net);
   }
   return labels;
 }
@@ -96,20 +85,31 @@ std::string DiffStatText(const DiffSummary& summary) {
 
 std::string DiffJson(const DiffSummary& summary) {
   const ElementComparison& comparison = *summary.comparison;
-  std::string out =
-      "{\"old\": " + JsonString(summary.oldName) + ", \"new\": " + JsonString(summary.newName) +
-      ", \"identical\": " + (comparison.Identical() ? "true" : "false") + ", \"offset_mm\": [" +
-      OffsetMm(summary.offset.dx) + ", " + OffsetMm(summary.offset.dy) + "], \"layers\": {";
-  bool first = true;
+  std::string out;
+  JsonWriter json(out, JsonSpacing::Spaced);
+  json.BeginObject();
+  json.Key("old");
+  json.FileName(summary.oldName);
+  json.Key("new");
+  json.FileName(summary.newName);
+  json.Key("identical");
+  json.Bool(comparison.Identical());
+  json.Key("offset_mm");
+  json.BeginArray();
+  json.Number(static_cast<double>(summary.offset.dx) / kDesignUnitsPerMm);
+  json.Number(static_cast<double>(summary.offset.dy) / kDesignUnitsPerMm);
+  json.EndArray();
+  json.Key("layers");
+  json.BeginObject();
   for (std::size_t pass = 0; pass < comparison.passes.size(); ++pass) {
     const ChangeCounts& counts = comparison.passes[pass];
     if (counts.Empty()) continue;
-    out += first ? "" : ", ";
-    first = false;
-    out += JsonString(summary.passNames[pass]) + ": ";
-    AppendCounts(out, counts, true);
+    json.Key(summary.passNames[pass]);
+    WriteCounts(json, counts, true);
   }
-  out += "}, \"nets\": {";
+  json.EndObject();
+  json.Key("nets");
+  json.BeginObject();
   std::vector<std::pair<std::string, const ChangeCounts*>> nets;
   for (const auto& [net, counts] : comparison.nets) {
     const auto label = summary.netLabels.find(net);
@@ -118,14 +118,13 @@ std::string DiffJson(const DiffSummary& summary) {
   }
   std::sort(nets.begin(), nets.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
-  first = true;
   for (const auto& [label, counts] : nets) {
-    out += first ? "" : ", ";
-    first = false;
-    out += JsonString(label) + ": ";
-    AppendCounts(out, *counts, false);
+    json.Key(label);
+    WriteCounts(json, *counts, false);
   }
-  out += "}}\n";
+  json.EndObject();
+  json.EndObject();
+  out += '\n';
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <regex>
@@ -372,6 +373,64 @@ TEST_F(LaytintDiffTest, JsonTellsLayersAndNets) {
   EXPECT_EQ(RunCommand("python3 -m json.tool " + Quote(report)).exitCode, 0);
   // Mismatch row: the same designs in the other order differ.
   EXPECT_NE(Diff("--json - " + Quote(after) + " " + Quote(before)).out, expected);
+}
+
+// What a strict UTF-8 reader takes from a report: python's json reads the file as UTF-8 and
+// prints the values asked for, one a line; its exit status is 1 and its standard error says
+// why when the bytes are no UTF-8 or no JSON.
+CommandResult ReadJson(const std::string& path, const std::string& values) {
+  return RunCommand("python3 -c " +
+                    Quote("import json, sys\n"
+                          "d = json.load(open(sys.argv[1], encoding='utf-8', errors='strict'))\n"
+                          "for v in [" +
+                          values + "]: print(v)") +
+                    " " + Quote(path));
+}
+
+// The JSON of a viewer's page (its script element's text), in a file of its own.
+std::string PageJson(const std::string& page, const ScratchDir& folder) {
+  const std::string start = "<script type=\"application/json\" id=\"laytint-plot\">\n";
+  const std::size_t begin = page.find(start) + start.size();
+  const std::string json = folder.Path("page.json");
+  std::ofstream(json, std::ios::binary)
+      << page.substr(begin, page.find("</script>", begin) - begin);
+  return json;
+}
+
+TEST_F(LaytintDiffTest, JsonIsUtf8WhateverTheNamesAre) {
+  // File names and a net name in CP932 (基板, 新基板 and 電源), as a Japanese Windows system
+  // writes them; the net name holds a byte CP932 decodes to nothing, too.
+  const std::string oldName = "\x8A\xEE\x94\xC2.ORV";
+  const std::string newName = "\x90\x56\x8A\xEE\x94\xC2.ORV";
+  const auto board = [](bool edited) {
+    Lines lines = Board();
+    if (edited) lines[kVia] = WithField(lines[kVia], 4, "1");  // SIG -> the first net
+    lines.resize(kRatsMarker + 1);
+    const Lines nets = NetSection({"\x93\x64\x8C\xB9\xA0", "VCC", "SIG"});
+    lines.insert(lines.end(), nets.begin(), nets.end());
+    return lines;
+  };
+  const std::string before = Write(oldName, board(false));
+  const std::string after = Write(newName, board(true));
+  const std::string report = folder_.Path("report.json");
+  const CommandResult run =
+      Diff("--format html --json " + Quote(report) + " " + Quote(before) + " " + Quote(after));
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  const std::string folder = before.substr(0, before.size() - oldName.size());
+  const CommandResult read = ReadJson(report, "d['old'], d['new'], *sorted(d['nets'])");
+  EXPECT_EQ(read.exitCode, 0) << read.err;
+  EXPECT_EQ(read.out, folder + "基板.ORV\n" + folder + "新基板.ORV\nSIG\n電源\uFFFD\n");
+  // The viewer's page holds the same names, as its script reads them.
+  const CommandResult page =
+      ReadJson(PageJson(ReadBytes(folder_.Path("\x90\x56\x8A\xEE\x94\xC2_DIFF.html")), folder_),
+               "d['design'], d['diff']['old'], d['nets'][1]");
+  EXPECT_EQ(page.exitCode, 0) << page.err;
+  EXPECT_EQ(page.out, "基板.ORV → 新基板.ORV\n基板.ORV\n電源\uFFFD\n");
+  // Mismatch row: the design's bytes as they are are no UTF-8, and the reader refuses them.
+  const std::string raw = Write("raw.json", "{\"old\": \"" + oldName + "\"}");
+  const CommandResult refused = ReadJson(raw, "d['old']");
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("UnicodeDecodeError"), std::string::npos) << refused.err;
 }
 
 TEST_F(LaytintDiffTest, WholeBoardShiftIsFoundByItsOutline) {
