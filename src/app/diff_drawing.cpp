@@ -195,7 +195,9 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
       passNames,
       &comparison,
       outcome.offset,
-      NetLabels(comparison, outcome.oldDesign.netNames, outcome.newDesign.netNames)};
+      NetLabels(comparison, outcome.oldDesign.netNames, outcome.newDesign.netNames),
+      outcome.renames,
+      outcome.changes};
   if (!viewer) {
     DrawSummaryPage(*pages[0].canvas, page, summary,
                     Label(outcome.oldDesign.path.designPath, oldSource),

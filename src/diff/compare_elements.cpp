@@ -82,6 +82,7 @@ void CompareDrawing(const DrawnElement* oldBegin, const DrawnElement* oldEnd,
   while (i < oldLeft.size() && j < newLeft.size()) {
     const std::uint64_t paired = std::min(oldLeft[i].count, newLeft[j].count);
     pass.reassigned += paired;
+    comparison.reassignedPairs[{any.pass, oldLeft[i].net, newLeft[j].net}] += paired;
     note(oldLeft[i].net, &ChangeCounts::reassigned, paired);
     note(newLeft[j].net, &ChangeCounts::reassigned, paired);
     oldLeft[i].count -= paired;
