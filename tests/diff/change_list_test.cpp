@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Elements, Clustering,
                                                           return element;
                                                         }()},
                                                        {{1, 0, 0, 1, 1}}},
-                                           // Mismatch row: three millimetres apart are never near.
+                                           // Beyond the grid's reach: three millimetres apart are
+                                           // never near.
                                            ClusterCase{"ThreeMillimetresApartIsNotNear",
                                                        {At(0, 0, 1, 1), At(4, 0, 5, 1)},
                                                        {{1, 0, 0, 1, 1}, {1, 4, 0, 5, 1}}}),
