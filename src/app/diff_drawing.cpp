@@ -21,9 +21,10 @@
 #include "plot/plot_env.h"
 #include "plot/ruler.h"
 #include "plot/title_block.h"
+#include "util/cp932.h"
 #include "util/errors.h"
-#include "util/units.h"
 #include "util/ranges_in_order.h"
+#include "util/units.h"
 
 namespace laytint {
 
@@ -189,12 +190,14 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
   const std::size_t firstDrawn = viewer ? 0 : 1;  // the pages after the summary
 
   const DiffSummary summary{
-      BaseName(outcome.oldDesign.path.designPath),
-      BaseName(outcome.newDesign.path.designPath),
+      FileNameToUtf8(BaseName(outcome.oldDesign.path.designPath)),
+      FileNameToUtf8(BaseName(outcome.newDesign.path.designPath)),
       passNames,
       &comparison,
       outcome.offset,
-      NetLabels(comparison, outcome.oldDesign.netNames, outcome.newDesign.netNames)};
+      NetLabels(comparison, outcome.oldDesign.netNames, outcome.newDesign.netNames),
+      outcome.renames,
+      outcome.changes};
   if (!viewer) {
     DrawSummaryPage(*pages[0].canvas, page, summary,
                     Label(outcome.oldDesign.path.designPath, oldSource),

@@ -113,6 +113,15 @@ DiffOutcome RunDiffJob(const DiffJob& job) {
       job.alignment == DiffAlignment::None
           ? CompareKeyedElements(reads[0].elements, reads[1].elements, passCount)
           : CompareElements(reads[0].elements, reads[1].elements, passCount, outcome.offset);
+  outcome.renames =
+      FindRenames(outcome.comparison, reads[0].design.netNames, reads[1].design.netNames);
+  if (job.listChanges || job.drawing.enabled) {
+    outcome.changes =
+        ListChanges({reads[0].design, reads[0].source}, {reads[1].design, reads[1].source},
+                    std::span(outcome.passNames).first(outcome.passNames.size() - 1),
+                    ComparedStyle(job.drawing), outcome.comparison, outcome.offset, outcome.renames,
+                    job.progress);
+  }
   outcome.oldDesign = std::move(reads[0].design);
   outcome.newDesign = std::move(reads[1].design);
   if (job.drawing.enabled) {

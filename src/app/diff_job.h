@@ -9,6 +9,7 @@
 #include "app/plot_job.h"
 #include "design/design_in_use.h"
 #include "design/design_source.h"
+#include "diff/change_list.h"
 #include "diff/compare_elements.h"
 #include "draw/plot_options.h"
 #include "util/progress.h"
@@ -52,6 +53,9 @@ struct DiffJob {
   // Called on this thread with the bytes read of both designs; what it throws stops the job.
   ProgressFn progress;
   DiffDrawing drawing;
+  // The change list (DiffOutcome::changes) found: a read of both designs more. The drawing's
+  // summary page lists them whether or not this is set.
+  bool listChanges = false;
 };
 
 struct DiffOutcome {
@@ -59,10 +63,15 @@ struct DiffOutcome {
   DesignInUse newDesign;
   // By pass index: the layers, then kHolesPassName.
   std::vector<std::string> passNames;
-  ElementComparison comparison;
+  ElementComparison comparison;  // renamed nets' elements counted unchanged
   DesignOffset offset;
+  std::vector<NetRename> renames;
+  std::vector<ChangeCluster> changes;    // the change list
   std::vector<std::string> outputPaths;  // the drawing's files: none, one, or one per page (SVG)
   std::vector<std::string> messages;     // for the front end to show: where keys went
+
+  // No element changed and no net was renamed.
+  bool Identical() const { return comparison.Identical() && renames.empty(); }
 };
 
 // Runs the job. Throws LaytintError when a design cannot be read (or changed while it was

@@ -10,6 +10,7 @@
 #include "pdf/pdf_document.h"
 #include "plot/title_block.h"
 #include "svg/svg_document.h"
+#include "util/cp932.h"
 #include "util/errors.h"
 
 namespace laytint {
@@ -44,7 +45,7 @@ HtmlFacts ViewerFacts(const PlotOptions& options, const PageSetup& page,
   HtmlFacts facts;
   const std::string& path = design.path.designPath;
   const std::size_t slash = path.rfind('/');
-  facts.design = slash == std::string::npos ? path : path.substr(slash + 1);
+  facts.design = FileNameToUtf8(slash == std::string::npos ? path : path.substr(slash + 1));
   facts.date = DesignDate(design.Source());
   facts.caption = TitleCaption(options.nameSuffix, options.mirror, options.scale, page.paperLabel);
   facts.scale = options.scale;
@@ -102,7 +103,7 @@ PlotOutputs::PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans,
     checkNotDesign(outputPath);
     HtmlFacts facts = ViewerFacts(options, page, design);
     if (diff != nullptr) {
-      facts.design = diff->oldDesign + " → " + diff->newDesign;
+      facts.design = FileNameToUtf8(diff->oldDesign) + " → " + FileNameToUtf8(diff->newDesign);
       facts.diff = *diff;
     }
     auto& document = madeDocuments_.emplace_back(

@@ -131,6 +131,7 @@ class Comparer {
     while (i < oldLeft_.size() && j < newLeft_.size()) {
       const std::uint64_t paired = std::min(oldLeft_[i].count, newLeft_[j].count);
       counts.reassigned += paired;
+      comparison_.reassignedPairs[{pass, oldLeft_[i].net, newLeft_[j].net}] += paired;
       NoteNet(oldLeft_[i].net, &ChangeCounts::reassigned, paired);
       NoteNet(newLeft_[j].net, &ChangeCounts::reassigned, paired);
       oldLeft_[i].count -= paired;

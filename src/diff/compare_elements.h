@@ -4,6 +4,7 @@
 // net, reassigned; what is left is removed (old) or added (new).
 #include <cstdint>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "diff/drawn_elements.h"
@@ -83,6 +84,9 @@ struct ElementComparison {
   // By net key (0, no net, left out): a reassigned element counts for its old net and its new
   // one. `unchanged` stays 0.
   std::map<std::uint64_t, ChangeCounts> nets;
+  // The reassigned elements by (pass, old net key, new net key), as they were paired: where
+  // each net's elements went.
+  std::map<std::tuple<std::uint32_t, std::uint64_t, std::uint64_t>, std::uint64_t> reassignedPairs;
 
   bool Identical() const;
 };

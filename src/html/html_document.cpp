@@ -1,10 +1,8 @@
 #include "html/html_document.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -12,8 +10,8 @@
 
 #include "html/viewer_assets.h"
 #include "util/base64.h"
-#include "util/cp932.h"
 #include "util/errors.h"
+#include "util/json_writer.h"
 #include "util/number_text.h"
 #include "util/units.h"
 #include "util/utf8_text.h"
@@ -60,46 +58,6 @@ void AppendHtmlText(std::string& out, std::string_view text) {
     }
   }
 }
-
-// A count of bytes, in full.
-void AppendCount(std::string& out, std::uint64_t count) {
-  char text[24];
-  const auto result = std::to_chars(std::begin(text), std::end(text), count);
-  out.append(text, result.ptr);
-}
-
-void AppendJsonString(std::string& out, std::string_view text) {
-  out += '"';
-  AppendJsonText(out, text);
-  out += '"';
-}
-
-}  // namespace
-
-void AppendJsonText(std::string& out, std::string_view text) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-  static constexpr char kHex[] = "0123456789abcdef";
-  while (!text.empty()) {
-    const Utf8Sequence sequence = NextUtf8Sequence(text);
-    const std::string_view bytes = text.substr(0, sequence.length);
-    text.remove_prefix(sequence.length);
-    if (!sequence.wellFormed) {
-      out += kReplacement;
-    } else if (sequence.code == '"' || sequence.code == '\\') {
-      out += '\\';
-      out += static_cast<char>(sequence.code);
-    } else if (sequence.code < 0x20 || sequence.code == '<' || sequence.code == '>' ||
-               sequence.code == '&') {
-      out += "\\u00";
-      out += kHex[(sequence.code >> 4) & 0xF];
-      out += kHex[sequence.code & 0xF];
-    } else {
-      out += bytes;
-    }
-  }
-}
-
-namespace {
 
 // The drawing's stream as the page holds it: zlib-compressed (which browsers undo themselves,
 // DecompressionStream "deflate"), then base64, appended to `out` as it is read from `drawing`;
@@ -151,53 +109,59 @@ void AppendPackedDrawing(SaveFile& drawing, std::string& out, const std::functio
 }
 
 // A colour as CSS writes it, #rrggbb.
-void AppendCssColour(std::string& out, const Colour& colour) {
+std::string CssColour(const Colour& colour) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out += "\"#";
+  std::string out = "#";
   for (const double channel : {colour.red, colour.green, colour.blue}) {
     const int level = static_cast<int>(std::lround(std::clamp(channel, 0.0, 1.0) * 255));
     out += kHex[level >> 4];
     out += kHex[level & 0xF];
   }
-  out += '"';
+  return out;
 }
 
-// A comparison's facts: ,"diff":{...}.
-void AppendDiffFacts(std::string& out, const HtmlDiffFacts& diff) {
-  out += ",\"diff\":{\"old\":";
-  AppendJsonString(out, diff.oldDesign);
-  out += ",\"new\":";
-  AppendJsonString(out, diff.newDesign);
-  out += ",\"offsetMm\":[";
-  AppendNumber(out, diff.offsetMm[0]);
-  out += ',';
-  AppendNumber(out, diff.offsetMm[1]);
-  out += "],\"classes\":[";
-  for (std::size_t i = 0; i < diff.classes.size(); ++i) {
-    const HtmlDiffClass& type = diff.classes[i];
-    out += i > 0 ? ",{\"name\":" : "{\"name\":";
-    AppendJsonString(out, type.name);
-    out += ",\"colour\":";
-    AppendCssColour(out, type.colour);
-    out += ",\"text\":";
-    AppendJsonString(out, type.keyText);
-    out += '}';
+// A comparison's facts: "diff":{...}.
+void WriteDiffFacts(JsonWriter& json, const HtmlDiffFacts& diff) {
+  json.Key("diff");
+  json.BeginObject();
+  json.Key("old");
+  json.FileName(diff.oldDesign);
+  json.Key("new");
+  json.FileName(diff.newDesign);
+  json.Key("offsetMm");
+  json.BeginArray();
+  json.Number(diff.offsetMm[0]);
+  json.Number(diff.offsetMm[1]);
+  json.EndArray();
+  json.Key("classes");
+  json.BeginArray();
+  for (const HtmlDiffClass& type : diff.classes) {
+    json.BeginObject();
+    json.Key("name");
+    json.String(type.name);
+    json.Key("colour");
+    json.String(CssColour(type.colour));
+    json.Key("text");
+    json.String(type.keyText);
+    json.EndObject();
   }
-  out += "],\"layers\":[";
-  for (std::size_t i = 0; i < diff.layers.size(); ++i) {
-    const HtmlDiffLayer& layer = diff.layers[i];
-    out += i > 0 ? ",{\"name\":" : "{\"name\":";
-    AppendJsonString(out, layer.name);
-    for (const auto& [field, count] : {std::pair{",\"added\":", layer.added},
-                                       std::pair{",\"removed\":", layer.removed},
-                                       std::pair{",\"reassigned\":", layer.reassigned},
-                                       std::pair{",\"unchanged\":", layer.unchanged}}) {
-      out += field;
-      AppendCount(out, count);
+  json.EndArray();
+  json.Key("layers");
+  json.BeginArray();
+  for (const HtmlDiffLayer& layer : diff.layers) {
+    json.BeginObject();
+    json.Key("name");
+    json.String(layer.name);
+    for (const auto& [field, count] :
+         {std::pair{"added", layer.added}, std::pair{"removed", layer.removed},
+          std::pair{"reassigned", layer.reassigned}, std::pair{"unchanged", layer.unchanged}}) {
+      json.Key(field);
+      json.Count(count);
     }
-    out += '}';
+    json.EndObject();
   }
-  out += "]}";
+  json.EndArray();
+  json.EndObject();
 }
 
 }  // namespace
@@ -280,82 +244,83 @@ std::vector<std::string> HtmlDocument::Finish(const std::function<void()>& check
   out += "</style>\n</head>\n<body>\n<script type=\"application/json\" id=\"laytint-plot\">\n";
 
   // The facts and the page's mapping (the inverse of MapPoint, for the cursor's position).
-  out += "{\"design\":";
-  AppendJsonString(out, facts_.design);
-  out += ",\"date\":";
-  AppendJsonString(out, facts_.date);
-  out += ",\"caption\":";
-  AppendJsonString(out, facts_.caption);
-  out += ",\"scale\":";
-  AppendNumber(out, facts_.scale);
-  out += ",\"mirror\":";
-  out += facts_.mirror ? "true" : "false";
-  out += ",\"page\":{\"width\":";
-  AppendNumber(out, page_.widthPt);
-  out += ",\"height\":";
-  AppendNumber(out, page_.heightPt);
-  out += ",\"offsetX\":";
-  AppendNumber(out, page_.pageOffsetX);
-  out += ",\"offsetY\":";
-  AppendNumber(out, page_.pageOffsetY);
-  out += ",\"mirrorOffset\":";
-  AppendNumber(out, page_.mirrorOffset);
-  out += ",\"pointsPerMm\":";
-  AppendNumber(out, facts_.pointsPerMm);
-  out += ",\"sheet\":";
-  AppendJsonString(out, page_.paperLabel);
-  out += "},\"layers\":[";
-  bool firstLayer = true;
-  for (const std::string& layer : facts_.layers) {
-    if (!firstLayer) out += ',';
-    firstLayer = false;
-    AppendJsonString(out, layer);
+  JsonWriter json(out);
+  json.BeginObject();
+  json.Key("design");
+  json.FileName(facts_.design);
+  json.Key("date");
+  json.String(facts_.date);
+  json.Key("caption");
+  json.String(facts_.caption);
+  json.Key("scale");
+  json.Number(facts_.scale);
+  json.Key("mirror");
+  json.Bool(facts_.mirror);
+  json.Key("page");
+  json.BeginObject();
+  for (const auto& [field, value] :
+       {std::pair{"width", page_.widthPt}, std::pair{"height", page_.heightPt},
+        std::pair{"offsetX", page_.pageOffsetX}, std::pair{"offsetY", page_.pageOffsetY},
+        std::pair{"mirrorOffset", page_.mirrorOffset},
+        std::pair{"pointsPerMm", facts_.pointsPerMm}}) {
+    json.Key(field);
+    json.Number(value);
   }
-  out += ']';
-  if (facts_.diff) AppendDiffFacts(out, *facts_.diff);
+  json.Key("sheet");
+  json.String(page_.paperLabel);
+  json.EndObject();
+  json.Key("layers");
+  json.BeginArray();
+  for (const std::string& layer : facts_.layers) json.String(layer);
+  json.EndArray();
+  if (facts_.diff) WriteDiffFacts(json, *facts_.diff);
   // Names by net number, in UTF-8 for the reader: "" where the configuration names none.
-  out += ",\"nets\":[";
-  for (std::size_t net = 0; net < facts_.netNames.size(); ++net) {
-    if (net > 0) out += ',';
-    out += '"';
-    const std::string& name = facts_.netNames[net];
-    // CP932's bytes below 0x80 are ASCII's: most names need no conversion (a design may name
-    // tens of thousands of nets).
-    const bool ascii = std::all_of(name.begin(), name.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    AppendJsonText(out, ascii ? name : Cp932ToUtf8(name));
-    out += '"';
+  json.Key("nets");
+  json.BeginArray();
+  for (const std::string& name : facts_.netNames) {
+    json.DesignText(name);
     flush(false);
   }
+  json.EndArray();
   // The groups, each a stretch of the drawing's stream.
   canvas_->Flush();
-  out += "],\n\"drawing\":{\"bytes\":";
-  AppendCount(out, drawing_->Size());
-  out += ",\"packed\":\"deflate\"},\n\"groups\":[";
-  bool firstGroup = true;
+  json.LineBreak();
+  json.Key("drawing");
+  json.BeginObject();
+  json.Key("bytes");
+  json.Count(drawing_->Size());
+  json.Key("packed");
+  json.String("deflate");
+  json.EndObject();
+  json.LineBreak();
+  json.Key("groups");
+  json.BeginArray();
   for (const HtmlGroup& group : canvas_->Groups()) {
     // Every chosen layer has its line in the panel, drawn or not; the other groups when drawn.
     const bool chosenLayer =
         std::find(facts_.layers.begin(), facts_.layers.end(), group.name) != facts_.layers.end();
     if (group.begin == group.end && !chosenLayer) continue;
-    out += firstGroup ? "\n" : ",\n";
-    firstGroup = false;
-    out += "{\"name\":";
-    AppendJsonString(out, group.name);
-    out += ",\"begin\":";
-    AppendCount(out, group.begin);
-    out += ",\"end\":";
-    AppendCount(out, group.end);
-    out += ",\"texts\":[";
-    for (std::size_t i = 0; i < group.texts.size(); ++i) {
-      if (i > 0) out += ',';
-      AppendJsonString(out, group.texts[i]);
-    }
-    out += "]}";
+    json.LineBreak();
+    json.BeginObject();
+    json.Key("name");
+    json.String(group.name);
+    json.Key("begin");
+    json.Count(group.begin);
+    json.Key("end");
+    json.Count(group.end);
+    json.Key("texts");
+    json.BeginArray();
+    for (const std::string& text : group.texts) json.String(text);
+    json.EndArray();
+    json.EndObject();
     flush(false);
   }
-  out += "\n]}\n</script>\n<script type=\"application/octet-stream\" id=\"laytint-drawing\">";
-  AppendPackedDrawing(*drawing_, out, [&] { flush(false); }, checkCancel);
+  json.LineBreak();
+  json.EndArray();
+  json.EndObject();
+  out += "\n</script>\n<script type=\"application/octet-stream\" id=\"laytint-drawing\">";
+  AppendPackedDrawing(
+      *drawing_, out, [&] { flush(false); }, checkCancel);
   out += "</script>\n<script>\n";
   out += kViewerScript;
   out += "</script>\n</body>\n</html>\n";

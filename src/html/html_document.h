@@ -89,8 +89,4 @@ class HtmlDocument final : public OutputDocument {
   std::unique_ptr<PageSegments> segments_;
 };
 
-// `text` as the characters of a JSON string (without the quotes), safe inside a <script>
-// element: '<', '>' and '&' as escapes, what is no UTF-8 as U+FFFD.
-void AppendJsonText(std::string& out, std::string_view text);
-
 }  // namespace laytint

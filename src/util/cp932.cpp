@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "util/errors.h"
+#include "util/utf8_text.h"
 
 namespace laytint {
 
@@ -78,6 +79,14 @@ std::string Convert(std::string_view in, const char* to, const char* from, bool 
 std::string Utf8ToCp932(std::string_view utf8) { return Convert(utf8, "CP932", "UTF-8", true); }
 
 std::string Cp932ToUtf8(std::string_view cp932) { return Convert(cp932, "UTF-8", "CP932", false); }
+
+std::string DecodeCp932(std::string_view cp932) {
+  return Convert(cp932, "UTF-8", "CP932", false, "\xEF\xBF\xBD");
+}
+
+std::string FileNameToUtf8(std::string_view name) {
+  return IsUtf8(name) ? std::string(name) : DecodeCp932(name);
+}
 
 std::string Utf8ToUtf16Be(std::string_view utf8) {
   return Convert(utf8, "UTF-16BE", "UTF-8", true, std::string_view("\xFF\xFD", 2));

@@ -48,6 +48,9 @@ std::optional<DiffCommand> ParseDiffCommand(int argc, char** argv, int& exitCode
                  "write the summary as JSON to this file ('-': standard output, instead of the "
                  "lines per layer)");
   app.add_flag("--summary-only", command.summaryOnly, "print the summary only, draw nothing");
+  app.add_flag("--list", command.list,
+               "after the lines per layer, a line for each cluster of changes (nearby changed "
+               "elements of one layer and class): its layer, class, elements, nets and box in mm");
   DiffDrawing& drawing = command.job.drawing;
   std::string format;
   std::string pages = "per-layer";
@@ -129,6 +132,7 @@ std::optional<DiffCommand> ParseDiffCommand(int argc, char** argv, int& exitCode
   drawing.pages = pages == "single" ? Pages::Single : Pages::PerLayer;
   drawing.colourBlind = palette == "colour-blind";
   drawing.enabled = !command.summaryOnly;
+  command.job.listChanges = command.list || !command.jsonPath.empty();
   command.job.oldDesign = command.oldName;
   command.job.newDesign = command.newName;
   command.job.alignment = align == "outline" ? DiffAlignment::Outline : DiffAlignment::None;

@@ -21,6 +21,7 @@ struct DiffCommand {
   std::string newName;
   std::string jsonPath;  // empty: none; "-": standard output
   bool summaryOnly = false;
+  bool list = false;   // the change list after the lines per layer
   bool quiet = false;  // no progress bar
 };
 

@@ -46,7 +46,9 @@ int Compare(const DiffCommand& command) {
       outcome.passNames,
       &outcome.comparison,
       outcome.offset,
-      NetLabels(outcome.comparison, outcome.oldDesign.netNames, outcome.newDesign.netNames)};
+      NetLabels(outcome.comparison, outcome.oldDesign.netNames, outcome.newDesign.netNames),
+      outcome.renames,
+      outcome.changes};
   const bool jsonToStandardOutput = command.jsonPath == kStandardOutputArgument;
   if (!command.jsonPath.empty() && !jsonToStandardOutput) {
     WriteDiffReport(command.jsonPath, outcome, DiffJson(summary));
@@ -58,9 +60,9 @@ int Compare(const DiffCommand& command) {
       std::printf("offset %s mm, %s mm\n", OffsetMm(outcome.offset.dx).c_str(),
                   OffsetMm(outcome.offset.dy).c_str());
     }
-    std::fputs(DiffStatText(summary).c_str(), stdout);
+    std::fputs(DiffStatText(summary, command.list).c_str(), stdout);
   }
-  return outcome.comparison.Identical() ? kExitSame : kExitChanged;
+  return outcome.Identical() ? kExitSame : kExitChanged;
 }
 
 // Whatever went to standard output must have arrived: a full disk or a closed pipe there is

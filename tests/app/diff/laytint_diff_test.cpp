@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <regex>
@@ -172,6 +173,9 @@ std::string Total(int layers, int added, int removed, int reassigned) {
          std::to_string(reassigned) + " reassigned\n";
 }
 
+// The line of the nets touched, as it lists them.
+std::string Nets(const std::string& nets) { return "nets touched: " + nets + "\n"; }
+
 TEST_F(LaytintDiffTest, DesignAgainstItselfIsNoChange) {
   const std::string board = Write("board.ORV", Board());
   const CommandResult run = Diff(Quote(board) + " " + Quote(board));
@@ -308,23 +312,25 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Lines& l) {
                    l[kTopTrack] = WithField(WithField(l[kTopTrack], 9, "210000"), 11, "210000");
                  },
-                 Row("TOP1", 1, 1, 0) + Total(1, 1, 1, 0)},
+                 Row("TOP1", 1, 1, 0) + Total(1, 1, 1, 0) + Nets("GND +1 -1 ~0")},
         EditCase{"TrackWidened", [](Lines& l) { l[kTopTrack] = WithField(l[kTopTrack], 6, "4000"); },
-                 Row("TOP1", 1, 1, 0) + Total(1, 1, 1, 0)},
+                 Row("TOP1", 1, 1, 0) + Total(1, 1, 1, 0) + Nets("GND +1 -1 ~0")},
         EditCase{"TrackToAnotherNet",
                  [](Lines& l) { l[kSecondTrack] = WithField(l[kSecondTrack], 4, "1"); },
-                 Row("TOP1", 0, 0, 1) + Total(1, 0, 0, 1)},
+                 Row("TOP1", 0, 0, 1) + Total(1, 0, 0, 1) + Nets("GND +0 -0 ~1, VCC +0 -0 ~1")},
         // The top surface pad draws its land on TOP1 and a check cross on METALUA.
         EditCase{"PadDeleted", [](Lines& l) { l.erase(l.begin() + kSurfacePad); },
-                 Row("TOP1", 0, 1, 0) + Row("METALUA", 0, 1, 0) + Total(2, 0, 2, 0)},
+                 Row("TOP1", 0, 1, 0) + Row("METALUA", 0, 1, 0) + Total(2, 0, 2, 0) +
+                     Nets("GND +0 -2 ~0")},
         // A top metal-mask opening in the line before: METALUA draws the land, not the cross.
         EditCase{"PadReshapedByTheLineBefore", [](Lines& l) { l[kPadShaper] = "TMP 0 ffff8000"; },
-                 Row("METALUA", 1, 1, 0) + Total(1, 1, 1, 0)},
+                 Row("METALUA", 1, 1, 0) + Total(1, 1, 1, 0) + Nets("GND +1 -1 ~0")},
         // A through via: its lands, the planes' clearance rings and its hole.
         EditCase{"ViaToAnotherNet", [](Lines& l) { l[kVia] = WithField(l[kVia], 4, "1"); },
                  Row("TOP1", 0, 0, 1) + Row("VDD1", 0, 0, 1) + Row("VDD2", 0, 0, 1) +
                      Row("BOT1", 0, 0, 1) + Row("GND1", 0, 0, 1) + Row("GND2", 0, 0, 1) +
-                     Row("holes", 0, 0, 1) + Total(7, 0, 0, 7)},
+                     Row("holes", 0, 0, 1) + Total(7, 0, 0, 7) +
+                     Nets("GND +0 -0 ~7, SIG +0 -0 ~7")},
         EditCase{"HoleAddedBeforeTheData",
                  [](Lines& l) {
                    l.insert(l.begin() + 1, "SSS 1 0 124 30d40 30d40 0 0 0 0 7d00 0 7d0 a410 0");
@@ -338,10 +344,22 @@ INSTANTIATE_TEST_SUITE_P(
                  HoleAddedEverywhere()},
         EditCase{"RatsLineChanged",
                  [](Lines& l) { l[kRatsLine] = WithField(l[kRatsLine], 10, "390000"); },
-                 Row("RATSB", 1, 1, 0) + Total(1, 1, 1, 0)},
+                 Row("RATSB", 1, 1, 0) + Total(1, 1, 1, 0) + Nets("VCC +1 -1 ~0")},
         EditCase{"RecordDoubled", [](Lines& l) { l.insert(l.begin() + kTopTrack, l[kTopTrack]); },
-                 Row("TOP1", 1, 0, 0) + Total(1, 1, 0, 0)}),
+                 Row("TOP1", 1, 0, 0) + Total(1, 1, 0, 0) + Nets("GND +1 -0 ~0")}),
     [](const auto& tested) { return std::string(tested.param.name); });
+
+// What a strict UTF-8 reader takes from a report: python's json reads the file as UTF-8 and
+// prints the values asked for, one a line; its exit status is 1 and its standard error says
+// why when the bytes are no UTF-8 or no JSON.
+CommandResult ReadJson(const std::string& path, const std::string& values) {
+  return RunCommand("python3 -c " +
+                    Quote("import json, sys\n"
+                          "d = json.load(open(sys.argv[1], encoding='utf-8', errors='strict'))\n"
+                          "for v in [" +
+                          values + "]: print(v)") +
+                    " " + Quote(path));
+}
 
 TEST_F(LaytintDiffTest, JsonTellsLayersAndNets) {
   Lines revision = Board();
@@ -362,18 +380,147 @@ TEST_F(LaytintDiffTest, JsonTellsLayersAndNets) {
       "\"RATSB\": {\"added\": 0, \"removed\": 0, \"reassigned\": 0, \"unchanged\": 1}, "
       "\"holes\": {\"added\": 0, \"removed\": 0, \"reassigned\": 1, \"unchanged\": 1}}, "
       "\"nets\": {\"GND\": {\"added\": 0, \"removed\": 0, \"reassigned\": 7}, "
-      "\"SIG\": {\"added\": 0, \"removed\": 0, \"reassigned\": 7}}}\n";
+      "\"SIG\": {\"added\": 0, \"removed\": 0, \"reassigned\": 7}}, \"renamed\": [], "
+      "\"changes\": [";
   const CommandResult toOutput = Diff("--json - " + Quote(before) + " " + Quote(after));
   EXPECT_EQ(toOutput.exitCode, 1) << toOutput.err;
-  EXPECT_EQ(toOutput.out, expected);
+  EXPECT_EQ(toOutput.out.substr(0, expected.size()), expected);
   const std::string report = folder_.Path("report.json");
   const CommandResult toFile =
       Diff("--json " + Quote(report) + " " + Quote(before) + " " + Quote(after));
   EXPECT_EQ(toFile.exitCode, 1) << toFile.err;
-  EXPECT_EQ(ReadBytes(report), expected);
+  EXPECT_EQ(ReadBytes(report), toOutput.out);
   EXPECT_EQ(RunCommand("python3 -m json.tool " + Quote(report)).exitCode, 0);
+  // The via, reassigned on each layer that draws it: a cluster each, in drawing order, centred
+  // on the via (60 mm, 30 mm).
+  const CommandResult changes =
+      ReadJson(report,
+               "*[(c['layer'], c['class'], c['nets'], c['elements'], "
+               "(c['bbox_mm'][0] + c['bbox_mm'][2]) / 2, (c['bbox_mm'][1] + c['bbox_mm'][3]) / 2)"
+               " for c in d['changes']]");
+  std::string expectedChanges;
+  for (const char* layer : {"TOP1", "VDD1", "VDD2", "BOT1", "GND1", "GND2", "holes"}) {
+    expectedChanges +=
+        "('" + std::string(layer) + "', 'reassigned', ['GND', 'SIG'], 1, 60.0, 30.0)\n";
+  }
+  EXPECT_EQ(changes.out, expectedChanges) << changes.err;
   // Mismatch row: the same designs in the other order differ.
   EXPECT_NE(Diff("--json - " + Quote(after) + " " + Quote(before)).out, expected);
+}
+
+// The JSON of a viewer's page (its script element's text), in a file of its own.
+std::string PageJson(const std::string& page, const ScratchDir& folder) {
+  const std::string start = "<script type=\"application/json\" id=\"laytint-plot\">\n";
+  const std::size_t begin = page.find(start) + start.size();
+  const std::string json = folder.Path("page.json");
+  std::ofstream(json, std::ios::binary)
+      << page.substr(begin, page.find("</script>", begin) - begin);
+  return json;
+}
+
+TEST_F(LaytintDiffTest, JsonIsUtf8WhateverTheNamesAre) {
+  // File names and a net name in CP932 (基板, 新基板 and 電源), as a Japanese Windows system
+  // writes them; the net name holds a byte CP932 decodes to nothing, too.
+  const std::string oldName = "\x8A\xEE\x94\xC2.ORV";
+  const std::string newName = "\x90\x56\x8A\xEE\x94\xC2.ORV";
+  const auto board = [](bool edited) {
+    Lines lines = Board();
+    if (edited) lines[kVia] = WithField(lines[kVia], 4, "1");  // SIG -> the first net
+    lines.resize(kRatsMarker + 1);
+    const Lines nets = NetSection({"\x93\x64\x8C\xB9\xA0", "VCC", "SIG"});
+    lines.insert(lines.end(), nets.begin(), nets.end());
+    return lines;
+  };
+  const std::string before = Write(oldName, board(false));
+  const std::string after = Write(newName, board(true));
+  const std::string report = folder_.Path("report.json");
+  const CommandResult run =
+      Diff("--format html --json " + Quote(report) + " " + Quote(before) + " " + Quote(after));
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  const std::string folder = before.substr(0, before.size() - oldName.size());
+  const CommandResult read = ReadJson(report, "d['old'], d['new'], *sorted(d['nets'])");
+  EXPECT_EQ(read.exitCode, 0) << read.err;
+  EXPECT_EQ(read.out, folder + "基板.ORV\n" + folder + "新基板.ORV\nSIG\n電源\uFFFD\n");
+  // The viewer's page holds the same names, as its script reads them.
+  const CommandResult page =
+      ReadJson(PageJson(ReadBytes(folder_.Path("\x90\x56\x8A\xEE\x94\xC2_DIFF.html")), folder_),
+               "d['design'], d['diff']['old'], d['nets'][1]");
+  EXPECT_EQ(page.exitCode, 0) << page.err;
+  EXPECT_EQ(page.out, "基板.ORV → 新基板.ORV\n基板.ORV\n電源\uFFFD\n");
+  // Mismatch row: the design's bytes as they are are no UTF-8, and the reader refuses them.
+  const std::string raw = Write("raw.json", "{\"old\": \"" + oldName + "\"}");
+  const CommandResult refused = ReadJson(raw, "d['old']");
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("UnicodeDecodeError"), std::string::npos) << refused.err;
+}
+
+// The board with its first net (GND: the top track and the surface pad) under another name,
+// and, when `edited`, its top track moved too.
+Lines GndRenamed(bool edited) {
+  Lines lines = Board();
+  if (edited) lines[kTopTrack] = WithField(WithField(lines[kTopTrack], 9, "210000"), 11, "210000");
+  lines.resize(kRatsMarker + 1);
+  const Lines nets = NetSection({"GND_1", "VCC", "SIG"});
+  lines.insert(lines.end(), nets.begin(), nets.end());
+  return lines;
+}
+
+TEST_F(LaytintDiffTest, RenamedNetIsOneRename) {
+  const std::string before = Write("before.ORV", Board());
+  const std::string renamed = Write("renamed.ORV", GndRenamed(false));
+  const CommandResult run = Diff("--summary-only --list " + Quote(before) + " " + Quote(renamed));
+  EXPECT_EQ(run.exitCode, 1) << run.err;  // a rename is a change
+  EXPECT_EQ(run.out, Total(0, 0, 0, 0) + "renamed GND → GND_1, 3 elements\n");
+  const CommandResult json = Diff("--json - " + Quote(before) + " " + Quote(renamed));
+  EXPECT_NE(json.out.find("\"identical\": false"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"nets\": {}, \"renamed\": [{\"old\": \"GND\", \"new\": \"GND_1\", "
+                          "\"elements\": 3}], \"changes\": []}"),
+            std::string::npos)
+      << json.out;
+  // The summary page tells it.
+  const CommandResult text =
+      RunCommand("pdftotext -f 1 -l 1 " + Quote(folder_.Path("renamed_DIFF.PDF")) + " -");
+  // (The page's font draws "_" as a low line, which pdftotext reads as a combining one.)
+  EXPECT_TRUE(std::regex_search(text.out, std::regex("renamed: GND → GND.+1 \\(3 elements\\)")))
+      << text.out;
+  // Mismatch row: renamed with its track moved too is no rename; each element is told.
+  const std::string edited = Write("edited.ORV", GndRenamed(true));
+  const CommandResult told = Diff("--summary-only " + Quote(before) + " " + Quote(edited));
+  EXPECT_EQ(told.exitCode, 1) << told.err;
+  EXPECT_EQ(told.out, Row("TOP1", 1, 1, 1) + Row("METALUA", 0, 0, 1) + Total(2, 1, 1, 2) +
+                          Nets("GND +0 -1 ~2, GND_1 +1 -0 ~2"));
+}
+
+TEST_F(LaytintDiffTest, ListTellsEachClusterOfChanges) {
+  // The old board with a second track 0.5 mm beside its top one (another net), both gone in
+  // the new one, whose surface pad is gone too: the two tracks are one cluster, the pad's land
+  // and its check cross one each.
+  Lines old = Board();
+  old.insert(old.begin() + kTopTrack + 1,
+             "LINE 1 0 0 2 80000000 3000 0 200000 208000 400000 208000");
+  Lines revision = Board();
+  revision.erase(revision.begin() + kSurfacePad);
+  revision.erase(revision.begin() + kTopTrack);
+  const std::string before = Write("before.ORV", old);
+  const std::string after = Write("after.ORV", revision);
+  const CommandResult run = Diff("--summary-only --list " + Quote(before) + " " + Quote(after));
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_EQ(run.out,
+            Row("TOP1", 0, 3, 0) + Row("METALUA", 0, 1, 0) + Total(2, 0, 4, 0) +
+                Nets("GND +0 -3 ~0, VCC +0 -1 ~0") +
+                "  1  TOP1     removed  2  GND, VCC  x 19.85..40.15 mm, y 19.85..20.95 mm\n"
+                "  2  TOP1     removed  1  GND       x 49.41..50.59 mm, y 29.01..30.99 mm\n"
+                "  3  METALUA  removed  1  GND       x 49.40..50.60 mm, y 29.00..31.00 mm\n");
+  // The summary page lists them after the nets.
+  const std::string pdf = folder_.Path("changes.pdf");
+  ASSERT_EQ(Diff("-o " + Quote(pdf) + " " + Quote(before) + " " + Quote(after)).exitCode, 1);
+  const CommandResult text = RunCommand("pdftotext -layout -f 1 -l 1 " + Quote(pdf) + " -");
+  EXPECT_EQ(text.err, "");
+  EXPECT_TRUE(std::regex_search(
+      text.out, std::regex("1 +TOP1 +removed +2 +GND, VCC +x 19.85..40.15 mm, y 19.85..20.95 mm")))
+      << text.out;
+  EXPECT_TRUE(std::regex_search(text.out, std::regex("\\* TOP1[^]*\\* METALUA[^]*OUTLB")))
+      << text.out;
 }
 
 TEST_F(LaytintDiffTest, WholeBoardShiftIsFoundByItsOutline) {
@@ -396,7 +543,8 @@ TEST_F(LaytintDiffTest, WholeBoardShiftIsFoundByItsOutline) {
   const CommandResult edited =
       Diff("--align outline " + Quote(before) + " " + Quote(Write("moved.ORV", moved)));
   EXPECT_EQ(edited.exitCode, 1) << edited.err;
-  EXPECT_EQ(edited.out, "offset 1 mm, -2.5 mm\n" + Row("TOP1", 1, 1, 0) + Total(1, 1, 1, 0));
+  EXPECT_EQ(edited.out, "offset 1 mm, -2.5 mm\n" + Row("TOP1", 1, 1, 0) + Total(1, 1, 1, 0) +
+                            Nets("GND +1 -1 ~0"));
 }
 
 // The board with one record of every kind whose drawing has a point on a half design unit or
@@ -464,7 +612,7 @@ TEST_P(BoardMove, IsToldAsTheUnmovedComparison) {
   ASSERT_TRUE(same.out.starts_with("offset ")) << same.out << same.err;
   if (move.nudgeOneRecord) {
     EXPECT_EQ(same.exitCode, 1);
-    EXPECT_EQ(counts(same.out), Row("TOP1", 1, 1, 0) + Total(1, 1, 1, 0));
+    EXPECT_EQ(counts(same.out), Row("TOP1", 1, 1, 0) + Total(1, 1, 1, 0) + Nets("GND +1 -1 ~0"));
   } else {
     EXPECT_EQ(same.exitCode, 0) << same.out;
     EXPECT_EQ(counts(same.out), Total(0, 0, 0, 0));
@@ -853,7 +1001,7 @@ TEST_F(LaytintDiffTest, RecordThePlotLeavesOutIsNotCompared) {
       EXPECT_NE(plot.err.find(note), std::string::npos) << plot.err;
     } else {
       EXPECT_EQ(run.exitCode, 1) << run.err;
-      EXPECT_EQ(run.out, Row("TOP1", 1, 0, 0) + Total(1, 1, 0, 0));
+      EXPECT_EQ(run.out, Row("TOP1", 1, 0, 0) + Total(1, 1, 0, 0) + Nets("GND +1 -0 ~0"));
       EXPECT_EQ(run.err.find("left out"), std::string::npos) << run.err;
     }
   }
@@ -878,7 +1026,8 @@ TEST_F(LaytintDiffTest, OneDrawingOnManyNetsIsClassifiedInLinearTime) {
                                  Quote(Write("before.ORV", before)) + " " +
                                  Quote(Write("after.ORV", after)));
   EXPECT_EQ(run.exitCode, 1) << run.err;
-  EXPECT_EQ(run.out, Row("TOP1", 0, 0, 1) + Total(1, 0, 0, 1));
+  EXPECT_EQ(run.out, Row("TOP1", 0, 0, 1) + Total(1, 0, 0, 1) +
+                         Nets("net 1 +0 -0 ~1, net 1000001 +0 -0 ~1"));
   // Every element drawn: what stayed, and the one moved to another net.
   EXPECT_GT(ReadBytes(output).size(), std::size_t{kNets} * 20);
 }

@@ -1,0 +1,358 @@
+#include "diff/change_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <exception>
+#include <limits>
+#include <numeric>
+#include <set>
+#include <tuple>
+#include <unordered_map>
+
+#include "diff/drawn_elements.h"
+#include "diff/element_canvas.h"
+#include "diff/record_feed.h"
+#include "plot/plot_env.h"
+#include "plot/plot_holes.h"
+#include "plot/plot_layer_pass.h"
+#include "util/cp932.h"
+#include "util/ranges_in_order.h"
+
+namespace laytint {
+
+namespace {
+
+// A coordinate of a box: whole design units, outwards, within what a box holds (a value that is
+// no number or beyond any output's lies at the far end).
+constexpr double kFarthest = 4.0e18;
+std::int64_t Clamped(double value) {
+  if (!(value > -kFarthest)) return static_cast<std::int64_t>(-kFarthest);
+  if (!(value < kFarthest)) return static_cast<std::int64_t>(kFarthest);
+  return static_cast<std::int64_t>(value);
+}
+std::int64_t Down(double value) { return Clamped(std::floor(value)); }
+std::int64_t Up(double value) { return Clamped(std::ceil(value)); }
+
+// Sums up a record's drawing as the comparison does and keeps the box of each changed one.
+class ChangeBoxCanvas final : public ElementCanvas {
+ public:
+  ChangeBoxCanvas(ElementClassifier& classifier, bool oldSide, const DesignOffset& offset,
+                  std::span<const NetRename> renames, std::vector<ChangedElement>& out)
+      : classifier_(classifier),
+        oldSide_(oldSide),
+        dx_(oldSide ? offset.dx : 0),
+        dy_(oldSide ? offset.dy : 0),
+        out_(out) {
+    for (const NetRename& rename : renames)
+      renamed_.insert(oldSide ? rename.oldNet : rename.newNet);
+  }
+
+  void BeginRecord() override {
+    ElementCanvas::BeginRecord();
+    any_ = false;
+  }
+
+  void DrawLine(double width, double x1, double y1, double x2, double y2) override {
+    ElementCanvas::DrawLine(width, x1, y1, x2, y2);
+    const double half = std::fabs(width) / 2;
+    Extend(std::min(x1, x2) - half, std::min(y1, y2) - half, std::max(x1, x2) + half,
+           std::max(y1, y2) + half);
+  }
+  void DrawCircle(double width, double cx, double cy, double radius) override {
+    ElementCanvas::DrawCircle(width, cx, cy, radius);
+    const double reach = std::fabs(radius) + std::fabs(width) / 2;
+    Extend(cx - reach, cy - reach, cx + reach, cy + reach);
+  }
+  void FillRectangle(double cx, double cy, double width, double height) override {
+    ElementCanvas::FillRectangle(cx, cy, width, height);
+    const double halfWidth = std::fabs(width) / 2;
+    const double halfHeight = std::fabs(height) / 2;
+    Extend(cx - halfWidth, cy - halfHeight, cx + halfWidth, cy + halfHeight);
+  }
+
+  void EndRecord(std::uint32_t pass, RecordNet& net) override {
+    if (!Drew() || RecordLeftOut()) return;
+    const DrawnShape drawn = Shape();
+    const std::uint64_t key = net.Key();
+    // The one place the change list asks what became of an element.
+    const ElementClass elementClass =
+        classifier_.Classify(pass, drawn.shape, drawn.x, drawn.y, key);
+    if (elementClass == ElementClass::Unchanged) return;
+    if (elementClass == ElementClass::Reassigned && renamed_.contains(key)) return;
+    ChangedElement& element = out_.emplace_back();
+    element.pass = pass;
+    element.elementClass = elementClass;
+    element.net = key;
+    element.oldSide = oldSide_;
+    // A drawing of no extent (text, a polygon in page points: no pass draws one) lies at its
+    // point.
+    element.box = any_ ? DesignBox{Down(x0_) + dx_, Down(y0_) + dy_, Up(x1_) + dx_, Up(y1_) + dy_}
+                       : DesignBox{drawn.x + dx_, drawn.y + dy_, drawn.x + dx_, drawn.y + dy_};
+  }
+
+ private:
+  void Extend(double x0, double y0, double x1, double y1) {
+    if (!any_) {
+      x0_ = x0, y0_ = y0, x1_ = x1, y1_ = y1;
+      any_ = true;
+      return;
+    }
+    x0_ = std::min(x0_, x0);
+    y0_ = std::min(y0_, y0);
+    x1_ = std::max(x1_, x1);
+    y1_ = std::max(y1_, y1);
+  }
+
+  ElementClassifier& classifier_;
+  bool oldSide_;
+  std::int64_t dx_;
+  std::int64_t dy_;
+  std::set<std::uint64_t> renamed_;
+  std::vector<ChangedElement>& out_;
+  bool any_ = false;
+  double x0_ = 0;
+  double y0_ = 0;
+  double x1_ = 0;
+  double y1_ = 0;
+};
+
+// Union-find over the elements, with the path halved on every look-up.
+class Clusters {
+ public:
+  explicit Clusters(std::size_t count) : parent_(count) {
+    std::iota(parent_.begin(), parent_.end(), std::size_t{0});
+  }
+  std::size_t Root(std::size_t at) {
+    while (parent_[at] != at) {
+      parent_[at] = parent_[parent_[at]];
+      at = parent_[at];
+    }
+    return at;
+  }
+  void Join(std::size_t a, std::size_t b) {
+    a = Root(a);
+    b = Root(b);
+    if (a != b) parent_[std::max(a, b)] = std::min(a, b);
+  }
+
+ private:
+  std::vector<std::size_t> parent_;
+};
+
+// A cell of the grid, for one pass and class.
+struct Cell {
+  std::int64_t x;
+  std::int64_t y;
+  std::uint32_t pass;
+  ElementClass elementClass;
+  bool operator==(const Cell&) const = default;
+};
+struct CellHash {
+  std::size_t operator()(const Cell& cell) const {
+    return static_cast<std::size_t>(MixHash(
+        MixHash(MixHash(static_cast<std::uint64_t>(cell.x), static_cast<std::uint64_t>(cell.y)),
+                cell.pass),
+        static_cast<std::uint64_t>(cell.elementClass)));
+  }
+};
+
+// The cell of the grid that holds `value` (towards minus infinity).
+std::int64_t CellOf(std::int64_t value) {
+  const std::int64_t cell = value / kNearDesignUnits;
+  return value % kNearDesignUnits < 0 ? cell - 1 : cell;
+}
+
+void AddSorted(std::vector<std::uint64_t>& nets, std::uint64_t net) {
+  if (net == 0) return;
+  const auto at = std::lower_bound(nets.begin(), nets.end(), net);
+  if (at == nets.end() || *at != net) nets.insert(at, net);
+}
+
+}  // namespace
+
+const char* ElementClassName(ElementClass elementClass) {
+  switch (elementClass) {
+    case ElementClass::Added:
+      return "added";
+    case ElementClass::Removed:
+      return "removed";
+    case ElementClass::Reassigned:
+      return "reassigned";
+    case ElementClass::Unchanged:
+      break;
+  }
+  return "unchanged";
+}
+
+std::vector<NetRename> FindRenames(ElementComparison& comparison, const NetNames& oldNames,
+                                   const NetNames& newNames) {
+  const auto named = [](const NetNames& names) {
+    std::map<std::uint64_t, std::string> byKey;
+    for (const std::string& name : names) {
+      if (!name.empty()) byKey.emplace(TextHash(name) | kNamedNetBit, name);
+    }
+    return byKey;
+  };
+  const std::map<std::uint64_t, std::string> oldNamed = named(oldNames);
+  const std::map<std::uint64_t, std::string> newNamed = named(newNames);
+  // Where each net's reassigned elements went (old net) or came from (new net), of every pass.
+  std::map<std::uint64_t, std::set<std::uint64_t>> partners;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> pairs;
+  for (const auto& [key, count] : comparison.reassignedPairs) {
+    const auto& [pass, oldNet, newNet] = key;
+    partners[oldNet].insert(newNet);
+    partners[newNet].insert(oldNet);
+    pairs[{oldNet, newNet}] += count;
+  }
+  const auto only = [&partners](std::uint64_t net, std::uint64_t partner) {
+    const auto found = partners.find(net);
+    return found != partners.end() && found->second.size() == 1 &&
+           *found->second.begin() == partner;
+  };
+  std::vector<NetRename> renames;
+  for (const auto& [nets, count] : pairs) {
+    const auto& [oldNet, newNet] = nets;
+    if (oldNet == newNet || !oldNamed.contains(oldNet) || newNamed.contains(oldNet) ||
+        !newNamed.contains(newNet) || oldNamed.contains(newNet) || !only(oldNet, newNet) ||
+        !only(newNet, oldNet)) {
+      continue;
+    }
+    const ChangeCounts& oldCounts = comparison.nets[oldNet];
+    const ChangeCounts& newCounts = comparison.nets[newNet];
+    if (oldCounts.added + oldCounts.removed + newCounts.added + newCounts.removed > 0) continue;
+    renames.push_back(NetRename{oldNet, newNet, DecodeCp932(oldNamed.at(oldNet)),
+                                DecodeCp932(newNamed.at(newNet)), count});
+  }
+  // What was counted reassigned on a renamed net stayed.
+  for (const auto& [key, count] : comparison.reassignedPairs) {
+    const auto& [pass, oldNet, newNet] = key;
+    const bool renamed = std::any_of(renames.begin(), renames.end(), [&](const NetRename& r) {
+      return r.oldNet == oldNet && r.newNet == newNet;
+    });
+    if (!renamed) continue;
+    comparison.passes[pass].reassigned -= count;
+    comparison.passes[pass].unchanged += count;
+  }
+  for (const NetRename& rename : renames) {
+    comparison.nets.erase(rename.oldNet);
+    comparison.nets.erase(rename.newNet);
+  }
+  std::sort(renames.begin(), renames.end(), [](const NetRename& a, const NetRename& b) {
+    return std::tie(a.oldName, a.newName) < std::tie(b.oldName, b.newName);
+  });
+  return renames;
+}
+
+void CollectChangedElements(const DesignInUse& design, const DesignSource& source,
+                            std::span<const std::string> layers, const CanvasStyle& style,
+                            const ElementComparison& comparison, bool oldSide,
+                            const DesignOffset& offset, std::span<const NetRename> renames,
+                            std::vector<ChangedElement>& out,
+                            const std::function<void(std::uint64_t)>& bytesRead) {
+  ElementClassifier classifier(oldSide ? comparison.oldChanged : comparison.newChanged, oldSide,
+                               offset);
+  ChangeBoxCanvas canvas(classifier, oldSide, offset, renames, out);
+  canvas.CheckWrittenOn(CheckedPage(design, style), style);
+  const PlotOptions options = ComparedDrawing();
+  PlotEnv env{canvas, options, design.netColours, nullptr};
+  std::deque<LayerPass> layerPasses;
+  std::deque<HolePass> holePasses;
+  std::vector<RecordPass> passes;
+  const auto changed = [&comparison](std::size_t pass) {
+    return pass < comparison.passes.size() && comparison.passes[pass].Changed();
+  };
+  for (std::size_t pass = 0; pass < layers.size(); ++pass) {
+    if (!changed(pass)) continue;
+    passes.push_back(RecordPass{&layerPasses.emplace_back(layers[pass], env), nullptr, &canvas,
+                                static_cast<std::uint32_t>(pass)});
+  }
+  if (changed(layers.size())) {
+    passes.push_back(RecordPass{nullptr, &holePasses.emplace_back(env), &canvas,
+                                static_cast<std::uint32_t>(layers.size())});
+  }
+  if (passes.empty()) return;
+  FeedRecords(design, source, passes, bytesRead);
+}
+
+std::vector<ChangeCluster> ClusterChanges(std::span<const ChangedElement> elements) {
+  Clusters clusters(elements.size());
+  std::unordered_map<Cell, std::size_t, CellHash> cells;
+  constexpr std::int64_t kHalf = kNearDesignUnits / 2;
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    const ChangedElement& element = elements[i];
+    const DesignBox& box = element.box;
+    // An element wider or taller than this many cells is a cluster of its own: its cells would
+    // cost as much as its area (a slot whose offset stands for a value beyond 32 bits spans
+    // hundreds of metres), for a change that is found at a glance anyway.
+    constexpr std::int64_t kMostCellsASide = 256;
+    if (CellOf(box.x1 + kHalf) - CellOf(box.x0 - kHalf) >= kMostCellsASide ||
+        CellOf(box.y1 + kHalf) - CellOf(box.y0 - kHalf) >= kMostCellsASide) {
+      continue;
+    }
+    for (std::int64_t x = CellOf(box.x0 - kHalf); x <= CellOf(box.x1 + kHalf); ++x) {
+      for (std::int64_t y = CellOf(box.y0 - kHalf); y <= CellOf(box.y1 + kHalf); ++y) {
+        const auto [at, added] =
+            cells.try_emplace(Cell{x, y, element.pass, element.elementClass}, i);
+        if (!added) clusters.Join(at->second, i);
+      }
+    }
+  }
+  std::vector<ChangeCluster> out;
+  std::unordered_map<std::size_t, std::size_t> byRoot;
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    const ChangedElement& element = elements[i];
+    const auto [at, added] = byRoot.try_emplace(clusters.Root(i), out.size());
+    if (added) {
+      ChangeCluster& cluster = out.emplace_back();
+      cluster.pass = element.pass;
+      cluster.elementClass = element.elementClass;
+      cluster.box = element.box;
+    }
+    ChangeCluster& cluster = out[at->second];
+    DesignBox& box = cluster.box;
+    box.x0 = std::min(box.x0, element.box.x0);
+    box.y0 = std::min(box.y0, element.box.y0);
+    box.x1 = std::max(box.x1, element.box.x1);
+    box.y1 = std::max(box.y1, element.box.y1);
+    AddSorted(element.oldSide ? cluster.oldNets : cluster.newNets, element.net);
+    // A reassigned element is drawn on both sides, at one place.
+    if (!(element.oldSide && element.elementClass == ElementClass::Reassigned)) ++cluster.elements;
+  }
+  const auto order = [](const ChangeCluster& c) {
+    return std::tie(c.pass, c.box.x0, c.box.y0, c.elementClass, c.box.x1, c.box.y1, c.elements,
+                    c.oldNets, c.newNets);
+  };
+  std::sort(out.begin(), out.end(),
+            [&](const ChangeCluster& a, const ChangeCluster& b) { return order(a) < order(b); });
+  return out;
+}
+
+std::vector<ChangeCluster> ListChanges(const DesignToRead& oldDesign, const DesignToRead& newDesign,
+                                       std::span<const std::string> layers,
+                                       const CanvasStyle& style,
+                                       const ElementComparison& comparison,
+                                       const DesignOffset& offset,
+                                       std::span<const NetRename> renames,
+                                       const ProgressFn& progress) {
+  if (comparison.Identical()) return {};
+  const DesignToRead* designs[2] = {&oldDesign, &newDesign};
+  std::vector<ChangedElement> found[2];
+  std::uint64_t total = 0;
+  for (const DesignToRead* design : designs) {
+    if (const auto stamp = StampOf(design->source)) total += stamp->size;
+  }
+  RangesInOrder ranges(2, progress, total);
+  const std::vector<std::exception_ptr> failures = ranges.Run([&](std::size_t range) {
+    CollectChangedElements(designs[range]->design, designs[range]->source, layers, style,
+                           comparison, range == 0, offset, renames, found[range],
+                           [&ranges, range](std::uint64_t done) { ranges.Report(range, done); });
+  });
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  found[0].insert(found[0].end(), found[1].begin(), found[1].end());
+  return ClusterChanges(found[0]);
+}
+
+}  // namespace laytint
