@@ -71,7 +71,8 @@ std::optional<DiffCommand> ParseDiffCommand(int argc, char** argv, int& exitCode
   app.add_option("--json", command.jsonPath,
                  "write the summary as JSON to this file, which takes its name with the "
                  "drawing's files once all are complete ('-': standard output, instead of the "
-                 "lines per layer; the drawing is still written beside NEW)");
+                 "lines per layer; the drawing is still written, beside NEW unless -o names "
+                 "its file: --summary-only draws nothing)");
   app.add_flag("--summary-only", command.summaryOnly,
                "print the summary only (or its JSON), draw nothing");
   DiffDrawing& drawing = command.job.drawing;
