@@ -113,18 +113,32 @@ HtmlDiffFacts ViewerDiffFacts(const DiffOutcome& outcome, const DiffPalette& pal
 
 }  // namespace
 
-std::string DiffOutputPath(const DiffJob& job, const DesignInUse& newDesign) {
+std::string DiffOutputPath(const DiffJob& job, const DesignPathParts& newDesign) {
   if (!job.drawing.outputPath.empty()) return job.drawing.outputPath;
   const OutputFormat format = job.drawing.format;
-  return OutputPath(newDesign.path, kDiffSuffix,
+  return OutputPath(newDesign, kDiffSuffix,
                     format == OutputFormat::Svg    ? ".svg"
                     : format == OutputFormat::Html ? ".html"
                                                    : ".PDF");
 }
 
+std::vector<std::string> DiffOutputPaths(const DiffJob& job,
+                                         const std::vector<std::string>& passNames) {
+  const std::string outputPath = DiffOutputPath(job, SplitDesignPath(job.newDesign.path));
+  if (job.drawing.format != OutputFormat::Svg) return {outputPath};
+  std::vector<std::string> paths{PageOutputPath(outputPath, kSummaryPageName)};
+  if (job.drawing.pages == Pages::PerLayer) {
+    for (const std::string& pass : passNames) paths.push_back(PageOutputPath(outputPath, pass));
+  } else {
+    paths.push_back(PageOutputPath(outputPath, kSinglePageName));
+  }
+  return paths;
+}
+
 std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome,
                                   const DesignSource& oldSource, const DesignSource& newSource,
-                                  EmbeddedFont* font, std::vector<std::string>& notes) {
+                                  EmbeddedFont* font, JointCommit& commit,
+                                  std::vector<std::string>& notes) {
   const DiffDrawing& drawing = job.drawing;
   const ElementComparison& comparison = outcome.comparison;
   const std::vector<std::string>& passNames = outcome.passNames;
@@ -141,7 +155,7 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
   const DesignExtents extents =
       UnionExtents(outcome.oldDesign.extents, outcome.newDesign.extents, outcome.offset);
   const PageSetup page = SetUpPage(extents, drawingScale);
-  const std::string outputPath = DiffOutputPath(job, outcome.newDesign);
+  const std::string outputPath = DiffOutputPath(job, outcome.newDesign.path);
   if (!page.FitsReaders()) {
     throw PageTooLargeError(outcome.newDesign.path.designPath, page.widthPt, page.heightPt,
                             drawing.scale, kMaxPageSidePt);
@@ -185,7 +199,7 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
       drawing.colourBlind ? ColourBlindDiffPalette() : StandardDiffPalette();
   const HtmlDiffFacts viewerFacts = ViewerDiffFacts(outcome, palette);
   PlotOutputs outputs(documents, plans, page, outcome.newDesign, outputPath, font,
-                      viewer ? &viewerFacts : nullptr);
+                      viewer ? &viewerFacts : nullptr, &commit);
   const std::vector<PageToDraw>& pages = outputs.Pages();
   const std::size_t firstDrawn = viewer ? 0 : 1;  // the pages after the summary
 
@@ -228,7 +242,6 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
       to.push_back(RecordPass{&layerPasses.emplace_back(layer, env), nullptr, &drawn, pass});
     }
   };
-  const auto holes = static_cast<std::uint32_t>(passNames.size() - 1);
   // A segment of page p; in the viewer, a group of its own. What it inks is noted, for the
   // page's key to keep clear of (each segment on a grid of its own: the two designs are read
   // on threads of their own).
@@ -251,7 +264,8 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
             std::make_unique<OneColourCanvas>(segment(p, kFrameGroup), kFrameColour), 0,
             kOutlineLayer);
     for (const std::uint32_t pass : pagePasses[p]) {
-      const std::string_view layer = pass == holes ? std::string_view() : passNames[pass];
+      const std::string_view layer =
+          passNames[pass] == kHolesPassName ? std::string_view() : passNames[pass];
       ClassTargets newTargets;
       ClassTargets oldTargets;
       if (viewer) {
@@ -328,6 +342,7 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
   oldSource.CheckUnchanged();
   newSource.CheckUnchanged();
   outputs.Finish([] {});
+  commit.CommitAll();
   return outputs.Paths();
 }
 

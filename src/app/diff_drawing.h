@@ -11,20 +11,29 @@
 #include "app/diff_job.h"
 #include "design/design_source.h"
 #include "draw/embedded_font.h"
+#include "draw/save_files.h"
 
 namespace laytint {
 
 // Draws `outcome` as `job.drawing` asks, reading each design once more (`oldSource`,
-// `newSource`: their files, open), its text in `font`'s glyphs when given. Returns the files
-// written; a key that finds no room on its
+// `newSource`: their files, open), its text in `font`'s glyphs when given. The drawing's files
+// join `commit`, which then gives them and the files added to it before their names. Returns
+// the files written; a key that finds no room on its
 // page (it goes where it covers nothing drawn) is told of in `notes`. Throws LaytintError when
 // a design cannot be read or an output cannot be written (nothing written); refuses an output
 // that is either design, and whatever the files on disk refuse.
 std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome,
                                   const DesignSource& oldSource, const DesignSource& newSource,
-                                  EmbeddedFont* font, std::vector<std::string>& notes);
+                                  EmbeddedFont* font, JointCommit& commit,
+                                  std::vector<std::string>& notes);
 
-// The default name of the drawing, beside the new design.
-std::string DiffOutputPath(const DiffJob& job, const DesignInUse& newDesign);
+// The name of the drawing: the job's, or the default beside the new design (`newDesign`).
+std::string DiffOutputPath(const DiffJob& job, const DesignPathParts& newDesign);
+
+// Every file the drawing of a comparison of `passNames` could write, known before the
+// comparison tells which passes changed: the drawing's one file, or an SVG file for the summary
+// and for each pass (or for the one page of them all).
+std::vector<std::string> DiffOutputPaths(const DiffJob& job,
+                                         const std::vector<std::string>& passNames);
 
 }  // namespace laytint

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <memory>
+#include <new>
 
 #include "app/diff_drawing.h"
 #include "app/load_design.h"
@@ -25,7 +27,38 @@ struct DesignRead {
   DesignInUse design;
   std::vector<DrawnElement> elements;
   LeftOutTally leftOut;
+  // The reader found a record some pass draws, or a section: a file of anything else (a
+  // picture, a text) is no design, not a design from which everything was removed.
+  bool holdsDesign = false;
 };
+
+bool HoldsDesign(const DesignInUse& design, const std::vector<DrawnElement>& elements) {
+  // The net configuration was read when its colours are there: none were given to the load.
+  return !elements.empty() || design.sections.data || design.sections.rats ||
+         !design.netColours.empty();
+}
+
+// Every file the job could write, checked before either design is read: none may be a design
+// or meet another, and each must be one the files on disk take.
+void CheckOutputs(const DiffJob& job, const std::vector<std::string>& passNames) {
+  std::vector<std::string> paths;
+  if (job.drawing.enabled) paths = DiffOutputPaths(job, passNames);
+  if (!job.reportPath.empty()) paths.push_back(job.reportPath);
+  std::vector<OutputPlace> places;
+  for (const std::string& path : paths) {
+    for (const DesignSource* design : {&job.oldDesign, &job.newDesign}) {
+      if (!design->bytes && IsSameFile(path, design->path)) {
+        throw OutputIsDesignError(path, design->path);
+      }
+    }
+    places.push_back(DiskSaveFiles::CheckOutput(path));
+  }
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    for (std::size_t j = i + 1; j < places.size(); ++j) {
+      if (places[i] == places[j]) throw OutputsAreOneFileError(paths[i], paths[j]);
+    }
+  }
+}
 
 }  // namespace
 
@@ -38,10 +71,18 @@ CanvasStyle ComparedStyle(const DiffDrawing& drawing) {
 
 DiffOutcome RunDiffJob(const DiffJob& job) {
   DiffOutcome outcome;
-  outcome.passNames = job.layers;
-  if (outcome.passNames.empty()) {
+  const bool holes = job.layers.empty() || std::find(job.layers.begin(), job.layers.end(),
+                                                     kHolesPassName) != job.layers.end();
+  if (job.layers.empty()) {
     outcome.passNames.assign(kDrawingOrder.begin(), kDrawingOrder.end());
+  } else {
+    std::copy_if(job.layers.begin(), job.layers.end(), std::back_inserter(outcome.passNames),
+                 [](const std::string& name) { return name != kHolesPassName; });
   }
+  std::vector<std::string> compared = outcome.passNames;
+  if (holes) compared.emplace_back(kHolesPassName);
+  CheckOutputs(job, compared);
+
   // The outline's elements are found whatever layers are chosen, to align by them.
   std::vector<std::string> layers = outcome.passNames;
   std::uint32_t outlinePass = 0;
@@ -50,6 +91,7 @@ DiffOutcome RunDiffJob(const DiffJob& job) {
     outlinePass = static_cast<std::uint32_t>(at - layers.begin());
     if (at == layers.end()) layers.emplace_back(kOutlineLayer);
   }
+  const auto readHoles = static_cast<std::uint32_t>(layers.size());
 
   // The font to embed is found before the designs are read: a drawing that cannot have it
   // fails at once, with no file made.
@@ -68,40 +110,67 @@ DiffOutcome RunDiffJob(const DiffJob& job) {
   for (std::size_t i = 0; i < 2; ++i) {
     if (const auto stamp = StampOf(reads[i].source)) sizes[i] = stamp->size;
   }
-  RangesInOrder ranges(2, job.progress, 2 * (sizes[0] + sizes[1]));
-  const std::vector<std::exception_ptr> failures = ranges.Run([&](std::size_t range) {
-    DesignRead& read = reads[range];
-    read.design = LoadDesign(read.source, {}, [&ranges, range](std::uint64_t done, std::uint64_t) {
-      ranges.Report(range, done);
-    });
-    CollectElements(read.design, read.source, layers, ComparedStyle(job.drawing), read.elements,
-                    read.leftOut, [&ranges, &sizes, range](std::uint64_t done) {
-                      ranges.Report(range, sizes[range] + done);
-                    });
-    if (job.alignment == DiffAlignment::None) KeyElements(read.elements);
-  });
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
-
-  if (job.alignment == DiffAlignment::Outline &&
-      !FindPassOffset(reads[0].elements, reads[1].elements, outlinePass, outcome.offset)) {
-    throw OutlinesNotAlignedError(reads[0].source.path, reads[1].source.path);
-  }
-  // The outline read only to align by is no pass of the comparison.
-  const std::size_t passCount = outcome.passNames.size() + 1;
-  const auto holes = static_cast<std::uint32_t>(outcome.passNames.size());
-  if (layers.size() > outcome.passNames.size()) {
-    for (DesignRead& read : reads) {
-      for (DrawnElement& element : read.elements) {
-        const bool holesDraw = (element.passes & PassBit(outlinePass + 1)) != 0;
-        element.passes &= ~(PassBit(outlinePass) | PassBit(outlinePass + 1));
-        if (holesDraw) element.passes |= PassBit(holes);
+  try {
+    RangesInOrder ranges(2, job.progress, 2 * (sizes[0] + sizes[1]));
+    const std::vector<std::exception_ptr> failures = ranges.Run([&](std::size_t range) {
+      DesignRead& read = reads[range];
+      read.design = LoadDesign(
+          read.source, {},
+          [&ranges, range](std::uint64_t done, std::uint64_t) { ranges.Report(range, done); });
+      // The hole pass is read whether or not it is compared: its SSS holes are records of a
+      // design also before its data section.
+      CollectElements(read.design, read.source, layers, ComparedStyle(job.drawing), read.elements,
+                      read.leftOut, [&ranges, &sizes, range](std::uint64_t done) {
+                        ranges.Report(range, sizes[range] + done);
+                      });
+      read.holdsDesign = HoldsDesign(read.design, read.elements);
+      if (!holes) {
+        for (DrawnElement& element : read.elements) element.passes &= ~PassBit(readHoles);
+        std::erase_if(read.elements, [](const DrawnElement& e) { return e.passes == 0; });
       }
-      std::erase_if(read.elements, [](const DrawnElement& e) { return e.passes == 0; });
+      if (job.alignment == DiffAlignment::None) KeyElements(read.elements);
+    });
+    for (const std::exception_ptr& failure : failures) {
+      if (failure) std::rethrow_exception(failure);
     }
+    for (const DesignRead& read : reads) {
+      if (!read.holdsDesign) throw NoDesignError(read.source.path);
+    }
+
+    if (job.alignment == DiffAlignment::Outline &&
+        !FindPassOffset(reads[0].elements, reads[1].elements, outlinePass, outcome.offset)) {
+      throw OutlinesNotAlignedError(reads[0].source.path, reads[1].source.path);
+    }
+    // The outline read only to align by is no pass of the comparison.
+    const auto holesPass = static_cast<std::uint32_t>(outcome.passNames.size());
+    if (layers.size() > outcome.passNames.size()) {
+      for (DesignRead& read : reads) {
+        for (DrawnElement& element : read.elements) {
+          const bool holesDraw = (element.passes & PassBit(readHoles)) != 0;
+          element.passes &= ~(PassBit(outlinePass) | PassBit(readHoles));
+          if (holesDraw) element.passes |= PassBit(holesPass);
+        }
+        std::erase_if(read.elements, [](const DrawnElement& e) { return e.passes == 0; });
+      }
+    }
+    outcome.passNames = std::move(compared);
+    const std::size_t passCount = outcome.passNames.size();
+    outcome.comparison =
+        job.alignment == DiffAlignment::None
+            ? CompareKeyedElements(reads[0].elements, reads[1].elements, passCount)
+            : CompareElements(reads[0].elements, reads[1].elements, passCount, outcome.offset);
+    outcome.renames =
+        FindRenames(outcome.comparison, reads[0].design.netNames, reads[1].design.netNames);
+    if (job.listChanges || job.drawing.enabled) {
+      outcome.changes =
+          ListChanges({reads[0].design, reads[0].source}, {reads[1].design, reads[1].source},
+                      std::span(outcome.passNames).first(holes ? passCount - 1 : passCount),
+                      ComparedStyle(job.drawing), outcome.comparison, outcome.offset,
+                      outcome.renames, job.progress);
+    }
+  } catch (const std::bad_alloc&) {
+    throw ComparisonOutOfMemoryError(job.oldDesign.path, job.newDesign.path, false);
   }
-  outcome.passNames.emplace_back(kHolesPassName);
   // Records beyond what an output writes are left out of the comparison, as of a plot, and told.
   for (const DesignRead& read : reads) {
     if (read.leftOut.records > 0) {
@@ -109,38 +178,44 @@ DiffOutcome RunDiffJob(const DiffJob& job) {
           RecordsLeftOutMessage(read.leftOut.records, read.leftOut.firstLine, read.source.path));
     }
   }
-  outcome.comparison =
-      job.alignment == DiffAlignment::None
-          ? CompareKeyedElements(reads[0].elements, reads[1].elements, passCount)
-          : CompareElements(reads[0].elements, reads[1].elements, passCount, outcome.offset);
-  outcome.renames =
-      FindRenames(outcome.comparison, reads[0].design.netNames, reads[1].design.netNames);
-  if (job.listChanges || job.drawing.enabled) {
-    outcome.changes =
-        ListChanges({reads[0].design, reads[0].source}, {reads[1].design, reads[1].source},
-                    std::span(outcome.passNames).first(outcome.passNames.size() - 1),
-                    ComparedStyle(job.drawing), outcome.comparison, outcome.offset, outcome.renames,
-                    job.progress);
-  }
   outcome.oldDesign = std::move(reads[0].design);
   outcome.newDesign = std::move(reads[1].design);
-  if (job.drawing.enabled) {
-    outcome.outputPaths =
-        DrawDiff(job, outcome, reads[0].source, reads[1].source, font.get(), outcome.messages);
+
+  // The report and the drawing's files take their names together, once all are complete.
+  std::unique_ptr<DiskSaveFiles> reportFiles;
+  std::unique_ptr<SaveFile> report;
+  JointCommit commit;
+  try {
+    if (!job.reportPath.empty()) {
+      reportFiles =
+          std::make_unique<DiskSaveFiles>(outcome.newDesign.path.designFolder, job.reportPath);
+      SaveFiles& files = commit.Add(*reportFiles);
+      report = files.CreateOutput();
+      report->Write(DiffJson(SummaryOf(outcome)));
+      files.Commit(*report, {});
+    }
+    if (job.drawing.enabled) {
+      outcome.outputPaths = DrawDiff(job, outcome, reads[0].source, reads[1].source, font.get(),
+                                     commit, outcome.messages);
+    } else {
+      commit.CommitAll();
+    }
+  } catch (const std::bad_alloc&) {
+    throw ComparisonOutOfMemoryError(job.oldDesign.path, job.newDesign.path, true);
   }
   return outcome;
 }
 
-void WriteDiffReport(const std::string& path, const DiffOutcome& outcome, std::string_view bytes) {
-  for (const DesignInUse* design : {&outcome.oldDesign, &outcome.newDesign}) {
-    if (!design->inMemory && IsSameFile(path, design->path.designPath)) {
-      throw OutputIsDesignError(path, design->path.designPath);
-    }
-  }
-  DiskSaveFiles files(outcome.newDesign.path.designFolder, path);
-  const std::unique_ptr<SaveFile> output = files.CreateOutput();
-  output->Write(bytes);
-  files.Commit(*output, [] {});
+DiffSummary SummaryOf(const DiffOutcome& outcome) {
+  return DiffSummary{
+      outcome.oldDesign.path.designPath,
+      outcome.newDesign.path.designPath,
+      outcome.passNames,
+      &outcome.comparison,
+      outcome.offset,
+      NetLabels(outcome.comparison, outcome.oldDesign.netNames, outcome.newDesign.netNames),
+      outcome.renames,
+      outcome.changes};
 }
 
 }  // namespace laytint

@@ -11,6 +11,7 @@
 #include "design/design_source.h"
 #include "diff/change_list.h"
 #include "diff/compare_elements.h"
+#include "diff/diff_report.h"
 #include "draw/plot_options.h"
 #include "util/progress.h"
 
@@ -47,7 +48,8 @@ CanvasStyle ComparedStyle(const DiffDrawing& drawing);
 struct DiffJob {
   DesignSource oldDesign;
   DesignSource newDesign;
-  // Layer identifiers in drawing order; empty: every layer that can be chosen for drawing.
+  // The passes compared: layer identifiers in drawing order, and kHolesPassName for the holes
+  // drawn after the layers; empty: every layer that can be chosen for drawing, and the holes.
   std::vector<std::string> layers;
   DiffAlignment alignment = DiffAlignment::None;
   // Called on this thread with the bytes read of both designs; what it throws stops the job.
@@ -56,6 +58,9 @@ struct DiffJob {
   // The change list (DiffOutcome::changes) found: a read of both designs more. The drawing's
   // summary page lists them whether or not this is set.
   bool listChanges = false;
+  // The comparison as JSON (DiffJson) in this file, which takes its name together with the
+  // drawing's files; empty: none.
+  std::string reportPath;
 };
 
 struct DiffOutcome {
@@ -74,15 +79,17 @@ struct DiffOutcome {
   bool Identical() const { return comparison.Identical() && renames.empty(); }
 };
 
-// Runs the job. Throws LaytintError when a design cannot be read (or changed while it was
-// read), and refuses (ErrorKind::Refused) an outline alignment that no single translation
-// makes.
+// Runs the job. Every file it could write (the drawing's, the report) is checked before either
+// design is read: refused (ErrorKind::Refused) are one that is either design, two that are one
+// file, and whatever the files on disk refuse (see DiskSaveFiles::CheckOutput); a folder that
+// is not there fails. The files are written as every save writes (complete under temporary
+// names) and take their names together at the end. Throws LaytintError when a design cannot
+// be read (or changed while it was read), or memory runs out; refuses a file in which the
+// reader finds no design (no record, no section) and an outline alignment that no single
+// translation makes.
 DiffOutcome RunDiffJob(const DiffJob& job);
 
-// Writes `bytes` (a report of `outcome`) to the file `path`, as every save writes: complete
-// under a temporary name, then renamed into place. Refuses (ErrorKind::Refused) a path that is
-// either design, and whatever the files on disk refuse (see DiskSaveFiles); throws
-// LaytintError when the file cannot be written.
-void WriteDiffReport(const std::string& path, const DiffOutcome& outcome, std::string_view bytes);
+// What the reports of `outcome` tell, the designs named as the job named them.
+DiffSummary SummaryOf(const DiffOutcome& outcome);
 
 }  // namespace laytint

@@ -17,16 +17,6 @@ namespace laytint {
 
 namespace {
 
-// The file of one page of several: "_<page name>" before the extension of `outputPath`.
-std::string PageOutputPath(const std::string& outputPath, const std::string& pageName) {
-  const std::size_t slash = outputPath.rfind('/');
-  std::size_t dot = outputPath.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-    dot = outputPath.size();
-  }
-  return outputPath.substr(0, dot) + "_" + pageName + outputPath.substr(dot);
-}
-
 // When the design's file last changed, "YYYY-MM-DD HH:MM" in UTC (the same wherever the page
 // is made); empty for a design held in memory or a file that cannot be asked.
 std::string DesignDate(const DesignSource& source) {
@@ -58,10 +48,19 @@ HtmlFacts ViewerFacts(const PlotOptions& options, const PageSetup& page,
 
 }  // namespace
 
+std::string PageOutputPath(const std::string& outputPath, const std::string& pageName) {
+  const std::size_t slash = outputPath.rfind('/');
+  std::size_t dot = outputPath.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    dot = outputPath.size();
+  }
+  return outputPath.substr(0, dot) + "_" + pageName + outputPath.substr(dot);
+}
+
 PlotOutputs::PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans,
                          const PageSetup& page, const DesignInUse& design,
                          const std::string& outputPath, EmbeddedFont* font,
-                         const HtmlDiffFacts* diff)
+                         const HtmlDiffFacts* diff, JointCommit* commit)
     : job_(job), design_(design) {
   const PlotOptions& options = job.options;
   const CanvasStyle style{options.DrawingScale(), options.mirror, options.Solid()};
@@ -90,10 +89,13 @@ PlotOutputs::PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans,
       pageFiles.push_back(&FilesFor(path));
       paths_.push_back(path);
     }
-    joint_ = std::make_unique<JointCommit>();
+    if (commit == nullptr) {
+      joint_ = std::make_unique<JointCommit>();
+      commit = joint_.get();
+    }
     for (std::size_t i = 0; i < plans.size(); ++i) {
       auto& document = madeDocuments_.emplace_back(
-          std::make_unique<SvgDocument>(joint_->Add(*pageFiles[i]), page, style, font));
+          std::make_unique<SvgDocument>(commit->Add(*pageFiles[i]), page, style, font));
       documents_.push_back(document.get());
       pages_.push_back(
           PageToDraw{&plans[i], &document->Page(), document->Segments(), document.get()});
@@ -106,8 +108,9 @@ PlotOutputs::PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans,
       facts.design = FileNameToUtf8(diff->oldDesign) + " → " + FileNameToUtf8(diff->newDesign);
       facts.diff = *diff;
     }
-    auto& document = madeDocuments_.emplace_back(
-        std::make_unique<HtmlDocument>(FilesFor(outputPath), page, style, std::move(facts)));
+    SaveFiles& files = FilesFor(outputPath);
+    auto& document = madeDocuments_.emplace_back(std::make_unique<HtmlDocument>(
+        commit != nullptr ? commit->Add(files) : files, page, style, std::move(facts)));
     documents_.push_back(document.get());
     paths_.push_back(outputPath);
     if (!plans.empty()) {
@@ -123,8 +126,9 @@ PlotOutputs::PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans,
     if (options.pages == Pages::PerLayer) {
       for (const PagePlan& plan : plans) layout.pageNames.push_back(plan.name);
     }
-    auto& document = madeDocuments_.emplace_back(
-        std::make_unique<PdfDocument>(FilesFor(outputPath), page, style, layout));
+    SaveFiles& files = FilesFor(outputPath);
+    auto& document = madeDocuments_.emplace_back(std::make_unique<PdfDocument>(
+        commit != nullptr ? commit->Add(files) : files, page, style, layout));
     documents_.push_back(document.get());
     paths_.push_back(outputPath);
     for (std::size_t i = 0; i < plans.size(); ++i) {

@@ -19,16 +19,23 @@
 
 namespace laytint {
 
+// The file of one page of several: "_<page name>" before the extension of `outputPath`.
+std::string PageOutputPath(const std::string& outputPath, const std::string& pageName);
+
 class PlotOutputs {
  public:
   // Makes the documents for `plans`, at `outputPath` (or the job's descriptor or files), PDF
   // and SVG embedding the glyphs of `font` when given. Every output's name is checked before
   // any file is made: refuses (ErrorKind::Refused) an output that is the design itself, and
   // whatever the files on disk refuse (see DiskSaveFiles). An HTML page of a comparison
-  // tells `diff` (null: a plot's page). Everything given outlives this object.
+  // tells `diff` (null: a plot's page). Given `commit`, every output takes its name with the
+  // files of `commit` when the caller commits them all (Finish only stores them); else each
+  // takes its name at Finish, the SVG files of the pages together. Everything given outlives
+  // this object, and this object outlives the commit.
   PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans, const PageSetup& page,
               const DesignInUse& design, const std::string& outputPath,
-              EmbeddedFont* font = nullptr, const HtmlDiffFacts* diff = nullptr);
+              EmbeddedFont* font = nullptr, const HtmlDiffFacts* diff = nullptr,
+              JointCommit* commit = nullptr);
   ~PlotOutputs();
   PlotOutputs(const PlotOutputs&) = delete;
   PlotOutputs& operator=(const PlotOutputs&) = delete;
@@ -48,7 +55,7 @@ class PlotOutputs {
   const PlotJob& job_;
   const DesignInUse& design_;
   std::vector<std::unique_ptr<SaveFiles>> madeFiles_;
-  std::unique_ptr<JointCommit> joint_;  // SVG: the files of its pages
+  std::unique_ptr<JointCommit> joint_;  // SVG, when no commit is given: the files of its pages
   std::vector<std::unique_ptr<OutputDocument>> madeDocuments_;
   std::vector<OutputDocument*> documents_;
   std::vector<PageToDraw> pages_;

@@ -188,6 +188,20 @@ DiskSaveFiles::DiskSaveFiles(std::string designFolder, std::string outputPath)
   RemoveDeadFiles(outputFolder_, kOutputTemporaryStem);
 }
 
+OutputPlace DiskSaveFiles::CheckOutput(const std::string& outputPath) {
+  const std::string target = FollowLinks(outputPath);
+  const std::string folder = FolderOf(target);
+  struct stat folderSt {};
+  if (::stat(FolderName(folder), &folderSt) != 0) throw CannotCreateError(outputPath, errno);
+  if (!S_ISDIR(folderSt.st_mode)) throw CannotCreateError(outputPath, ENOTDIR);
+  if (static_cast<long>(NameOf(target).size()) > LongestName(folder)) {
+    throw CannotCreateError(outputPath, ENAMETOOLONG);
+  }
+  RefuseSpecialFile(outputPath, target);
+  return OutputPlace{static_cast<std::uint64_t>(folderSt.st_dev),
+                     static_cast<std::uint64_t>(folderSt.st_ino), NameOf(target)};
+}
+
 std::unique_ptr<SaveFile> DiskSaveFiles::CreateWorkFile() { return workFiles_.Create(); }
 
 std::unique_ptr<SaveFile> DiskSaveFiles::CreateOutput() {

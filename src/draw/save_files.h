@@ -6,6 +6,7 @@
 // complete. To a stream (standard output): the same work files, the output made in full in a
 // work file of its own and copied to the stream at the commit. In memory: the same steps, for
 // tests and fuzzing.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,6 +56,16 @@ class WorkFiles {
 inline constexpr const char* kWorkFileStem = "WORKPDFABC_A";
 inline constexpr const char* kOutputTemporaryStem = "WORKPDFABC_P";
 
+// Where an output on disk is written, its symlinks followed: the folder (by device and inode,
+// so that "./x.pdf" and "x.pdf", or two links into one folder, are seen to meet) and the name in
+// it. Two outputs of one place would write one file.
+struct OutputPlace {
+  std::uint64_t device = 0;
+  std::uint64_t folder = 0;
+  std::string name;
+  bool operator==(const OutputPlace&) const = default;
+};
+
 class DiskSaveFiles final : public SaveFiles {
  public:
   // `designFolder` ends with its separator or is empty. An output that is a symlink is
@@ -78,6 +89,12 @@ class DiskSaveFiles final : public SaveFiles {
 
   // The file the output is finally written to (the symlinks of the output path followed).
   const std::string& Target() const { return target_; }
+
+  // What the making of a DiskSaveFiles for `outputPath` checks, made before anything else is
+  // done, and that the output's folder is there: throws as the constructor does (nothing
+  // removed), and LaytintError when the folder is missing or no folder. Returns where the
+  // output would be written.
+  static OutputPlace CheckOutput(const std::string& outputPath);
 
  private:
   std::string designFolder_;

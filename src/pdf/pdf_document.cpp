@@ -451,12 +451,13 @@ Canvas* PdfDocument::AddPage(const std::string& name) {
 std::vector<std::string> PdfDocument::Finish(const std::function<void()>& checkCancel) {
   std::vector<std::string> messages;
   for (const std::unique_ptr<PageContent>& content : pages_) content->Close();
-  std::unique_ptr<SaveFile> output = files_.CreateOutput();
+  output_ = files_.CreateOutput();
+  SaveFile& output = *output_;
   const CopyReport report = [&checkCancel](std::uint64_t) {
     if (checkCancel) checkCancel();
   };
   {
-    ContentStream pdf(*output);
+    ContentStream pdf(output);
     if (pages_.size() == 1 && layout_.pageNames.empty() && !layout_.compress &&
         layout_.font == nullptr) {
       WriteTemplateDocument(pdf, report, messages);
@@ -466,7 +467,7 @@ std::vector<std::string> PdfDocument::Finish(const std::function<void()>& checkC
     pdf.Close();
   }
   pages_.clear();
-  files_.Commit(*output, checkCancel);
+  files_.Commit(output, checkCancel);
   return messages;
 }
 

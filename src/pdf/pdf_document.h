@@ -74,6 +74,8 @@ class PdfDocument final : public OutputDocument {
   CanvasStyle style_;
   PdfLayout layout_;
   std::vector<std::unique_ptr<PageContent>> pages_;
+  // Kept until the document goes: files committed with others take their names after Finish.
+  std::unique_ptr<SaveFile> output_;
 };
 
 }  // namespace laytint

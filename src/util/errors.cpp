@@ -200,6 +200,27 @@ LaytintError EmptyOutputNameError() {
                       ErrorKind::Refused);
 }
 
+LaytintError OutputsAreOneFileError(std::string_view firstPath, std::string_view secondPath) {
+  return LaytintError("the outputs " + Quoted(firstPath) + " and " + Quoted(secondPath) +
+                          " are one file" + kNothingWritten,
+                      ErrorKind::Refused, std::string(secondPath));
+}
+
+LaytintError NoDesignError(std::string_view path) {
+  return LaytintError(Quoted(path) +
+                          " holds no design: no record, no #DATA, #RATS or #NETCFG section; "
+                          "nothing compared",
+                      ErrorKind::Refused, std::string(path));
+}
+
+LaytintError ComparisonOutOfMemoryError(std::string_view oldPath, std::string_view newPath,
+                                        bool drawing) {
+  return LaytintError(std::string("out of memory while ") +
+                          (drawing ? "drawing the comparison of " : "comparing ") +
+                          Quoted(oldPath) + " with " + Quoted(newPath) + kNothingWritten,
+                      ErrorKind::Failed, {}, ENOMEM);
+}
+
 LaytintError SuffixNotUtf8Error(std::string_view suffix) {
   // Shown with what is no UTF-8 (and control characters) as \xNN: the raw bytes would garble
   // the terminal that shows the message.

@@ -99,6 +99,18 @@ LaytintError EmptyOutputNameError();
 // "no single translation maps the outline (OUTLB) of 'old.ORV' onto that of 'new.ORV'; nothing
 // compared" (refused)
 LaytintError OutlinesNotAlignedError(std::string_view oldPath, std::string_view newPath);
+// Two outputs of one run that would be written to one file (the same name, or names that meet
+// through a link or another spelling of the folder): "the outputs 'x.json' and 'x.pdf' are one
+// file; nothing written" (refused)
+LaytintError OutputsAreOneFileError(std::string_view firstPath, std::string_view secondPath);
+// A file in which the reader finds no design at all: no record it draws and no section.
+// "'notes.txt' holds no design: no record, no #DATA, #RATS or #NETCFG section; nothing
+// compared" (refused)
+LaytintError NoDesignError(std::string_view path);
+// Memory ran out in a comparison, while it read and compared the designs or while it drew the
+// comparison: "out of memory while comparing 'old.ORV' with 'new.ORV'; nothing written"
+LaytintError ComparisonOutOfMemoryError(std::string_view oldPath, std::string_view newPath,
+                                        bool drawing);
 // A suffix for an SVG that is not UTF-8 (the SVG's title block holds it as UTF-8 text).
 LaytintError SuffixNotUtf8Error(std::string_view suffix);
 // Files that take their names together (the SVG pages of one plot) when one of them, after the

@@ -2,6 +2,7 @@
 // The user-facing messages of the program, in one place (UTF-8; the front ends show them).
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace laytint {
 
@@ -28,6 +29,16 @@ inline std::string KeyOnItsOwnPageMessage(std::string_view page) {
 inline std::string KeyLeftOutMessage(std::string_view page) {
   return (page.empty() ? "the key" : "the key of page '" + std::string(page) + "'") +
          " is left out: the drawing leaves it no room, and this output holds one page";
+}
+
+// Where a drawing went: "wrote 'a_DIFF.PDF'", or its files one after another.
+inline std::string DrawingWrittenMessage(const std::vector<std::string>& paths) {
+  std::string message = "wrote ";
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (i > 0) message += ", ";
+    message += "'" + paths[i] + "'";
+  }
+  return message;
 }
 
 }  // namespace laytint

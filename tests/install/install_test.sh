@@ -222,6 +222,7 @@ complete_check() {
     '--palette = c|colour-blind'
     '--format ""|html pdf svg'
     '--layers OUTLB,TOP1|OUTLB,TOP1 OUTLB,TOP10 OUTLB,TOP11 OUTLB,TOP12 OUTLB,TOP13 OUTLB,TOP14'
+    '--layers TOP1,h|TOP1,holes'
     '--json n|notes.txt'
     'sample.ORV ""|boards lower.orv sample.ORV with space.ORV'
   )

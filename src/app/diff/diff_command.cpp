@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "diff/drawn_elements.h"
 #include "layers/layer_table.h"
 #include "util/errors.h"
 #include "util/messages.h"
@@ -19,6 +20,28 @@ int Fail(const std::string& message) {
   std::fprintf(stderr, "laytint-diff: %s\nRun with --help for more information.\n",
                message.c_str());
   return kExitTrouble;
+}
+
+// `list` without its items that name the holes (kHolesPassName), which no window box selects;
+// `holes` tells whether there was one.
+std::string WithoutHoles(std::string_view list, bool& holes) {
+  std::string layers;
+  std::size_t at = 0;
+  while (at <= list.size()) {
+    std::size_t comma = list.find(',', at);
+    if (comma == std::string_view::npos) comma = list.size();
+    const std::string_view item = list.substr(at, comma - at);
+    at = comma + 1;
+    const std::size_t first = item.find_first_not_of(" \t");
+    if (first != std::string_view::npos &&
+        item.substr(first, item.find_last_not_of(" \t") - first + 1) == kHolesPassName) {
+      holes = true;
+      continue;
+    }
+    if (!layers.empty()) layers += ',';
+    layers += item;
+  }
+  return layers;
 }
 
 }  // namespace
@@ -37,17 +60,21 @@ std::optional<DiffCommand> ParseDiffCommand(int argc, char** argv, int& exitCode
   app.add_option("OLD", command.oldName, "the earlier revision")->required();
   app.add_option("NEW", command.newName, "the later revision")->required();
   app.add_option("--layers", layers,
-                 "comma-separated layer identifiers (TOP1, BOT1, SILK1A, RATSB, ...) to compare "
-                 "(default: every layer)");
+                 "comma-separated layer identifiers (TOP1, BOT1, SILK1A, RATSB, ...) and holes "
+                 "(the holes drawn after the layers) to compare (default: every layer and the "
+                 "holes)");
   app.add_option("--align", align,
                  "none: compare where the designs lie; outline: move OLD by the translation that "
                  "maps its outline (OUTLB) onto NEW's, and print it")
       ->check(CLI::IsMember({"none", "outline"}))
       ->capture_default_str();
   app.add_option("--json", command.jsonPath,
-                 "write the summary as JSON to this file ('-': standard output, instead of the "
-                 "lines per layer)");
-  app.add_flag("--summary-only", command.summaryOnly, "print the summary only, draw nothing");
+                 "write the summary as JSON to this file, which takes its name with the "
+                 "drawing's files once all are complete ('-': standard output, instead of the "
+                 "lines per layer; the drawing is still written, beside NEW unless -o names "
+                 "its file: --summary-only draws nothing)");
+  app.add_flag("--summary-only", command.summaryOnly,
+               "print the summary only (or its JSON), draw nothing");
   app.add_flag("--list", command.list,
                "after the lines per layer, a line for each cluster of changes (nearby changed "
                "elements of one layer and class): its layer, class, elements, nets and box in mm");
@@ -57,7 +84,8 @@ std::optional<DiffCommand> ParseDiffCommand(int argc, char** argv, int& exitCode
   std::string palette = "standard";
   std::string scale = "1";
   app.add_option("-o,--output", drawing.outputPath,
-                 "write the drawing here instead of <NEW folder><NEW base>_DIFF.PDF (.svg)");
+                 "write the drawing here instead of <NEW folder><NEW base>_DIFF.PDF (.svg, "
+                 ".html); where it went is said on standard error");
   app.add_option("--format", format,
                  "pdf (default), svg (a file for each page) or html (one page to view, with the "
                  "old design, the new one and the changes switched on and off); an output named "
@@ -100,10 +128,13 @@ std::optional<DiffCommand> ParseDiffCommand(int argc, char** argv, int& exitCode
   }
 
   std::string bad;
-  if (!ParseLayerList(layers, command.job.layers, bad)) {
-    exitCode = Fail("--layers: '" + bad + "' is not a layer that a window box selects");
+  bool holes = false;
+  if (!ParseLayerList(WithoutHoles(layers, holes), command.job.layers, bad)) {
+    exitCode =
+        Fail("--layers: '" + bad + "' is neither holes nor a layer that a window box selects");
     return std::nullopt;
   }
+  if (holes) command.job.layers.emplace_back(kHolesPassName);
   if (!layers.empty() && command.job.layers.empty()) {
     exitCode = Fail(std::string("--layers: ") + kMessageNoLayer);
     return std::nullopt;
@@ -118,9 +149,9 @@ std::optional<DiffCommand> ParseDiffCommand(int argc, char** argv, int& exitCode
     return std::nullopt;
   }
   drawing.format = ChosenFormat(format, drawing.outputPath);
-  if (const auto refused = RefusedOutputOptions(drawing.format, drawing.compress,
-                                                fontOption->count() > 0, drawing.fontFile,
-                                                drawing.embedFonts)) {
+  if (const auto refused =
+          RefusedOutputOptions(drawing.format, drawing.compress, fontOption->count() > 0,
+                               drawing.fontFile, drawing.embedFonts)) {
     exitCode = Fail(*refused);
     return std::nullopt;
   }

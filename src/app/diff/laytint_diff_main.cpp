@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -14,8 +16,8 @@
 #include "app/interrupt.h"
 #include "app/progress_bar.h"
 #include "diff/diff_report.h"
-#include "draw/save_files.h"
 #include "util/errors.h"
+#include "util/messages.h"
 
 namespace {
 
@@ -23,37 +25,23 @@ using namespace laytint;
 using namespace laytint::diffcli;
 
 int Compare(const DiffCommand& command) {
-  // The report may not take the place of a design; refused before anything is read.
-  if (!command.jsonPath.empty() && command.jsonPath != kStandardOutputArgument) {
-    for (const std::string& design : {command.oldName, command.newName}) {
-      if (IsSameFile(command.jsonPath, design)) throw OutputIsDesignError(command.jsonPath, design);
-    }
-  }
   DiffJob job = command.job;
+  if (command.jsonPath != kStandardOutputArgument) job.reportPath = command.jsonPath;
   ProgressBar bar(!command.quiet && ::isatty(STDERR_FILENO) == 1);
   job.progress = Interruptible(bar.Phase("compare", command.newName));
   const DiffOutcome outcome = RunDiffJob(job);
   bar.Finish();
   for (const std::string& message : outcome.messages) {
-    std::fprintf(stderr, "laytint-diff: %s: %s\n",
-                 outcome.outputPaths.empty() ? command.newName.c_str()
-                                             : outcome.outputPaths.front().c_str(),
-                 message.c_str());
+    std::fprintf(
+        stderr, "laytint-diff: %s: %s\n",
+        outcome.outputPaths.empty() ? command.newName.c_str() : outcome.outputPaths.front().c_str(),
+        message.c_str());
   }
-  DiffSummary summary{
-      command.oldName,
-      command.newName,
-      outcome.passNames,
-      &outcome.comparison,
-      outcome.offset,
-      NetLabels(outcome.comparison, outcome.oldDesign.netNames, outcome.newDesign.netNames),
-      outcome.renames,
-      outcome.changes};
-  const bool jsonToStandardOutput = command.jsonPath == kStandardOutputArgument;
-  if (!command.jsonPath.empty() && !jsonToStandardOutput) {
-    WriteDiffReport(command.jsonPath, outcome, DiffJson(summary));
+  if (!outcome.outputPaths.empty()) {
+    std::fprintf(stderr, "laytint-diff: %s\n", DrawingWrittenMessage(outcome.outputPaths).c_str());
   }
-  if (jsonToStandardOutput) {
+  const DiffSummary summary = SummaryOf(outcome);
+  if (command.jsonPath == kStandardOutputArgument) {
     std::fputs(DiffJson(summary).c_str(), stdout);
   } else {
     if (command.job.alignment == DiffAlignment::Outline) {
@@ -85,10 +73,17 @@ int main(int argc, char** argv) {
   // Ctrl-C stops the comparison at its next progress report; a drawing being saved leaves
   // nothing behind.
   CatchInterrupts();
+  // A reader of the summary that goes away is told of as trouble with standard output, as
+  // laytint-plot tells it, instead of ending the program where it stands.
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     exitCode = Compare(*command);
   } catch (const LaytintError& error) {
     std::fprintf(stderr, "laytint-diff: %s\n", error.what());
+    return kExitTrouble;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "laytint-diff: %s\n",
+                 ComparisonOutOfMemoryError(command->oldName, command->newName, false).what());
     return kExitTrouble;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "laytint-diff: %s\n", error.what());

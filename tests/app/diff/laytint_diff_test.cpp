@@ -2,9 +2,13 @@
 // edit seen on exactly the layers whose plot it changes and nowhere else, and what it refuses.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -176,12 +180,19 @@ std::string Total(int layers, int added, int removed, int reassigned) {
 // The line of the nets touched, as it lists them.
 std::string Nets(const std::string& nets) { return "nets touched: " + nets + "\n"; }
 
+// What standard error says of a drawing written to `paths`.
+std::string Wrote(const std::vector<std::string>& paths) {
+  std::string line = "laytint-diff: wrote ";
+  for (std::size_t i = 0; i < paths.size(); ++i) line += (i > 0 ? ", '" : "'") + paths[i] + "'";
+  return line + "\n";
+}
+
 TEST_F(LaytintDiffTest, DesignAgainstItselfIsNoChange) {
   const std::string board = Write("board.ORV", Board());
   const CommandResult run = Diff(Quote(board) + " " + Quote(board));
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, Total(0, 0, 0, 0));
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, Wrote({folder_.Path("board_DIFF.PDF")}));
 }
 
 // Revisions that draw the same, however the file says it: the exit status is 0 and nothing is
@@ -208,7 +219,7 @@ TEST_P(SameDrawing, IsNoChange) {
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
     EXPECT_NE(run.out, Total(0, 0, 0, 0));
   }
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, Wrote({folder_.Path("after_DIFF.PDF")}));
 }
 
 // The data records in another order, each pad with the line before it that shapes it.
@@ -290,7 +301,7 @@ TEST_P(SingleEdit, IsToldOnItsLayersOnly) {
   const CommandResult run = Diff(Quote(before) + " " + Quote(after));
   EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_EQ(run.out, GetParam().expected);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, Wrote({folder_.Path("after_DIFF.PDF")}));
 }
 
 // A hole of the data section is marked on every copper, resist and plane layer that marks
@@ -833,7 +844,7 @@ TEST_F(LaytintDiffTest, KeyGoesWhereItCoversNothing) {
     SCOPED_TRACE("scale " + c.scale);
     const CommandResult run = Diff("--scale " + c.scale + " -o " + Quote(pdf) + designs);
     EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_EQ(run.err, c.notes);
+    EXPECT_EQ(run.err, c.notes + Wrote({pdf}));
     EXPECT_EQ(RunCommand("qpdf --check " + Quote(pdf)).exitCode, 0);
     const CommandResult outline = RunCommand("qpdf --json --json-key=outlines " + Quote(pdf));
     EXPECT_TRUE(std::regex_search(outline.out, std::regex(c.bookmarks))) << outline.out;
@@ -1030,6 +1041,207 @@ TEST_F(LaytintDiffTest, OneDrawingOnManyNetsIsClassifiedInLinearTime) {
                          Nets("net 1 +0 -0 ~1, net 1000001 +0 -0 ~1"));
   // Every element drawn: what stayed, and the one moved to another net.
   EXPECT_GT(ReadBytes(output).size(), std::size_t{kNets} * 20);
+}
+
+// Every file a run could write is checked against both designs and against each other before
+// either design is read: a refused run exits 2 and leaves the folder as it was, an older
+// drawing included.
+struct OutputCase {
+  const char* name;
+  // Makes what the run meets in the folder (links, a FIFO, a folder); returns the options.
+  std::function<std::string(const ScratchDir&)> setUp;
+  std::string message;  // the start of standard error, after "laytint-diff: ", "" when written
+};
+
+void PrintTo(const OutputCase& output, std::ostream* out) { *out << output.name; }
+
+class OutputCheck : public LaytintDiffTest, public ::testing::WithParamInterface<OutputCase> {};
+
+TEST_P(OutputCheck, ComesBeforeAnythingIsReadOrWritten) {
+  WritePadDeleted();
+  const std::string designs = " before.ORV after.ORV";  // named from their folder
+  Write("after_DIFF.PDF", "an older drawing");
+  const std::string options = GetParam().setUp(folder_);
+  const testing::Snapshot before = testing::TakeSnapshot(folder_.Path());
+  const CommandResult run = RunCommand("cd " + Quote(folder_.Path()) + " && " +
+                                       Quote(LAYTINT_DIFF_EXE) + " " + options + designs);
+  if (GetParam().message.empty()) {
+    // Mismatch row: outputs of their own are written, the run's answer told.
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(testing::TakeSnapshot(folder_.Path()), before);
+    return;
+  }
+  EXPECT_EQ(run.exitCode, 2) << run.err;
+  EXPECT_TRUE(run.err.starts_with("laytint-diff: " + GetParam().message)) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(testing::TakeSnapshot(folder_.Path()), before);
+}
+
+std::string Link(const ScratchDir& folder, const std::string& name, const std::string& target) {
+  std::filesystem::create_symlink(target, folder.Path(name));
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, OutputCheck,
+    ::testing::Values(
+        OutputCase{"SvgSummaryPageIsALinkToOld",
+                   [](const ScratchDir& f) {
+                     Link(f, "after_DIFF_summary.svg", "before.ORV");
+                     return "--format svg";
+                   },
+                   "the output 'after_DIFF_summary.svg' is the design"},
+        // The page of a layer that changes.
+        OutputCase{"SvgLayerPageIsALinkToNew",
+                   [](const ScratchDir& f) {
+                     Link(f, "after_DIFF_TOP1.svg", "after.ORV");
+                     return "--format svg";
+                   },
+                   "the output 'after_DIFF_TOP1.svg' is the design"},
+        OutputCase{"JsonIsAFifo",
+                   [](const ScratchDir& f) {
+                     EXPECT_EQ(::mkfifo(f.Path("report.json").c_str(), 0600), 0);
+                     return "--json report.json";
+                   },
+                   "the output 'report.json' is a FIFO"},
+        OutputCase{"JsonIsAFolder",
+                   [](const ScratchDir& f) {
+                     std::filesystem::create_directory(f.Path("report.json"));
+                     return "--json report.json";
+                   },
+                   "the output 'report.json' is a folder"},
+        OutputCase{"JsonInAMissingFolder", [](const ScratchDir&) { return "--json gone/r.json"; },
+                   "cannot create 'gone/r.json': No such file or directory"},
+        OutputCase{"JsonIsTheDrawing", [](const ScratchDir&) { return "--json x.pdf -o x.pdf"; },
+                   "the outputs 'x.pdf' and 'x.pdf' are one file"},
+        OutputCase{"JsonIsTheDrawingSpeltAnotherWay",
+                   [](const ScratchDir&) { return "--json ./x.pdf -o x.pdf"; },
+                   "the outputs 'x.pdf' and './x.pdf' are one file"},
+        OutputCase{"JsonIsTheDefaultDrawing",
+                   [](const ScratchDir&) { return "--json after_DIFF.PDF"; },
+                   "the outputs 'after_DIFF.PDF' and 'after_DIFF.PDF' are one file"},
+        // A link to a drawing not yet there.
+        OutputCase{"JsonIsALinkToTheDrawing",
+                   [](const ScratchDir& f) {
+                     return "--json " + Link(f, "r.json", "x.pdf") + " -o x.pdf";
+                   },
+                   "the outputs 'x.pdf' and 'r.json' are one file"},
+        OutputCase{"JsonIsAnSvgPage",
+                   [](const ScratchDir&) { return "--format svg --json after_DIFF_holes.svg"; },
+                   "the outputs 'after_DIFF_holes.svg' and 'after_DIFF_holes.svg' are one file"},
+        OutputCase{"JsonAndDrawingOfTheirOwn",
+                   [](const ScratchDir&) { return "--json r.json -o x.pdf"; }, ""}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+// Standard error says where the drawing went, -q or not (-q leaves out the progress bar only,
+// as laytint-plot's); a JSON summary to standard output still draws.
+TEST_F(LaytintDiffTest, SaysWhereTheDrawingWent) {
+  const std::string designs = WritePadDeleted();
+  const std::string svg = folder_.Path("after_DIFF");
+  const struct {
+    std::string options;
+    std::string err;
+  } cases[] = {
+      {"", Wrote({folder_.Path("after_DIFF.PDF")})},
+      {"-q --json -", Wrote({folder_.Path("after_DIFF.PDF")})},
+      {"--format svg", Wrote({svg + "_summary.svg", svg + "_TOP1.svg", svg + "_METALUA.svg"})},
+      {"--summary-only", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const CommandResult run = Diff(c.options + designs);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+// A summary whose reader has gone is trouble told on standard error, not a death by SIGPIPE.
+TEST_F(LaytintDiffTest, ClosedStandardOutputIsTrouble) {
+  const std::string designs = WritePadDeleted();
+  for (const char* options : {"--summary-only", "--summary-only --json -"}) {
+    SCOPED_TRACE(options);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);  // the reader is gone before the run begins
+    const std::string command =
+        Quote(LAYTINT_DIFF_EXE) + " " + options + designs + " >&" + std::to_string(ends[1]);
+    const CommandResult run = RunCommand("bash -c " + Quote(command));
+    ::close(ends[1]);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "laytint-diff: cannot write standard output: Broken pipe\n");
+  }
+  EXPECT_EQ(Diff("--summary-only" + designs).exitCode, 1);  // mismatch: a reader that stays
+}
+
+// A file in which the reader finds no record and no section is no design: it is refused,
+// named, rather than compared as a design with every element removed. (laytint-plot draws it
+// as an empty sheet, so there is no refusal of its to share.) A design with no element is one.
+TEST_F(LaytintDiffTest, FileWithNoDesignIsRefused) {
+  std::mt19937 random(11);
+  std::string noise = "a line of text\n";
+  for (int i = 0; i < 4096; ++i) noise += static_cast<char>(random() & 0xFF);
+  const std::string junk = Write("junk.ORV", noise);
+  const std::string board = Write("board.ORV", Board());
+  const std::string empty = Write("empty.ORV", Lines{"#DATA"});
+  const std::string holeOnly = Write("hole.ORV", Lines{Board()[1]});
+  const std::string refused =
+      "' holds no design: no record, no #DATA, #RATS or #NETCFG "
+      "section; nothing compared\n";
+  // (old, new, exit status, standard error)
+  const std::vector<std::tuple<std::string, std::string, int, std::string>> cases{
+      {junk, board, 2, "laytint-diff: '" + junk + refused},
+      {board, junk, 2, "laytint-diff: '" + junk + refused},
+      {junk, junk, 2, "laytint-diff: '" + junk + refused},
+      // Mismatch rows: designs with little or nothing in them are compared.
+      {empty, board, 1, ""},
+      {holeOnly, board, 1, ""},
+  };
+  for (const auto& [older, newer, exitCode, err] : cases) {
+    SCOPED_TRACE(older + " " + newer);
+    const CommandResult run = Diff("--summary-only " + Quote(older) + " " + Quote(newer));
+    EXPECT_EQ(run.exitCode, exitCode) << run.out;
+    EXPECT_EQ(run.err, err);
+  }
+  EXPECT_EQ(folder_.Names(), (Lines{"board.ORV", "empty.ORV", "hole.ORV", "junk.ORV"}));
+}
+
+// The holes are a pass --layers names like a layer: left out of the list, they are not
+// compared, counted, drawn or reported.
+TEST_F(LaytintDiffTest, LayersChooseTheHolesToo) {
+  Lines revision = Board();
+  revision[1] = WithField(revision[1], 10, "7000");  // the hole before the data, resized
+  const std::string designs =
+      " " + Quote(Write("before.ORV", Board())) + " " + Quote(Write("after.ORV", revision));
+  const std::string holes = Row("holes", 1, 1, 0) + Total(1, 1, 1, 0);
+  const struct {
+    std::string options;
+    int exitCode;
+    std::string out;
+  } cases[] = {
+      {"", 1, holes},  // mismatch: the change is there to be seen
+      {"--layers holes", 1, holes},
+      {"--layers SILK1A,holes", 1, holes},
+      {"--layers SILK1A", 0, Total(0, 0, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const CommandResult run = Diff("--summary-only " + c.options + designs);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_EQ(run.out, c.out);
+  }
+  const CommandResult json = Diff("--summary-only --layers OUTLB --json -" + designs);
+  EXPECT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_NE(json.out.find("\"OUTLB\""), std::string::npos) << json.out;
+  EXPECT_EQ(json.out.find("\"holes\""), std::string::npos) << json.out;
+  // The viewer's page draws the holes' groups only when they are chosen.
+  for (const bool chosen : {true, false}) {
+    const std::string html = folder_.Path("view.html");
+    const CommandResult run = Diff(std::string("--layers OUTLB") + (chosen ? ",holes" : "") +
+                                   " -o " + Quote(html) + designs);
+    EXPECT_EQ(run.exitCode, chosen ? 1 : 0) << run.err;
+    EXPECT_EQ(ReadBytes(html).find("{\"name\":\"holes/") != std::string::npos, chosen);
+  }
+  EXPECT_EQ(Diff("--layers holes,TOP99" + designs).exitCode, 2);
 }
 
 }  // namespace
