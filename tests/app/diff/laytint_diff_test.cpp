@@ -741,6 +741,9 @@ TEST_F(LaytintDiffTest, HtmlIsOnePageOfEveryLayer) {
 // again on the page. Design units.
 constexpr long kRowPitch = 20000;
 constexpr long kFirstRow = 110000;
+constexpr long kFirstPiece = 110000;
+constexpr long kPiecePitch = 40000;
+constexpr long kPieceLength = 36000;
 constexpr long kColumnPitch = 60000;
 constexpr long kFirstColumn = 130000;
 constexpr long kWideTrack = 20000;   // BOT1, 2 mm
@@ -752,6 +755,9 @@ constexpr long kRemovedUnderX = kFirstColumn + 2 * kColumnPitch;
 constexpr long kReassignedUnderX = kFirstColumn + 3 * kColumnPitch;
 constexpr long kAddedUnderX = kFirstColumn + 4 * kColumnPitch;
 constexpr long kShortHalf = 6000;  // half the short tracks' length: under the 2 mm track
+// A TOP1 track of the rows made narrower, 0.6 mm to 0.2 mm.
+constexpr long kNarrowedRow = 15, kNarrowedPiece = 5;
+constexpr long kNarrowedFrom = 6000;
 // A hole made larger, 3.2 mm to 4 mm, in the gap between two BOT1 tracks.
 constexpr long kHoleX = 460000, kHoleY = 300000;
 constexpr long kOldHoleDiameter = 32000, kNewHoleDiameter = 40000;
@@ -792,9 +798,12 @@ Lines DenseBoard(bool revised) {
   // 19 rows of 14 narrow tracks, on three nets.
   for (long row = 0; row < 19; ++row) {
     for (long piece = 0; piece < 14; ++piece) {
-      const long x = 110000 + piece * 40000;
+      const long x = kFirstPiece + piece * kPiecePitch;
       const long y = kFirstRow + row * kRowPitch;
-      lines.push_back(TopTrack(1 + (row + piece) % 3, kNarrowTrack, x, y, x + 36000, y));
+      const bool narrowed = row == kNarrowedRow && piece == kNarrowedPiece;
+      lines.push_back(TopTrack(1 + (row + piece) % 3,
+                               narrowed && !revised ? kNarrowedFrom : kNarrowTrack, x, y,
+                               x + kPieceLength, y));
     }
   }
   for (long column = 0; column < 10; ++column) {
@@ -853,6 +862,17 @@ std::vector<DesignPoint> Around(DesignPoint centre, double radius) {
   return points;
 }
 
+// The narrowed track's centre line, or both its old edges (`across` from it).
+std::vector<DesignPoint> NarrowedTrack(double across) {
+  const double x = kFirstPiece + kNarrowedPiece * kPiecePitch;
+  const double y = kFirstRow + kNarrowedRow * kRowPitch;
+  std::vector<DesignPoint> points = Along({x, y + across}, {x + kPieceLength, y + across});
+  if (across == 0) return points;
+  const std::vector<DesignPoint> below = Along({x, y - across}, {x + kPieceLength, y - across});
+  points.insert(points.end(), below.begin(), below.end());
+  return points;
+}
+
 // Both sides of the pad's land outline at `x`, away from its corners.
 std::vector<DesignPoint> PadSides(double x) {
   std::vector<DesignPoint> points =
@@ -901,14 +921,14 @@ TEST_F(LaytintDiffTest, EveryChangeShowsOverADenseBoard) {
     const CommandResult run = Diff(arguments + designs);
     ASSERT_EQ(run.exitCode, 1) << arguments << "\n" << run.out << run.err;
     // The counts the drawing is checked against: the larger hole is marked on every layer.
-    std::string counts = Row("TOP1", 3, 3, 1);
+    std::string counts = Row("TOP1", 4, 4, 1);
     for (int i = 2; i <= 12; ++i) counts += Row("TOP" + std::to_string(i), 1, 1, 0);
     counts += Row("VDD1", 1, 1, 0) + Row("VDD2", 1, 1, 0);
     for (int i = 1; i <= 12; ++i) counts += Row("BOT" + std::to_string(i), 1, 1, 0);
     for (const char* layer : {"GND1", "GND2", "REGISTA", "METALUA", "REGISTB", "holes"}) {
       counts += Row(layer, 1, 1, 0);
     }
-    EXPECT_EQ(run.out, counts + Total(32, 34, 34, 1));
+    EXPECT_EQ(run.out, counts + Total(32, 35, 35, 1));
   }
   const PageMapping mapping = MappingOf(ReadBytes(html));
   // The per-layer document's TOP1 page follows the summary.
@@ -938,8 +958,12 @@ TEST_F(LaytintDiffTest, EveryChangeShowsOverADenseBoard) {
       {"the larger hole", "single", Around({kHoleX, kHoleY}, kNewHoleDiameter / 2), AddedGreen},
       {"the smaller hole under it", "single", Around({kHoleX, kHoleY}, kOldHoleDiameter / 2),
        RemovedRed},
+      {"the track made narrower", "single", NarrowedTrack(0), AddedGreen},
+      {"the wider track it was", "single", NarrowedTrack(kNarrowedFrom / 2), RemovedRed},
       {"the pad where it went", "single", PadSides(kPadX + kPadMove), AddedGreen},
       {"the pad where it was", "single", PadSides(kPadX), RemovedRed},
+      {"TOP1: the track made narrower", "layers", NarrowedTrack(0), AddedGreen},
+      {"TOP1: the wider track it was", "layers", NarrowedTrack(kNarrowedFrom / 2), RemovedRed},
       {"TOP1: a track removed", "layers",
        Along({kRemovedUnderX - kShortHalf, kUnderWideY},
              {kRemovedUnderX + kShortHalf, kUnderWideY}),
