@@ -930,7 +930,21 @@ TEST_F(LaytintDiffTest, EveryChangeShowsOverADenseBoard) {
     }
     EXPECT_EQ(run.out, counts + Total(32, 35, 35, 1));
   }
-  const PageMapping mapping = MappingOf(ReadBytes(html));
+  const std::string viewerPage = ReadBytes(html);
+  const PageMapping mapping = MappingOf(viewerPage);
+  // The viewer's groups stack as the PDF's: every layer's unchanged groups, then each class of
+  // change of every layer, the removed drawing under the added and its edge over all (the
+  // classes of the groups in drawing order, a run of one class told once).
+  std::vector<std::string> stacked;
+  const std::regex group("\\{\"name\":\"([^\"]*)\",\"begin\"");
+  for (auto it = std::sregex_iterator(viewerPage.begin(), viewerPage.end(), group);
+       it != std::sregex_iterator(); ++it) {
+    const std::string name = (*it)[1];
+    const std::string kind = name.substr(name.find('/') + 1);
+    if (stacked.empty() || stacked.back() != kind) stacked.push_back(kind);
+  }
+  EXPECT_EQ(stacked, (std::vector<std::string>{"frame", "unchanged", "removed", "reassigned",
+                                               "added", "removed", "page"}));
   // The per-layer document's TOP1 page follows the summary.
   const CommandResult top1Title = RunCommand("pdftotext -f 2 -l 2 " + Quote(perLayer) + " -");
   ASSERT_NE(top1Title.out.find("TOP1: before.ORV"), std::string::npos) << top1Title.out;
