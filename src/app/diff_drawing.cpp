@@ -37,9 +37,9 @@ constexpr const char* kFrameGroup = "frame";
 constexpr std::string_view kOutlineLayer = "OUTLB";
 // The outline framing every page, darker than what stayed.
 constexpr Colour kFrameColour{0.45, 0.45, 0.45};
-// The line along a removed drawing's edge, drawn over what was added: thin enough to leave the
-// addition under it in view (the smallest pad at scale 1 is a few points across), thick enough
-// to show at a screen's 96 dpi.
+// The line along a removed drawing's edge, drawn over what was added: a fine pen's line on
+// paper (0.1 mm), thin beside a track or a hole, and a quarter of a thinner drawing's width at
+// most (see ClassCanvas).
 constexpr double kRemovedEdgePt = 0.3;
 
 // The union of both designs' extents, the old one moved by the offset.
