@@ -38,6 +38,10 @@ constexpr const char* kFrameGroup = "frame";
 constexpr std::string_view kOutlineLayer = "OUTLB";
 // The outline framing every page, darker than what stayed.
 constexpr Colour kFrameColour{0.45, 0.45, 0.45};
+// The line along a removed drawing's edge, drawn over what was added: a fine pen's line on
+// paper (0.1 mm), thin beside a track or a hole, and a quarter of a thinner drawing's width at
+// most (see ClassCanvas).
+constexpr double kRemovedEdgePt = 0.3;
 
 // The union of both designs' extents, the old one moved by the offset.
 DesignExtents UnionExtents(const DesignExtents& old, const DesignExtents& now,
@@ -258,35 +262,35 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
     inkToMerge.emplace_back(&pageInk[p], &ink);
     return inkCanvases.emplace_back(page, inkStyle, &canvas, &ink);
   };
+  // The removed drawing's edge, as thin on the page whatever the scale.
+  const double edgeWidth = kRemovedEdgePt * kDesignUnitsPerMm / (kPointsPerMm * drawingScale);
   for (std::size_t p = firstDrawn; p < pages.size(); ++p) {
     // The new outline frames the page, under the changes.
     addPass(outcome.newDesign, newPasses,
             std::make_unique<OneColourCanvas>(segment(p, kFrameGroup), kFrameColour), 0,
             kOutlineLayer);
-    for (const std::uint32_t pass : pagePasses[p]) {
+    // Each tier of every pass of the page over the tier below it (see DiffTier), a segment of
+    // each pass on each; in the viewer, a group of its own, named after the class it holds.
+    std::vector<TierCanvases> passTiers(pagePasses[p].size());
+    for (std::size_t tier = 0; tier < kDiffTierCount; ++tier) {
+      for (std::size_t i = 0; i < pagePasses[p].size(); ++i) {
+        const ElementClass elementClass = TierClass(static_cast<DiffTier>(tier));
+        passTiers[i][tier] =
+            &segment(p, viewer ? passNames[pagePasses[p][i]] + "/" + ClassName(elementClass)
+                               : std::string());
+      }
+    }
+    for (std::size_t i = 0; i < pagePasses[p].size(); ++i) {
+      const std::uint32_t pass = pagePasses[p][i];
       const std::string_view layer =
           passNames[pass] == kHolesPassName ? std::string_view() : passNames[pass];
-      ClassTargets newTargets;
-      ClassTargets oldTargets;
-      if (viewer) {
-        // The viewer switches each class of each pass on and off: a group each, changes over
-        // what stayed.
-        const auto group = [&](ElementClass elementClass) {
-          return passNames[pass] + "/" + ClassName(elementClass);
-        };
-        newTargets.unchanged = &segment(p, group(ElementClass::Unchanged));
-        newTargets.reassigned = &segment(p, group(ElementClass::Reassigned));
-        newTargets.added = &segment(p, group(ElementClass::Added));
-        oldTargets.removed = &segment(p, group(ElementClass::Removed));
-      } else {
-        newTargets = ClassTargets::OneSide(segment(p, {}), false);
-        oldTargets = ClassTargets::OneSide(segment(p, {}), true);
-      }
       addPass(outcome.newDesign, newPasses,
-              std::make_unique<ClassCanvas>(newTargets, newClasses, palette, false, outcome.offset),
+              std::make_unique<ClassCanvas>(passTiers[i], newClasses, palette, false,
+                                            outcome.offset, edgeWidth),
               pass, layer);
       addPass(outcome.oldDesign, oldPasses,
-              std::make_unique<ClassCanvas>(oldTargets, oldClasses, palette, true, outcome.offset),
+              std::make_unique<ClassCanvas>(passTiers[i], oldClasses, palette, true, outcome.offset,
+                                            edgeWidth),
               pass, layer);
     }
   }
@@ -313,8 +317,7 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
   for (const auto& [pageGrid, segmentGrid] : inkToMerge) pageGrid->Merge(*segmentGrid);
   const std::string designs2 = summary.oldName + " -> " + summary.newName;
   const auto titleBlock = [&](Canvas& canvas, const std::string& name) {
-    WriteTitleBlock(canvas, name + ": " + designs2, drawing.mirror, drawing.scale,
-                    page.paperLabel);
+    WriteTitleBlock(canvas, name + ": " + designs2, drawing.mirror, drawing.scale, page.paperLabel);
   };
   const PageBox board = BoardOnPage(extents, page, drawingScale, drawing.mirror);
   for (std::size_t p = 0; p < pages.size(); ++p) {

@@ -1,7 +1,8 @@
 #pragma once
 // The drawing of a comparison, in the documents every save makes (PlotOutputs): a summary page,
 // then a page for each changed layer (or every chosen layer on one page), each framed by the
-// new outline, with unchanged elements in light grey and the changes in the palette's colours,
+// new outline, with unchanged elements in light grey under every layer's changes in the
+// palette's colours (the removed drawing under the added, its edge over it: see DiffTier),
 // a title block naming both designs and the layer, a key (where it covers nothing drawn) and
 // bookmarks. Both designs share
 // one page mapping, set up from the union of their extents, so the pages stack.

@@ -1,8 +1,10 @@
 #pragma once
 // Draws one design's records on a page in the colour of what became of them: each record's
 // drawing is held until the record is complete, its class found (ElementClassifier), and then
-// drawn in that class's colour, or left out. The old design's records are moved by the
-// comparison's offset, so that both designs share one mapping.
+// drawn in that class's colour on that class's tier (DiffTier), or left out. The old design's
+// records are moved by the comparison's offset, so that both designs share one mapping.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,27 +29,31 @@ DiffPalette StandardDiffPalette();
 // blindness, and in grey-scale (orange light, blue dark).
 DiffPalette ColourBlindDiffPalette();
 
-// Where the drawing of each class goes; null: it is left out.
-struct ClassTargets {
-  Canvas* unchanged = nullptr;
-  Canvas* removed = nullptr;
-  Canvas* added = nullptr;
-  Canvas* reassigned = nullptr;
+// The tiers of a comparison's drawing, bottom first. What stayed, of every pass, lies under
+// every pass's changes: a change under a wide element that stayed on another layer still shows.
+// The removed drawing lies under the added, and its edge over everything: where the new drawing
+// covers the old one (a hole made larger, a pad moved by a hair), the old one's edge still
+// shows where it was, and a removal that nothing covers stays a solid mark.
+enum class DiffTier : std::uint8_t { Unchanged, Removed, Reassigned, Added, RemovedEdge };
+inline constexpr std::size_t kDiffTierCount = 5;
+// One pass's canvas on each tier, by DiffTier; null: that tier's drawing is left out.
+using TierCanvases = std::array<Canvas*, kDiffTierCount>;
 
-  Canvas* Of(ElementClass elementClass) const;
-  // One page for one side: the old design's records of which only the removed ones are drawn
-  // (the new design draws the others), or the new design's, every one.
-  static ClassTargets OneSide(Canvas& page, bool oldSide);
-};
+// The class whose drawing `tier` holds.
+ElementClass TierClass(DiffTier tier);
 
 class ClassCanvas final : public ElementCanvas {
  public:
-  // `oldSide`: the old design's records; else the new design's, whose nets go with their
-  // drawing (see Canvas::BeginNet: the new design's net numbers are the ones a reader is told
-  // of). Each record is drawn in its class's colour on its class's target. `offset` moves what
+  // `oldSide`: the old design's records, of which the removed ones are drawn, filled on the
+  // Removed tier and their edge on the RemovedEdge tier: lines along the drawing's edge,
+  // `edgeWidth` wide (design units), or a quarter of the drawing's narrowest extent where that
+  // is less. Else the new design's records, each drawn on its class's tier, whose nets go with
+  // their drawing (see Canvas::BeginNet: the new design's net numbers are the ones a reader is
+  // told of). The two sides draw on no tier in common: read on threads of their own, they can
+  // share one pass's canvases. Each record is drawn in its class's colour. `offset` moves what
   // is drawn.
-  ClassCanvas(const ClassTargets& targets, ElementClassifier& classifier,
-              const DiffPalette& palette, bool oldSide, const DesignOffset& offset);
+  ClassCanvas(const TierCanvases& tiers, ElementClassifier& classifier, const DiffPalette& palette,
+              bool oldSide, const DesignOffset& offset, double edgeWidth);
 
   void BeginRecord() override;
   void EndRecord(std::uint32_t pass, RecordNet& net) override;
@@ -64,12 +70,19 @@ class ClassCanvas final : public ElementCanvas {
     double values[5];
   };
 
-  ClassTargets targets_;
+  // The held drawing on `page`, as drawn, or its edge alone.
+  void DrawHeld(Canvas& page) const;
+  void DrawHeldEdge(Canvas& page) const;
+  // The width of the edge of a drawing whose narrowest extent is `narrowest`.
+  double EdgeWidthFor(double narrowest) const;
+
+  TierCanvases tiers_;
   ElementClassifier& classifier_;
   DiffPalette palette_;
   bool oldSide_;
   double dx_;
   double dy_;
+  double edgeWidth_;
   std::vector<Held> held_;
   double net_ = 0;  // of the record being drawn
 };

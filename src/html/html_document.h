@@ -24,9 +24,10 @@
 namespace laytint {
 
 // What a comparison of two revisions adds to a viewer's page: its drawing's groups are named
-// "<layer>/<class>" (unchanged, reassigned, added, removed), and the viewer shows the old
-// design, the new one and the changes, each switched on and off, with these counts beside each
-// layer and the class colours as a key.
+// "<layer>/<class>" (unchanged, reassigned, added, removed; every layer's unchanged groups
+// under all the changes, and a layer's removed drawing in two groups, under the added and its
+// edge over it), and the viewer shows the old design, the new one and the changes, each
+// switched on and off, with these counts beside each layer and the class colours as a key.
 struct HtmlDiffLayer {
   std::string name;
   std::uint64_t added = 0;

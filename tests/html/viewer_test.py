@@ -590,8 +590,9 @@ class Viewer(unittest.TestCase):
         self.assertEqual([e for e in self.driver.get_log("browser") if e["level"] == "SEVERE"], [])
         self.assertIn("sample.ORV → revised.ORV", self.header())
         rows = {row["name"]: row["groups"] for row in self.viewer("rows()")}
-        self.assertEqual(rows["TOP1"], ["TOP1/unchanged", "TOP1/reassigned", "TOP1/added",
-                                        "TOP1/removed"])
+        # Stacked as the PDF draws them: the removed drawing under the added, its edge over.
+        self.assertEqual(rows["TOP1"], ["TOP1/unchanged", "TOP1/removed", "TOP1/reassigned",
+                                        "TOP1/added", "TOP1/removed"])
         self.assertEqual(rows["BOT1"], ["BOT1/unchanged"])
         pdf = None
         for name, (unticked, same) in cases.items():

@@ -980,6 +980,320 @@ TEST_F(LaytintDiffTest, HtmlIsOnePageOfEveryLayer) {
   }
 }
 
+// ---- every change in view on a dense board ---------------------------------------------------
+
+// A dense board, 60 by 40 mm: rows of narrow TOP1 tracks 2 mm apart, crossed by wide BOT1
+// tracks 6 mm apart, holes and top pads between them; and its edits, each where it can be found
+// again on the page. Design units.
+constexpr long kRowPitch = 20000;
+constexpr long kFirstRow = 110000;
+constexpr long kFirstPiece = 110000;
+constexpr long kPiecePitch = 40000;
+constexpr long kPieceLength = 36000;
+constexpr long kColumnPitch = 60000;
+constexpr long kFirstColumn = 130000;
+constexpr long kWideTrack = 20000;   // BOT1, 2 mm
+constexpr long kNarrowTrack = 2000;  // TOP1, 0.2 mm
+// The short TOP1 tracks under the third, fourth and fifth BOT1 track: one removed, one moved to
+// another net, one added.
+constexpr long kUnderWideY = 120000;
+constexpr long kRemovedUnderX = kFirstColumn + 2 * kColumnPitch;
+constexpr long kReassignedUnderX = kFirstColumn + 3 * kColumnPitch;
+constexpr long kAddedUnderX = kFirstColumn + 4 * kColumnPitch;
+constexpr long kShortHalf = 6000;  // half the short tracks' length: under the 2 mm track
+// A TOP1 track of the rows made narrower, 0.6 mm to 0.2 mm.
+constexpr long kNarrowedRow = 15, kNarrowedPiece = 5;
+constexpr long kNarrowedFrom = 6000;
+// A hole made larger, 3.2 mm to 4 mm, in the gap between two BOT1 tracks.
+constexpr long kHoleX = 460000, kHoleY = 300000;
+constexpr long kOldHoleDiameter = 32000, kNewHoleDiameter = 40000;
+// A top pad, its land 1.2 by 2 mm drawn as an outline 1.18 by 1.98 mm, moved 0.1 mm right.
+constexpr long kPadX = 580000, kPadY = 400000, kPadMove = 1000;
+constexpr long kPadHalfWidth = 5900;
+constexpr double kPadSideReach = 8000;  // along the long sides, 0.19 mm short of the corners
+
+std::string Hex(long value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%lx", value);
+  return text;
+}
+
+std::string TopTrack(long net, long width, long x1, long y1, long x2, long y2) {
+  return "LINE 1 0 0 " + std::to_string(net) + " 80000000 " + std::to_string(width) + " 0 " +
+         std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2) + " " +
+         std::to_string(y2);
+}
+
+std::string Hole(long x, long y, long diameter) {
+  return "SSS 1 0 124 " + Hex(x) + " " + Hex(y) + " 0 0 0 0 " + Hex(diameter) + " 0 7d0 a410 0";
+}
+
+Lines TopPad(long x, long y) {
+  return {"TMP 0 0", "PAD 1 1 3 1 " + std::to_string(x) + " " + std::to_string(y) +
+                         " 0 1200 2000 0 0 0 1300 2100 0 0 0 0 0 0 257 0 0 0 0 0 80000000"};
+}
+
+// The dense board, as revised when `revised`.
+Lines DenseBoard(bool revised) {
+  Lines lines{"#ORVAL PCB DATA",
+              "#DATA",
+              "LINE 16 0 0 0 200 2000 0 100000 100000 700000 100000",
+              "LINE 16 0 0 0 200 2000 0 700000 100000 700000 500000",
+              "LINE 16 0 0 0 200 2000 0 700000 500000 100000 500000",
+              "LINE 16 0 0 0 200 2000 0 100000 500000 100000 100000"};
+  // 19 rows of 14 narrow tracks, on three nets.
+  for (long row = 0; row < 19; ++row) {
+    for (long piece = 0; piece < 14; ++piece) {
+      const long x = kFirstPiece + piece * kPiecePitch;
+      const long y = kFirstRow + row * kRowPitch;
+      const bool narrowed = row == kNarrowedRow && piece == kNarrowedPiece;
+      lines.push_back(TopTrack(1 + (row + piece) % 3,
+                               narrowed && !revised ? kNarrowedFrom : kNarrowTrack, x, y,
+                               x + kPieceLength, y));
+    }
+  }
+  for (long column = 0; column < 10; ++column) {
+    const long x = kFirstColumn + column * kColumnPitch;
+    lines.push_back("LINE 1 0 0 2 8000 " + std::to_string(kWideTrack) + " 0 " + std::to_string(x) +
+                    " 105000 " + std::to_string(x) + " 495000");
+  }
+  if (!revised) {
+    lines.push_back(TopTrack(3, kNarrowTrack, kRemovedUnderX - kShortHalf, kUnderWideY,
+                             kRemovedUnderX + kShortHalf, kUnderWideY));
+  }
+  lines.push_back(TopTrack(revised ? 2 : 1, kNarrowTrack, kReassignedUnderX - kShortHalf,
+                           kUnderWideY, kReassignedUnderX + kShortHalf, kUnderWideY));
+  if (revised) {
+    lines.push_back(TopTrack(1, kNarrowTrack, kAddedUnderX - kShortHalf, kUnderWideY,
+                             kAddedUnderX + kShortHalf, kUnderWideY));
+  }
+  lines.push_back(Hole(kHoleX, kHoleY, revised ? kNewHoleDiameter : kOldHoleDiameter));
+  for (const long x : {160000L, 280000L, 640000L}) {
+    lines.push_back(Hole(x, 440000, kOldHoleDiameter));
+  }
+  const Lines pad = TopPad(kPadX + (revised ? kPadMove : 0), kPadY);
+  lines.insert(lines.end(), pad.begin(), pad.end());
+  for (const long x : {220000L, 340000L, 520000L}) {
+    const Lines other = TopPad(x, 220000);
+    lines.insert(lines.end(), other.begin(), other.end());
+  }
+  lines.push_back("#RATS");
+  const Lines nets = NetSection({"GND", "VCC", "SIG"});
+  lines.insert(lines.end(), nets.begin(), nets.end());
+  return lines;
+}
+
+struct DesignPoint {
+  double x, y;
+};
+
+// Points along a line, ends left out (where the drawing's rounding meets its neighbours).
+std::vector<DesignPoint> Along(DesignPoint from, DesignPoint to) {
+  constexpr int kPoints = 24;
+  std::vector<DesignPoint> points;
+  for (int i = 1; i < kPoints; ++i) {
+    const double t = static_cast<double>(i) / kPoints;
+    points.push_back({from.x + t * (to.x - from.x), from.y + t * (to.y - from.y)});
+  }
+  return points;
+}
+
+std::vector<DesignPoint> Around(DesignPoint centre, double radius) {
+  constexpr int kPoints = 32;
+  std::vector<DesignPoint> points;
+  for (int i = 0; i < kPoints; ++i) {
+    const double angle = 2 * 3.14159265358979 * i / kPoints;
+    points.push_back({centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)});
+  }
+  return points;
+}
+
+// The narrowed track's centre line, or both its old edges (`across` from it).
+std::vector<DesignPoint> NarrowedTrack(double across) {
+  const double x = kFirstPiece + kNarrowedPiece * kPiecePitch;
+  const double y = kFirstRow + kNarrowedRow * kRowPitch;
+  std::vector<DesignPoint> points = Along({x, y + across}, {x + kPieceLength, y + across});
+  if (across == 0) return points;
+  const std::vector<DesignPoint> below = Along({x, y - across}, {x + kPieceLength, y - across});
+  points.insert(points.end(), below.begin(), below.end());
+  return points;
+}
+
+// Both sides of the pad's land outline at `x`, away from its corners.
+std::vector<DesignPoint> PadSides(double x) {
+  std::vector<DesignPoint> points =
+      Along({x - kPadHalfWidth, kPadY - 8000.0}, {x - kPadHalfWidth, kPadY + 8000.0});
+  const std::vector<DesignPoint> right =
+      Along({x + kPadHalfWidth, kPadY - 8000.0}, {x + kPadHalfWidth, kPadY + 8000.0});
+  points.insert(points.end(), right.begin(), right.end());
+  return points;
+}
+
+// The colour of each class in the standard palette, told apart by hue: a thin line's pixels are
+// mixed with what lies beside it.
+bool RemovedRed(const std::uint8_t* p) { return p[0] >= p[1] + 80 && p[0] >= p[2] + 80; }
+bool AddedGreen(const std::uint8_t* p) { return p[1] >= p[0] + 50 && p[1] >= p[2] + 50; }
+bool ReassignedViolet(const std::uint8_t* p) { return p[2] >= p[1] + 80 && p[0] >= p[1] + 60; }
+
+// Where a page maps the design: as the viewer's page of the same two designs tells it, whose
+// mapping is the PDF's.
+struct PageMapping {
+  double heightPt = 0, offsetX = 0, offsetY = 0, pointsPerUnit = 0;  // at scale 1
+};
+
+PageMapping MappingOf(const std::string& viewerPage) {
+  const std::string number = "(-?[0-9.]+)";
+  std::smatch found;
+  if (!std::regex_search(viewerPage, found,
+                         std::regex("\"page\":\\{\"width\":[-0-9.]+,\"height\":" + number +
+                                    ",\"offsetX\":" + number + ",\"offsetY\":" + number +
+                                    ",\"mirrorOffset\":[-0-9.]+,\"pointsPerMm\":" + number))) {
+    ADD_FAILURE() << "no page mapping in the viewer's page";
+    return {};
+  }
+  return {std::stod(found[1]), std::stod(found[2]), std::stod(found[3]),
+          std::stod(found[4]) / 10000};
+}
+
+TEST_F(LaytintDiffTest, EveryChangeShowsOverADenseBoard) {
+  const std::string before = Write("before.ORV", DenseBoard(false));
+  const std::string after = Write("after.ORV", DenseBoard(true));
+  const std::string designs = " " + Quote(before) + " " + Quote(after);
+  const std::string single = folder_.Path("single.pdf");
+  const std::string perLayer = folder_.Path("layers.pdf");
+  const std::string html = folder_.Path("view.html");
+  for (const std::string& arguments :
+       {"--pages single -o " + Quote(single), "-o " + Quote(perLayer), "-o " + Quote(html)}) {
+    const CommandResult run = Diff(arguments + designs);
+    ASSERT_EQ(run.exitCode, 1) << arguments << "\n" << run.out << run.err;
+    // The counts the drawing is checked against: the larger hole is marked on every layer.
+    std::string counts = Row("TOP1", 4, 4, 1);
+    for (int i = 2; i <= 12; ++i) counts += Row("TOP" + std::to_string(i), 1, 1, 0);
+    counts += Row("VDD1", 1, 1, 0) + Row("VDD2", 1, 1, 0);
+    for (int i = 1; i <= 12; ++i) counts += Row("BOT" + std::to_string(i), 1, 1, 0);
+    for (const char* layer : {"GND1", "GND2", "REGISTA", "METALUA", "REGISTB", "holes"}) {
+      counts += Row(layer, 1, 1, 0);
+    }
+    EXPECT_EQ(run.out, counts + Total(32, 35, 35, 1) +
+                           Nets("GND +3 -2 ~1, SIG +1 -2 ~0, VCC +0 -0 ~1"));
+  }
+  const std::string viewerPage = ReadBytes(html);
+  const PageMapping mapping = MappingOf(viewerPage);
+  // The viewer's groups stack as the PDF's: every layer's unchanged groups, then each class of
+  // change of every layer, the removed drawing under the added and its edge over all (the
+  // classes of the groups in drawing order, a run of one class told once).
+  std::vector<std::string> stacked;
+  const std::regex group("\\{\"name\":\"([^\"]*)\",\"begin\"");
+  for (auto it = std::sregex_iterator(viewerPage.begin(), viewerPage.end(), group);
+       it != std::sregex_iterator(); ++it) {
+    const std::string name = (*it)[1];
+    const std::string kind = name.substr(name.find('/') + 1);
+    if (stacked.empty() || stacked.back() != kind) stacked.push_back(kind);
+  }
+  EXPECT_EQ(stacked, (std::vector<std::string>{"frame", "unchanged", "removed", "reassigned",
+                                               "added", "removed", "page"}));
+  // The per-layer document's TOP1 page follows the summary.
+  const CommandResult top1Title = RunCommand("pdftotext -f 2 -l 2 " + Quote(perLayer) + " -");
+  ASSERT_NE(top1Title.out.find("TOP1: before.ORV"), std::string::npos) << top1Title.out;
+
+  // (the page, the points of a changed element's drawing, the colour they must show). The
+  // removed elements are found along their edge, where the drawing over them leaves one.
+  const struct {
+    const char* name;
+    const char* pdf;
+    std::vector<DesignPoint> points;
+    bool (*shows)(const std::uint8_t*);
+    bool mismatch = false;
+  } cases[] = {
+      {"a track removed under a wide one", "single",
+       Along({kRemovedUnderX - kShortHalf, kUnderWideY},
+             {kRemovedUnderX + kShortHalf, kUnderWideY}),
+       RemovedRed},
+      {"a track moved to another net under a wide one", "single",
+       Along({kReassignedUnderX - kShortHalf, kUnderWideY},
+             {kReassignedUnderX + kShortHalf, kUnderWideY}),
+       ReassignedViolet},
+      {"a track added under a wide one", "single",
+       Along({kAddedUnderX - kShortHalf, kUnderWideY}, {kAddedUnderX + kShortHalf, kUnderWideY}),
+       AddedGreen},
+      {"the larger hole", "single", Around({kHoleX, kHoleY}, kNewHoleDiameter / 2), AddedGreen},
+      {"the smaller hole under it", "single", Around({kHoleX, kHoleY}, kOldHoleDiameter / 2),
+       RemovedRed},
+      {"the track made narrower", "single", NarrowedTrack(0), AddedGreen},
+      {"the wider track it was", "single", NarrowedTrack(kNarrowedFrom / 2), RemovedRed},
+      {"the pad where it went", "single", PadSides(kPadX + kPadMove), AddedGreen},
+      {"the pad where it was", "single", PadSides(kPadX), RemovedRed},
+      {"TOP1: the track made narrower", "layers", NarrowedTrack(0), AddedGreen},
+      {"TOP1: the wider track it was", "layers", NarrowedTrack(kNarrowedFrom / 2), RemovedRed},
+      {"TOP1: a track removed", "layers",
+       Along({kRemovedUnderX - kShortHalf, kUnderWideY},
+             {kRemovedUnderX + kShortHalf, kUnderWideY}),
+       RemovedRed},
+      {"TOP1: the larger hole", "layers", Around({kHoleX, kHoleY}, kNewHoleDiameter / 2),
+       AddedGreen},
+      {"TOP1: the smaller hole", "layers", Around({kHoleX, kHoleY}, kOldHoleDiameter / 2),
+       RemovedRed},
+      {"TOP1: the pad where it went", "layers", PadSides(kPadX + kPadMove), AddedGreen},
+      {"TOP1: the pad where it was", "layers", PadSides(kPadX), RemovedRed},
+      // Mismatch row: a track that stayed is no removal.
+      {"mismatch: a track that stayed", "single",
+       Along({150000, kFirstRow + 2 * kRowPitch}, {170000, kFirstRow + 2 * kRowPitch}), RemovedRed,
+       true},
+  };
+  constexpr double kDpi = 1200;
+  constexpr double kPixelsPerPoint = kDpi / 72;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The page's pixels around the points, at a resolution where the removed drawing's edge is
+    // pixels wide.
+    std::vector<std::pair<double, double>> pixels;
+    double left = 1e18, top = 1e18;
+    for (const DesignPoint& point : c.points) {
+      const double x = (mapping.offsetX + point.x * mapping.pointsPerUnit) * kPixelsPerPoint;
+      const double y = (mapping.heightPt - (mapping.offsetY + point.y * mapping.pointsPerUnit)) *
+                       kPixelsPerPoint;
+      pixels.emplace_back(x, y);
+      left = std::min(left, x);
+      top = std::min(top, y);
+    }
+    constexpr int kMargin = 8;
+    const int cropX = static_cast<int>(left) - kMargin;
+    const int cropY = static_cast<int>(top) - kMargin;
+    int cropW = 0, cropH = 0;
+    for (const auto& [x, y] : pixels) {
+      cropW = std::max(cropW, static_cast<int>(x) - cropX + kMargin);
+      cropH = std::max(cropH, static_cast<int>(y) - cropY + kMargin);
+    }
+    const std::string stem = folder_.Path("crop");
+    const CommandResult render = RunCommand(
+        "pdftoppm -r " + std::to_string(static_cast<int>(kDpi)) + " -f 2 -l 2 -singlefile -x " +
+        std::to_string(cropX) + " -y " + std::to_string(cropY) + " -W " + std::to_string(cropW) +
+        " -H " + std::to_string(cropH) + " " +
+        Quote(std::string(c.pdf) == "single" ? single : perLayer) + " " + Quote(stem));
+    ASSERT_EQ(render.exitCode, 0) << render.err;
+    EXPECT_EQ(render.err, "");
+    const RgbImage crop = DecodePpm(ReadBytes(stem + ".ppm"));
+    int shown = 0;
+    std::string missed;
+    for (const auto& [x, y] : pixels) {
+      const std::uint8_t* p = crop.At(static_cast<int>(x) - cropX, static_cast<int>(y) - cropY);
+      if (c.shows(p)) {
+        ++shown;
+      } else if (missed.size() < 200) {
+        missed += " (" + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " +
+                  std::to_string(p[2]) + ")";
+      }
+    }
+    // Every point of the element's drawing in its class's colour; a mismatch row not half.
+    if (c.mismatch) {
+      EXPECT_LT(shown * 2, static_cast<int>(pixels.size()));
+    } else {
+      EXPECT_EQ(shown, static_cast<int>(pixels.size()))
+          << "pixels not in the class's colour:" << missed;
+    }
+  }
+}
+
 TEST_F(LaytintDiffTest, SummaryOnlyDrawsNothing) {
   const std::string board = Write("board.ORV", Board());
   const CommandResult run = Diff("--summary-only " + Quote(board) + " " + Quote(board));
