@@ -67,6 +67,21 @@ void ElementCanvas::AddColour(const Colour& colour) {
       MixHash(MixHash(DoubleBits(colour.red), DoubleBits(colour.green)), DoubleBits(colour.blue));
 }
 
+void ElementCanvas::CheckWrittenOn(const PageSetup& page, const CanvasStyle& style) {
+  page_ = page;
+  style_ = style;
+  checked_ = true;
+  // A point of the page is its offset and the design length in points (design units × the
+  // scale × 2.84 / 10000, rounded down to 0.01 point); a width is the length alone. Far below
+  // the largest written number, with room to spare for the rounding.
+  constexpr double kSafePoints = 1.0e9;
+  constexpr double kPointsPerUnitBound = 2.85e-4;
+  const double offsets =
+      std::fabs(page.pageOffsetX) + std::fabs(page.pageOffsetY) + std::fabs(page.mirrorOffset);
+  const double safe = (kSafePoints - offsets) / (std::fabs(style.scale) * kPointsPerUnitBound);
+  safeUnits_ = safe > 0 ? safe : 0;  // not a number, or no room: every call is mapped
+}
+
 bool ElementCanvas::Written(double widthPt, std::initializer_list<double> pointsPt) {
   // As the outputs test it: a width is written only in solid display and from the thinnest
   // one up (thinner ones are written as the thinnest).
@@ -80,7 +95,7 @@ bool ElementCanvas::Written(double widthPt, std::initializer_list<double> points
 }
 
 void ElementCanvas::DrawLine(double width, double x1, double y1, double x2, double y2) {
-  if (checked_) {
+  if (checked_ && !Safe({width, x1, y1, x2, y2})) {
     const PagePoint from = MapPoint(x1, y1, page_, style_.scale, style_.mirror);
     const PagePoint to = MapPoint(x2, y2, page_, style_.scale, style_.mirror);
     if (!Written(StrokeWidthPt(width, style_.scale), {from.x, from.y, to.x, to.y})) return;
@@ -113,7 +128,8 @@ void ElementCanvas::AddCentred(Kind kind, std::uint64_t fixed, double cx, double
 }
 
 void ElementCanvas::DrawCircle(double width, double cx, double cy, double radius) {
-  if (checked_) {
+  if (checked_ &&
+      !Safe({width, std::fabs(cx) + std::fabs(radius), std::fabs(cy) + std::fabs(radius)})) {
     const CirclePoints circle = MapCircle(cx, cy, radius, page_, style_);
     const double(&x)[5] = circle.x;
     const double(&y)[5] = circle.y;
@@ -126,7 +142,9 @@ void ElementCanvas::DrawCircle(double width, double cx, double cy, double radius
 }
 
 void ElementCanvas::FillRectangle(double cx, double cy, double width, double height) {
-  if (checked_) {
+  // Width and height in tens of design units.
+  if (checked_ &&
+      !Safe({std::fabs(cx) + 10 * std::fabs(width), std::fabs(cy) + 10 * std::fabs(height)})) {
     const PageRectangle rect = MapRectangle(cx, cy, width, height, page_, style_);
     if (!Written(0, {rect.left, rect.right, rect.top, rect.bottom})) return;
   }

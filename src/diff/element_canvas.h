@@ -40,11 +40,7 @@ class ElementCanvas : public Canvas {
   // The page the record's drawing is checked against as an output writes it: a call with a
   // number beyond what readers take (Writable) leaves the whole record out, as a plot leaves
   // it out of its page (and notes it). Unset: nothing is left out.
-  void CheckWrittenOn(const PageSetup& page, const CanvasStyle& style) {
-    page_ = page;
-    style_ = style;
-    checked_ = true;
-  }
+  void CheckWrittenOn(const PageSetup& page, const CanvasStyle& style);
 
   // A record begins: the calls before it are forgotten.
   virtual void BeginRecord() {
@@ -87,6 +83,13 @@ class ElementCanvas : public Canvas {
   // A drawing call placed by one point, its centre.
   void AddCentred(Kind kind, std::uint64_t fixed, double cx, double cy);
 
+  // Whether every length is below safeUnits_ (false for one that is no number).
+  bool Safe(std::initializer_list<double> lengths) const {
+    for (const double length : lengths) {
+      if (!(length < safeUnits_ && length > -safeUnits_)) return false;
+    }
+    return true;
+  }
   // Whether an output writes the call; else the record is left out.
   bool Written(double widthPt, std::initializer_list<double> pointsPt);
 
@@ -95,6 +98,9 @@ class ElementCanvas : public Canvas {
   PageSetup page_{};
   CanvasStyle style_{};
   bool checked_ = false;
+  // Lengths below this, in design units, are written whatever the call: the mapping of a call
+  // made of them is not worked out (nearly every call of a design).
+  double safeUnits_ = 0;
   bool recordLeftOut_ = false;
 };
 
