@@ -1,6 +1,7 @@
 #include "diff/change_list.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <exception>
@@ -140,27 +141,23 @@ class Clusters {
   std::vector<std::size_t> parent_;
 };
 
-// A cell of the grid, for one pass and class.
+// A cell of the grid (of one pass and class at a time).
 struct Cell {
   std::int64_t x;
   std::int64_t y;
-  std::uint32_t pass;
-  ElementClass elementClass;
   bool operator==(const Cell&) const = default;
 };
 struct CellHash {
   std::size_t operator()(const Cell& cell) const {
-    return static_cast<std::size_t>(MixHash(
-        MixHash(MixHash(static_cast<std::uint64_t>(cell.x), static_cast<std::uint64_t>(cell.y)),
-                cell.pass),
-        static_cast<std::uint64_t>(cell.elementClass)));
+    return static_cast<std::size_t>(
+        MixHash(static_cast<std::uint64_t>(cell.x), static_cast<std::uint64_t>(cell.y)));
   }
 };
 
-// The cell of the grid that holds `value` (towards minus infinity).
-std::int64_t CellOf(std::int64_t value) {
-  const std::int64_t cell = value / kNearDesignUnits;
-  return value % kNearDesignUnits < 0 ? cell - 1 : cell;
+// The cell of a grid of `side` that holds `value` (towards minus infinity).
+std::int64_t CellOf(std::int64_t value, std::int64_t side) {
+  const std::int64_t cell = value / side;
+  return value % side < 0 ? cell - 1 : cell;
 }
 
 void AddSorted(std::vector<std::uint64_t>& nets, std::uint64_t net) {
@@ -277,26 +274,64 @@ void CollectChangedElements(const DesignInUse& design, const DesignSource& sourc
 
 std::vector<ChangeCluster> ClusterChanges(std::span<const ChangedElement> elements) {
   Clusters clusters(elements.size());
+  // One pass and class at a time: only their cells are held at once.
+  std::vector<std::size_t> byGroup(elements.size());
+  std::iota(byGroup.begin(), byGroup.end(), std::size_t{0});
+  std::stable_sort(byGroup.begin(), byGroup.end(), [&](std::size_t a, std::size_t b) {
+    return std::tie(elements[a].pass, elements[a].elementClass) <
+           std::tie(elements[b].pass, elements[b].elementClass);
+  });
   std::unordered_map<Cell, std::size_t, CellHash> cells;
-  constexpr std::int64_t kHalf = kNearDesignUnits / 2;
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    const ChangedElement& element = elements[i];
-    const DesignBox& box = element.box;
-    // An element wider or taller than this many cells is a cluster of its own: its cells would
-    // cost as much as its area (a slot whose offset stands for a value beyond 32 bits spans
-    // hundreds of metres), for a change that is found at a glance anyway.
-    constexpr std::int64_t kMostCellsASide = 256;
-    if (CellOf(box.x1 + kHalf) - CellOf(box.x0 - kHalf) >= kMostCellsASide ||
-        CellOf(box.y1 + kHalf) - CellOf(box.y0 - kHalf) >= kMostCellsASide) {
-      continue;
+  for (std::size_t begin = 0; begin < byGroup.size();) {
+    std::size_t end = begin;
+    const ChangedElement& first = elements[byGroup[begin]];
+    while (end < byGroup.size() && elements[byGroup[end]].pass == first.pass &&
+           elements[byGroup[end]].elementClass == first.elementClass) {
+      ++end;
     }
-    for (std::int64_t x = CellOf(box.x0 - kHalf); x <= CellOf(box.x1 + kHalf); ++x) {
-      for (std::int64_t y = CellOf(box.y0 - kHalf); y <= CellOf(box.y1 + kHalf); ++y) {
-        const auto [at, added] =
-            cells.try_emplace(Cell{x, y, element.pass, element.elementClass}, i);
-        if (!added) clusters.Join(at->second, i);
+    // The cells a box covers, grown by half a cell, on a grid of `side`; none for an element
+    // wider or taller than kMostCellsASide cells of 1 mm: it is a cluster of its own (a slot
+    // whose offset stands for a value beyond 32 bits spans hundreds of metres).
+    constexpr std::int64_t kMostCellsASide = 256;
+    const auto range = [](const DesignBox& box, std::int64_t side) {
+      const std::int64_t half = side / 2;
+      return std::array<std::int64_t, 4>{CellOf(box.x0 - half, side), CellOf(box.x1 + half, side),
+                                         CellOf(box.y0 - half, side), CellOf(box.y1 + half, side)};
+    };
+    const auto alone = [&](const DesignBox& box) {
+      const auto r = range(box, kNearDesignUnits);
+      return r[1] - r[0] >= kMostCellsASide || r[3] - r[2] >= kMostCellsASide;
+    };
+    // Many large changes (a layer of holes made larger) would cover many cells each: the grid
+    // grows coarser, a side twice as long each time, until the cells are at most a few for
+    // each element. Two boxes less than 1 mm apart are near on any grid.
+    std::int64_t side = kNearDesignUnits;
+    constexpr std::uint64_t kCellsPerElement = 4;
+    const std::uint64_t budget = kCellsPerElement * (end - begin) + 1024;
+    for (int coarser = 0; coarser < 16; ++coarser, side *= 2) {
+      std::uint64_t covered = 0;
+      for (std::size_t k = begin; k < end && covered <= budget; ++k) {
+        const DesignBox& box = elements[byGroup[k]].box;
+        if (alone(box)) continue;
+        const auto r = range(box, side);
+        covered += static_cast<std::uint64_t>((r[1] - r[0] + 1) * (r[3] - r[2] + 1));
+      }
+      if (covered <= budget) break;
+    }
+    cells.clear();
+    for (std::size_t k = begin; k < end; ++k) {
+      const std::size_t i = byGroup[k];
+      const DesignBox& box = elements[i].box;
+      if (alone(box)) continue;
+      const auto r = range(box, side);
+      for (std::int64_t x = r[0]; x <= r[1]; ++x) {
+        for (std::int64_t y = r[2]; y <= r[3]; ++y) {
+          const auto [at, added] = cells.try_emplace(Cell{x, y}, i);
+          if (!added) clusters.Join(at->second, i);
+        }
       }
     }
+    begin = end;
   }
   std::vector<ChangeCluster> out;
   std::unordered_map<std::size_t, std::size_t> byRoot;

@@ -19,7 +19,8 @@ namespace laytint {
 // Elements of one pass and one class are near when their boxes, each grown by half this, meet
 // a common cell of a grid of this side: so two boxes less than this apart always are, and two
 // more than (1 + sqrt 2) times it apart never are. The grid finds them in time proportional to
-// the cells the boxes cover, with no pair of elements compared.
+// the cells the boxes cover, with no pair of elements compared; where one pass's changes of one
+// class would cover more than a few cells each, their grid grows coarser (see ClusterChanges).
 inline constexpr std::int64_t kNearDesignUnits = 10000;  // 1 mm
 
 // The extent of a drawing: its lines with their width, its circles with their radius and
