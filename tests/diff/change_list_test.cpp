@@ -93,6 +93,25 @@ INSTANTIATE_TEST_SUITE_P(Elements, Clustering,
                                                        {{1, 0, 0, 1, 1}, {1, 4, 0, 5, 1}}}),
                          [](const auto& tested) { return std::string(tested.param.name); });
 
+// Many large changes of one layer (holes made larger) are clustered on a coarser grid: those
+// less than a millimetre apart still join, one far away stays apart.
+TEST(Clustering, ManyLargeChangesKeepWhatIsNear) {
+  std::vector<ChangedElement> elements;
+  for (std::int64_t i = 0; i < 400; ++i) {
+    // 4 mm wide, 0.5 mm apart: far more cells than four each on a grid of 1 mm.
+    ChangedElement element = At(0, 0, 1, 1);
+    element.box = DesignBox{i * 45000, 0, i * 45000 + 40000, 40000};
+    elements.push_back(element);
+  }
+  ChangedElement far = At(0, 0, 1, 1);
+  far.box = DesignBox{-5000000, 0, -4960000, 40000};
+  elements.push_back(far);
+  const std::vector<ChangeCluster> clusters = ClusterChanges(elements);
+  ASSERT_EQ(clusters.size(), 2u);
+  EXPECT_EQ(clusters[0].elements, 1u);
+  EXPECT_EQ(clusters[1].elements, 400u);
+}
+
 TEST(Clustering, ReassignedClusterKeepsBothSidesNets) {
   ChangedElement newSide = At(0, 0, 1, 1, 0, ElementClass::Reassigned, 7);
   newSide.oldSide = false;
