@@ -141,7 +141,7 @@ memory() {
   fi
 }
 
-# compare_runs OUTPUT STDOUT PROGRAM ARGUMENTS...: runs a comparison REPEAT times, its output file
+# compare_runs OUTPUT STDOUT PROGRAM ARGUMENTS...: runs a comparison RUNS times (REPEAT unless set), its output file
 # (if not -) removed before each run, its standard output to STDOUT; sets BEST_NS (the best wall
 # time), PEAK_KIB (the first run's peak memory) and STATUS (other than 1, "changes found": the
 # run that failed, and the others are not made).
@@ -149,7 +149,7 @@ compare_runs() {
   local output=$1 sink=$2 t0 t1
   shift 2
   BEST_NS="" PEAK_KIB=""
-  for ((i = 0; i < REPEAT; i++)); do
+  for ((i = 0; i < ${RUNS:-$REPEAT}; i++)); do
     [[ $output == - ]] || rm -f "$output"
     t0=$(now_ns)
     STATUS=0
@@ -197,13 +197,13 @@ diff_job() {
     rm -f "$output"
     return 0
   fi
-  if [[ $output == *.pdf ]]; then
+  if [[ $output == *.pdf && -z ${NO_CHECK:-} ]]; then
     CHECKS+=("$name: $(qpdf --check "$output" >/dev/null 2>&1 && echo "qpdf --check clean" || echo "qpdf --check FAILED"), $(stat -c %s "$output") bytes")
   elif [[ $output != - ]]; then
     CHECKS+=("$name: $(stat -c %s "$output") bytes")
   fi
   if [[ $output != - ]]; then
-    cp_ns=$(best_of "$REPEAT" cp "$output" "$WORK/copy")
+    cp_ns=$(best_of "${RUNS:-$REPEAT}" cp "$output" "$WORK/copy")
     rm -f "$WORK/copy" "$output"
   fi
   CHECKS+=("$name: $(tail -n 1 "$WORK/diff-out")")
@@ -426,15 +426,17 @@ holes_pair() {
 }
 
 # crafted_pair NAME OLD NEW: the summary and the PDF drawing of a crafted pair, against wc -l of
-# both and with their memory bounds; sets SUMMARY_NS.
+# both and with their memory bounds; sets SUMMARY_NS. The drawing is made once and not read back:
+# the holes' is about 180 times their bytes (every hole on every layer), its peak memory is what
+# counts.
 crafted_pair() {
   local name=$1 old=$2 new=$3 summary_kib
   cat "$old" "$new" >/dev/null
   BOTH_WC_NS=$(($(best_of "$REPEAT" wc -l "$old") + $(best_of "$REPEAT" wc -l "$new")))
   diff_job "$name, --summary-only" - "$(summary_bound "$old" "$new")" - --summary-only "$old" "$new"
   SUMMARY_NS=$LAST_NS summary_kib=$LAST_PEAK_KIB
-  diff_job "$name, PDF drawing" - "$(drawing_bound "$summary_kib")" "$WORK/crafted.pdf" \
-    -o "$WORK/crafted.pdf" "$old" "$new"
+  RUNS=1 NO_CHECK=1 diff_job "$name, PDF drawing (one run)" - "$(drawing_bound "$summary_kib")" \
+    "$WORK/crafted.pdf" -q -o "$WORK/crafted.pdf" "$old" "$new"
   CHECKS+=("$name: $(stat -c %s "$old") and $(stat -c %s "$new") bytes, $(wc -l <"$new") lines")
   rm -f "$old" "$new"
 }
