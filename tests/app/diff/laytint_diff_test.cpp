@@ -692,11 +692,11 @@ struct PageMapping {
 PageMapping MappingOf(const std::string& viewerPage) {
   const std::string number = "(-?[0-9.]+)";
   std::smatch found;
-  if (!std::regex_search(viewerPage, found,
-                         std::regex("\"page\":\\{\"width\":[-0-9.]+,\"height\":" + number +
-                                    ",\"offsetX\":" + number + ",\"offsetY\":" + number +
-                                    ",\"mirrorOffset\":" + number + ",\"pointsPerMm\":" +
-                                    number))) {
+  if (!std::regex_search(
+          viewerPage, found,
+          std::regex("\"page\":\\{\"width\":[-0-9.]+,\"height\":" + number +
+                     ",\"offsetX\":" + number + ",\"offsetY\":" + number +
+                     ",\"mirrorOffset\":" + number + ",\"pointsPerMm\":" + number))) {
     ADD_FAILURE() << "no page mapping in the viewer's page";
     return {};
   }
@@ -776,8 +776,8 @@ TEST_P(DrawnRemoval, IsInkExactlyWhereTheElementWas) {
   // Compared near the tracks only (both, 0.5 mm around): the ring around the removal, in its
   // colour, lies beyond.
   const std::string html = folder_.Path("after.html");
-  ASSERT_EQ(Diff(std::string(GetParam().option) + " -o " + Quote(html) + " " + Quote(before) +
-                 " " + Quote(after))
+  ASSERT_EQ(Diff(std::string(GetParam().option) + " -o " + Quote(html) + " " + Quote(before) + " " +
+                 Quote(after))
                 .exitCode,
             1);
   const PageMapping mapping = MappingOf(ReadBytes(html));
@@ -786,8 +786,8 @@ TEST_P(DrawnRemoval, IsInkExactlyWhereTheElementWas) {
     return static_cast<int>((mapping.offsetX + x * mapping.pointsPerUnit) * kPixelsPerPoint);
   };
   const auto pixelY = [&](double y) {
-    return static_cast<int>(
-        (mapping.heightPt - (mapping.offsetY + y * mapping.pointsPerUnit)) * kPixelsPerPoint);
+    return static_cast<int>((mapping.heightPt - (mapping.offsetY + y * mapping.pointsPerUnit)) *
+                            kPixelsPerPoint);
   };
   const PixelWindow near{pixelX(195000), pixelY(265000), pixelX(405000) + 1, pixelY(195000) + 1};
   const auto plotted = [&](const Lines& lines, const std::string& name) {
@@ -1638,14 +1638,13 @@ TEST_F(LaytintDiffTest, EveryChangeIsRingedAndNumbered) {
     }
     const PageMapping mapping = MappingOf(ReadBytes(html));
     const std::string stem = folder_.Path("rings");
-    const CommandResult render = RunCommand("pdftoppm -r " + std::to_string(static_cast<int>(kDpi)) +
-                                            " -f 2 -l 2 -singlefile " + Quote(pdf) + " " +
-                                            Quote(stem));
+    const CommandResult render =
+        RunCommand("pdftoppm -r " + std::to_string(static_cast<int>(kDpi)) +
+                   " -f 2 -l 2 -singlefile " + Quote(pdf) + " " + Quote(stem));
     ASSERT_EQ(render.exitCode, 0) << render.err;
     EXPECT_EQ(render.err, "");
     const RgbImage image = DecodePpm(ReadBytes(stem + ".ppm"));
-    const CommandResult words =
-        RunCommand("pdftotext -bbox -f 2 -l 2 " + Quote(pdf) + " -");
+    const CommandResult words = RunCommand("pdftotext -bbox -f 2 -l 2 " + Quote(pdf) + " -");
     ASSERT_EQ(words.exitCode, 0) << words.err;
     EXPECT_EQ(words.err, "");
     for (const auto& c : cases) {
@@ -1674,8 +1673,9 @@ TEST_F(LaytintDiffTest, EveryChangeIsRingedAndNumbered) {
       // Its number: a word of the page up and to the right of the change on paper, beside the
       // ring (the word's top left corner, in points from the page's top left).
       bool numbered = false;
-      const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" "
-                            "yMax=\"[0-9.]+\">([^<]*)</word>");
+      const std::regex word(
+          "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" "
+          "yMax=\"[0-9.]+\">([^<]*)</word>");
       for (auto it = std::sregex_iterator(words.out.begin(), words.out.end(), word);
            it != std::sregex_iterator(); ++it) {
         const double dx = std::stod((*it)[1]) - centreX / kPixelsPerPoint;
