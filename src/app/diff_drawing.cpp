@@ -9,6 +9,7 @@
 
 #include "app/design_path.h"
 #include "app/plot_outputs.h"
+#include "diff/change_markers.h"
 #include "diff/class_canvas.h"
 #include "diff/diff_report.h"
 #include "diff/drawn_elements.h"
@@ -35,6 +36,8 @@ constexpr const char* kSummaryPageName = "summary";
 constexpr const char* kSinglePageName = "layers";
 // The viewer's group of the outline that frames the drawing.
 constexpr const char* kFrameGroup = "frame";
+// The viewer's group of the rings around the changes (see ChangeMarkers).
+constexpr const char* kMarkersGroup = "markers";
 constexpr std::string_view kOutlineLayer = "OUTLB";
 // The outline framing every page, darker than what stayed.
 constexpr Colour kFrameColour{0.45, 0.45, 0.45};
@@ -95,8 +98,10 @@ const char* ClassName(ElementClass elementClass) {
   return "";
 }
 
-// What the viewer's page of a comparison tells beside its drawing.
-HtmlDiffFacts ViewerDiffFacts(const DiffOutcome& outcome, const DiffPalette& palette) {
+// What the viewer's page of a comparison tells beside its drawing; its clusters ringed by
+// `markers`.
+HtmlDiffFacts ViewerDiffFacts(const DiffOutcome& outcome, const DiffPalette& palette,
+                              const DiffSummary& summary, const ChangeMarkers& markers) {
   HtmlDiffFacts facts;
   facts.oldDesign = BaseName(outcome.oldDesign.path.designPath);
   facts.newDesign = BaseName(outcome.newDesign.path.designPath);
@@ -111,6 +116,13 @@ HtmlDiffFacts ViewerDiffFacts(const DiffOutcome& outcome, const DiffPalette& pal
   }
   for (const ClassKey& key : kClassKeys) {
     facts.classes.push_back(HtmlDiffClass{key.name, palette.Of(key.elementClass), key.keyText});
+  }
+  for (std::size_t c = 0; c < outcome.changes.size(); ++c) {
+    const ChangeCluster& cluster = outcome.changes[c];
+    const MarkerRing ring = markers.RingOf(cluster);
+    facts.clusters.push_back(HtmlDiffCluster{
+        c + 1, outcome.passNames[cluster.pass], ClassName(cluster.elementClass), cluster.elements,
+        ClusterNets(summary, cluster), markers.CentreOf(ring), markers.RadiusPt(ring)});
   }
   return facts;
 }
@@ -201,12 +213,6 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
   documents.compress = drawing.compress;
   const DiffPalette palette =
       drawing.colourBlind ? ColourBlindDiffPalette() : StandardDiffPalette();
-  const HtmlDiffFacts viewerFacts = ViewerDiffFacts(outcome, palette);
-  PlotOutputs outputs(documents, plans, page, outcome.newDesign, outputPath, font,
-                      viewer ? &viewerFacts : nullptr, &commit);
-  const std::vector<PageToDraw>& pages = outputs.Pages();
-  const std::size_t firstDrawn = viewer ? 0 : 1;  // the pages after the summary
-
   const DiffSummary summary{
       FileNameToUtf8(BaseName(outcome.oldDesign.path.designPath)),
       FileNameToUtf8(BaseName(outcome.newDesign.path.designPath)),
@@ -216,6 +222,15 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
       NetLabels(comparison, outcome.oldDesign.netNames, outcome.newDesign.netNames),
       outcome.renames,
       outcome.changes};
+  // The rings, mapped as the pages are drawn.
+  const ChangeMarkers markers(page, CanvasStyle{drawingScale, drawing.mirror, true}, palette);
+  const HtmlDiffFacts viewerFacts =
+      viewer ? ViewerDiffFacts(outcome, palette, summary, markers) : HtmlDiffFacts{};
+  PlotOutputs outputs(documents, plans, page, outcome.newDesign, outputPath, font,
+                      viewer ? &viewerFacts : nullptr, &commit);
+  const std::vector<PageToDraw>& pages = outputs.Pages();
+  const std::size_t firstDrawn = viewer ? 0 : 1;  // the pages after the summary
+
   if (!viewer) {
     DrawSummaryPage(*pages[0].canvas, page, summary,
                     Label(outcome.oldDesign.path.designPath, oldSource),
@@ -280,6 +295,17 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
                                : std::string());
       }
     }
+    // Over everything of the page, a ring around each change of its passes, numbered as the
+    // change list numbers it.
+    std::vector<MarkedCluster> marked;
+    for (std::size_t c = 0; c < outcome.changes.size(); ++c) {
+      const ChangeCluster& cluster = outcome.changes[c];
+      if (std::find(pagePasses[p].begin(), pagePasses[p].end(), cluster.pass) !=
+          pagePasses[p].end()) {
+        marked.push_back(MarkedCluster{c + 1, &cluster});
+      }
+    }
+    if (!marked.empty()) markers.Draw(segment(p, kMarkersGroup), marked);
     for (std::size_t i = 0; i < pagePasses[p].size(); ++i) {
       const std::uint32_t pass = pagePasses[p][i];
       const std::string_view layer =

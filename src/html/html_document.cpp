@@ -161,6 +161,31 @@ void WriteDiffFacts(JsonWriter& json, const HtmlDiffFacts& diff) {
     json.EndObject();
   }
   json.EndArray();
+  json.Key("clusters");
+  json.BeginArray();
+  for (const HtmlDiffCluster& cluster : diff.clusters) {
+    json.LineBreak();
+    json.BeginObject();
+    json.Key("number");
+    json.Count(cluster.number);
+    json.Key("layer");
+    json.String(cluster.layer);
+    json.Key("class");
+    json.String(cluster.elementClass);
+    json.Key("elements");
+    json.Count(cluster.elements);
+    json.Key("nets");
+    json.String(cluster.nets);
+    json.Key("at");
+    json.BeginArray();
+    json.Number(cluster.centrePt.x);
+    json.Number(cluster.centrePt.y);
+    json.EndArray();
+    json.Key("radiusPt");
+    json.Number(cluster.radiusPt);
+    json.EndObject();
+  }
+  json.EndArray();
   json.EndObject();
 }
 
@@ -323,7 +348,13 @@ std::vector<std::string> HtmlDocument::Finish(const std::function<void()>& check
       *drawing_, out, [&] { flush(false); }, checkCancel);
   out += "</script>\n<script>\n";
   out += kViewerScript;
-  out += "</script>\n</body>\n</html>\n";
+  out += "</script>\n";
+  if (facts_.diff) {
+    out += "<script>\n";
+    out += kDiffViewerScript;
+    out += "</script>\n";
+  }
+  out += "</body>\n</html>\n";
   flush(true);
   files_.Commit(*output_, checkCancel);
   return {};

@@ -1,9 +1,9 @@
 #pragma once
 // One page as a self-contained HTML file: the viewer's own script and style (src/html/viewer.js
-// and viewer.css, built in), and the page's drawing (HtmlCanvas's stream, its groups (layers)
-// one after the other) compressed and in base64, for the script to draw on a canvas. A
-// Content-Security-Policy allows nothing from outside the file, so the page opens the same from
-// a disk, a mail or a web server, offline.
+// and viewer.css, built in; a comparison's page adds src/html/diff_viewer.js after them), and the
+// page's drawing (HtmlCanvas's stream, its groups (layers) one after the other) compressed and in
+// base64, for the script to draw on a canvas. A Content-Security-Policy allows nothing from outside
+// the file, so the page opens the same from a disk, a mail or a web server, offline.
 //
 // The drawing goes to a work file as it is drawn, and segments (drawn ahead) to work files of
 // their own, copied after it when placed; the finish writes the page around it. Memory stays
@@ -42,12 +42,25 @@ struct HtmlDiffClass {
   Colour colour;
   std::string keyText;
 };
+// One cluster of the change list, for the page to go from one change to the next: its number
+// in the list (1..), layer, class, elements and nets as the list tells them, and its ring (see
+// ChangeMarkers) in page points.
+struct HtmlDiffCluster {
+  std::uint64_t number = 0;
+  std::string layer;
+  std::string elementClass;
+  std::uint64_t elements = 0;
+  std::string nets;  // UTF-8
+  PagePoint centrePt{0, 0};
+  double radiusPt = 0;
+};
 struct HtmlDiffFacts {
   std::string oldDesign;  // file names (UTF-8)
   std::string newDesign;
-  double offsetMm[2] = {0, 0};        // the old design moved by
-  std::vector<HtmlDiffLayer> layers;  // those with an element in either design, in drawing order
+  double offsetMm[2] = {0, 0};         // the old design moved by
+  std::vector<HtmlDiffLayer> layers;   // those with an element in either design, in drawing order
   std::vector<HtmlDiffClass> classes;  // in the key's order
+  std::vector<HtmlDiffCluster> clusters;  // in the change list's order
 };
 
 // What the viewer's header tells of the plot (UTF-8).

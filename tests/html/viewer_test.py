@@ -618,6 +618,9 @@ class Viewer(unittest.TestCase):
             "none": (set(), set()),
         }
         _, _, width, height = self.open_on_changes()
+        # The rings around the changes are no side's: in their classes' colours whatever is
+        # ticked.
+        self.untick("markers")
         for name, (ticked, shown) in cases.items():
             with self.subTest(name):
                 for side in ("old", "new", "changes"):
@@ -627,6 +630,30 @@ class Viewer(unittest.TestCase):
                 counts = {cls: colour_count(pixels, rgb) for cls, rgb in CLASS_COLOURS.items()}
                 self.assertEqual({cls for cls, n in counts.items() if n >= 200}, shown, counts)
                 self.assertEqual({cls for cls, n in counts.items() if n > 2}, shown, counts)
+
+    def test_n_goes_to_the_next_change(self):
+        # The changes in the list's order: VIN's old track at y 30 mm put on net 1 (18..25 mm),
+        # then its track at y 23 mm removed (25..37.3 mm), then where it went.
+        self.open(page=self.diff_page)
+        facts = self.driver.execute_script(
+            "return JSON.parse(document.getElementById('laytint-plot').textContent)")
+        page, per_mm = facts["page"], facts["page"]["pointsPerMm"] * facts["scale"]
+        self.assertEqual([c["class"] for c in facts["diff"]["clusters"]],
+                         ["reassigned", "removed", "added"])
+        status = self.driver.find_element(By.ID, "status")
+        fitted = self.viewer("view()")["zoom"]
+        for _ in range(2):
+            ActionChains(self.driver).send_keys("n").perform()
+        self.assertRegex(status.text, r"change 2 of 3: TOP1 removed, 1 element, nets VIN$")
+        # The view's middle is the removed track's.
+        view = self.viewer("view()")
+        width, height = self.canvas.size["width"], self.canvas.size["height"]
+        x = (width / 2 - view["tx"]) / view["zoom"]
+        y = page["height"] - (height / 2 - view["ty"]) / view["zoom"]
+        middle = ((x - page["offsetX"]) / per_mm, (y - page["offsetY"]) / per_mm)
+        self.assertAlmostEqual(middle[0], (25 + 37.3) / 2, delta=0.3)
+        self.assertAlmostEqual(middle[1], 23, delta=0.3)
+        self.assertGreater(view["zoom"], 2 * fitted)
 
     def test_a_page_for_each_layer_is_refused(self):
         out = os.path.join(self.scratch.name, "pages.html")

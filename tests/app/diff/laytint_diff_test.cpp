@@ -682,6 +682,28 @@ TEST_F(LaytintDiffTest, TroubleExitsTwo) {
   EXPECT_EQ(version.out, std::string("laytint-diff ") + LAYTINT_VERSION + "\n");
 }
 
+// Where a page maps the design: as the viewer's page of the same two designs tells it, whose
+// mapping is the PDF's.
+struct PageMapping {
+  double heightPt = 0, offsetX = 0, offsetY = 0, pointsPerUnit = 0;  // at scale 1
+  double mirrorOffset = 0;
+};
+
+PageMapping MappingOf(const std::string& viewerPage) {
+  const std::string number = "(-?[0-9.]+)";
+  std::smatch found;
+  if (!std::regex_search(
+          viewerPage, found,
+          std::regex("\"page\":\\{\"width\":[-0-9.]+,\"height\":" + number +
+                     ",\"offsetX\":" + number + ",\"offsetY\":" + number +
+                     ",\"mirrorOffset\":" + number + ",\"pointsPerMm\":" + number))) {
+    ADD_FAILURE() << "no page mapping in the viewer's page";
+    return {};
+  }
+  return {std::stod(found[1]), std::stod(found[2]), std::stod(found[3]),
+          std::stod(found[5]) / 10000, std::stod(found[4])};
+}
+
 // Page `page` of `pdf` at 72 dpi, as pdftoppm draws it.
 RgbImage Render(const std::string& pdf, int page, const ScratchDir& folder) {
   const std::string stem = folder.Path("render");
@@ -692,14 +714,19 @@ RgbImage Render(const std::string& pdf, int page, const ScratchDir& folder) {
   return DecodePpm(ReadBytes(stem + ".ppm"));
 }
 
+// A rectangle of a page's pixels, [x0, x1) by [y0, y1) from the top left.
+struct PixelWindow {
+  int x0 = 0, y0 = 0, x1 = 1 << 30, y1 = 1 << 30;
+};
+
 // The pixels of `image` that `inked` takes, in black on white, above the lowest quarter of the
-// page (where the key shows each colour).
+// page (where the key shows each colour) and within `window`.
 template <typename Inked>
-RgbImage InkWhere(const RgbImage& image, Inked inked) {
+RgbImage InkWhere(const RgbImage& image, Inked inked, const PixelWindow& window = {}) {
   RgbImage mask = image;
   std::fill(mask.rgb.begin(), mask.rgb.end(), std::uint8_t{255});
-  for (int y = 0; y < image.height * 3 / 4; ++y) {
-    for (int x = 0; x < image.width; ++x) {
+  for (int y = std::max(0, window.y0); y < std::min(image.height * 3 / 4, window.y1); ++y) {
+    for (int x = std::max(0, window.x0); x < std::min(image.width, window.x1); ++x) {
       const std::uint8_t* p = image.At(x, y);
       const std::uint8_t level = inked(p[0], p[1], p[2]) ? 0 : 255;
       std::uint8_t* q = mask.rgb.data() + (static_cast<std::size_t>(y) * image.width + x) * 3;
@@ -746,15 +773,32 @@ TEST_P(DrawnRemoval, IsInkExactlyWhereTheElementWas) {
   Lines oldAlone(board.begin(), board.begin() + kTopTrack + 1);
   Lines newAlone(oldAlone);
   newAlone[kTopTrack] = revision[kTopTrack];
+  // Compared near the tracks only (both, 0.5 mm around): the ring around the removal, in its
+  // colour, lies beyond.
+  const std::string html = folder_.Path("after.html");
+  ASSERT_EQ(Diff(std::string(GetParam().option) + " -o " + Quote(html) + " " + Quote(before) + " " +
+                 Quote(after))
+                .exitCode,
+            1);
+  const PageMapping mapping = MappingOf(ReadBytes(html));
+  constexpr double kPixelsPerPoint = 1;  // 72 dpi
+  const auto pixelX = [&](double x) {
+    return static_cast<int>((mapping.offsetX + x * mapping.pointsPerUnit) * kPixelsPerPoint);
+  };
+  const auto pixelY = [&](double y) {
+    return static_cast<int>((mapping.heightPt - (mapping.offsetY + y * mapping.pointsPerUnit)) *
+                            kPixelsPerPoint);
+  };
+  const PixelWindow near{pixelX(195000), pixelY(265000), pixelX(405000) + 1, pixelY(195000) + 1};
   const auto plotted = [&](const Lines& lines, const std::string& name) {
     const std::string design = Write(name + ".ORV", lines);
     const std::string output = folder_.Path(name + ".pdf");
     const CommandResult plot = testing::Plot("--layers TOP1 --holes none --no-title -o " +
                                              Quote(output) + " " + Quote(design));
     EXPECT_EQ(plot.exitCode, 0) << plot.err;
-    return InkWhere(Render(output, 1, folder_), Dark);
+    return InkWhere(Render(output, 1, folder_), Dark, near);
   };
-  const RgbImage removed = InkWhere(Render(pdf, 2, folder_), GetParam().removedInk);
+  const RgbImage removed = InkWhere(Render(pdf, 2, folder_), GetParam().removedInk, near);
   const testing::InkMismatch same =
       CompareInk(removed, plotted(oldAlone, "old-alone"), 2, testing::kDarkFindsInk);
   EXPECT_GT(same.firstInk, 100);
@@ -1135,26 +1179,6 @@ bool RemovedRed(const std::uint8_t* p) { return p[0] >= p[1] + 80 && p[0] >= p[2
 bool AddedGreen(const std::uint8_t* p) { return p[1] >= p[0] + 50 && p[1] >= p[2] + 50; }
 bool ReassignedViolet(const std::uint8_t* p) { return p[2] >= p[1] + 80 && p[0] >= p[1] + 60; }
 
-// Where a page maps the design: as the viewer's page of the same two designs tells it, whose
-// mapping is the PDF's.
-struct PageMapping {
-  double heightPt = 0, offsetX = 0, offsetY = 0, pointsPerUnit = 0;  // at scale 1
-};
-
-PageMapping MappingOf(const std::string& viewerPage) {
-  const std::string number = "(-?[0-9.]+)";
-  std::smatch found;
-  if (!std::regex_search(viewerPage, found,
-                         std::regex("\"page\":\\{\"width\":[-0-9.]+,\"height\":" + number +
-                                    ",\"offsetX\":" + number + ",\"offsetY\":" + number +
-                                    ",\"mirrorOffset\":[-0-9.]+,\"pointsPerMm\":" + number))) {
-    ADD_FAILURE() << "no page mapping in the viewer's page";
-    return {};
-  }
-  return {std::stod(found[1]), std::stod(found[2]), std::stod(found[3]),
-          std::stod(found[4]) / 10000};
-}
-
 TEST_F(LaytintDiffTest, EveryChangeShowsOverADenseBoard) {
   const std::string before = Write("before.ORV", DenseBoard(false));
   const std::string after = Write("after.ORV", DenseBoard(true));
@@ -1181,7 +1205,8 @@ TEST_F(LaytintDiffTest, EveryChangeShowsOverADenseBoard) {
   const PageMapping mapping = MappingOf(viewerPage);
   // The viewer's groups stack as the PDF's: every layer's unchanged groups, then each class of
   // change of every layer, the removed drawing under the added and its edge over all (the
-  // classes of the groups in drawing order, a run of one class told once).
+  // classes of the groups in drawing order, a run of one class told once); the rings around
+  // the changes over them all, under the page's marks.
   std::vector<std::string> stacked;
   const std::regex group("\\{\"name\":\"([^\"]*)\",\"begin\"");
   for (auto it = std::sregex_iterator(viewerPage.begin(), viewerPage.end(), group);
@@ -1191,7 +1216,7 @@ TEST_F(LaytintDiffTest, EveryChangeShowsOverADenseBoard) {
     if (stacked.empty() || stacked.back() != kind) stacked.push_back(kind);
   }
   EXPECT_EQ(stacked, (std::vector<std::string>{"frame", "unchanged", "removed", "reassigned",
-                                               "added", "removed", "page"}));
+                                               "added", "removed", "markers", "page"}));
   // The per-layer document's TOP1 page follows the summary.
   const CommandResult top1Title = RunCommand("pdftotext -f 2 -l 2 " + Quote(perLayer) + " -");
   ASSERT_NE(top1Title.out.find("TOP1: before.ORV"), std::string::npos) << top1Title.out;
@@ -1556,6 +1581,117 @@ TEST_F(LaytintDiffTest, LayersChooseTheHolesToo) {
     EXPECT_EQ(ReadBytes(html).find("{\"name\":\"holes/") != std::string::npos, chosen);
   }
   EXPECT_EQ(Diff("--layers holes,TOP99" + designs).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace laytint
+
+namespace laytint {
+namespace {
+
+// Each change of a layer's page is ringed in its class's colour, clear of what it rings, with
+// its number in the list beside the ring; mirrored, the ring goes where the change went. Two
+// edits on TOP1: the second track put on SIG (reassigned, 20..40 mm at y 30 mm: number 1, the
+// list going by x) and the surface pad deleted (removed, at 50, 30 mm: number 2).
+TEST_F(LaytintDiffTest, EveryChangeIsRingedAndNumbered) {
+  Lines revision = Board();
+  revision[kSecondTrack] = WithField(revision[kSecondTrack], 4, "3");
+  revision.erase(revision.begin() + kSurfacePad);
+  const std::string designs =
+      " " + Quote(Write("before.ORV", Board())) + " " + Quote(Write("after.ORV", revision));
+  const CommandResult listed = Diff("--list --summary-only --layers TOP1" + designs);
+  ASSERT_EQ(listed.exitCode, 1) << listed.err;
+  ASSERT_TRUE(std::regex_search(listed.out, std::regex("\n +1 +TOP1 +reassigned .*\n +2 +TOP1 +"
+                                                       "removed [^\n]*\n$")))
+      << listed.out;
+
+  // (the change's name, its box's centre and half diagonal in design units, its colour, whether
+  // a ring is there)
+  const struct {
+    const char* name;
+    DesignPoint centre;
+    double halfDiagonal;
+    bool (*shows)(const std::uint8_t*);
+    const char* number;
+    bool ringed;
+  } cases[] = {
+      {"the track put on another net", {300000, 300000}, 100000, ReassignedViolet, "1", true},
+      {"the pad deleted", {500000, 300000}, 2000, RemovedRed, "2", true},
+      // Mismatch row: nothing changed in the board's upper right corner.
+      {"mismatch: nothing changed there", {800000, 600000}, 0, RemovedRed, "", false},
+  };
+  constexpr double kDpi = 288;
+  constexpr double kPixelsPerPoint = kDpi / 72;
+  // The ring lies in this band beyond the change's corners on paper: clear of it, near enough
+  // to be its.
+  constexpr double kRingNearestPt = 3;
+  constexpr double kRingFarthestPt = 20;
+  constexpr int kAngles = 32;
+  for (const bool mirror : {false, true}) {
+    SCOPED_TRACE(mirror ? "mirrored" : "as seen from the top");
+    const std::string options = mirror ? "--mirror " : "";
+    const std::string pdf = folder_.Path("rings.pdf");
+    const std::string html = folder_.Path("rings.html");
+    for (const std::string& output : {pdf, html}) {
+      const CommandResult run = Diff(options + "--layers TOP1 -o " + Quote(output) + designs);
+      ASSERT_EQ(run.exitCode, 1) << run.err;
+    }
+    const PageMapping mapping = MappingOf(ReadBytes(html));
+    const std::string stem = folder_.Path("rings");
+    const CommandResult render =
+        RunCommand("pdftoppm -r " + std::to_string(static_cast<int>(kDpi)) +
+                   " -f 2 -l 2 -singlefile " + Quote(pdf) + " " + Quote(stem));
+    ASSERT_EQ(render.exitCode, 0) << render.err;
+    EXPECT_EQ(render.err, "");
+    const RgbImage image = DecodePpm(ReadBytes(stem + ".ppm"));
+    const CommandResult words = RunCommand("pdftotext -bbox -f 2 -l 2 " + Quote(pdf) + " -");
+    ASSERT_EQ(words.exitCode, 0) << words.err;
+    EXPECT_EQ(words.err, "");
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      const double xPt = mapping.offsetX + c.centre.x * mapping.pointsPerUnit;
+      const double centreX = (mirror ? mapping.mirrorOffset - xPt : xPt) * kPixelsPerPoint;
+      const double centreY =
+          (mapping.heightPt - (mapping.offsetY + c.centre.y * mapping.pointsPerUnit)) *
+          kPixelsPerPoint;
+      const double cornerPt = c.halfDiagonal * mapping.pointsPerUnit;
+      // Each direction from the centre meets the ring's colour within the band.
+      int ringed = 0;
+      for (int a = 0; a < kAngles; ++a) {
+        const double angle = 2 * 3.14159265358979 * a / kAngles;
+        for (double r = (cornerPt + kRingNearestPt) * kPixelsPerPoint;
+             r <= (cornerPt + kRingFarthestPt) * kPixelsPerPoint; r += 0.5) {
+          const int x = static_cast<int>(centreX + r * std::cos(angle));
+          const int y = static_cast<int>(centreY - r * std::sin(angle));
+          if (x < 0 || y < 0 || x >= image.width || y >= image.height) continue;
+          if (c.shows(image.At(x, y))) {
+            ++ringed;
+            break;
+          }
+        }
+      }
+      // Its number: a word of the page up and to the right of the change on paper, beside the
+      // ring (the word's top left corner, in points from the page's top left).
+      bool numbered = false;
+      const std::regex word(
+          "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" "
+          "yMax=\"[0-9.]+\">([^<]*)</word>");
+      for (auto it = std::sregex_iterator(words.out.begin(), words.out.end(), word);
+           it != std::sregex_iterator(); ++it) {
+        const double dx = std::stod((*it)[1]) - centreX / kPixelsPerPoint;
+        const double dy = centreY / kPixelsPerPoint - std::stod((*it)[2]);
+        const double distance = std::hypot(dx, dy);
+        numbered = numbered || ((*it)[3] == c.number && dx > 0 && dy > 0 && distance > cornerPt &&
+                                distance < cornerPt + 2 * kRingFarthestPt);
+      }
+      if (c.ringed) {
+        EXPECT_EQ(ringed, kAngles);
+        EXPECT_TRUE(numbered) << words.out;
+      } else {
+        EXPECT_LT(ringed, kAngles / 4);
+      }
+    }
+  }
 }
 
 }  // namespace

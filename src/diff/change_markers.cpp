@@ -1,0 +1,68 @@
+#include "diff/change_markers.h"
+
+#include <cmath>
+#include <string>
+
+#include "util/units.h"
+
+namespace laytint {
+
+namespace {
+
+// The ring lies this far beyond the cluster's corners on paper (3 mm): clear of the change it
+// rings, and large enough to be seen on a whole board's sheet when the change is a hair.
+constexpr double kRingMarginPt = 8.5;
+// The ring's stroke on paper: a fine pen's line (0.2 mm), thin beside the drawing it rings.
+constexpr double kRingWidthPt = 0.57;
+// The number's size, and its room from the ring: small text that names, not covers.
+constexpr double kNumberSizePt = 6;
+constexpr double kNumberGapPt = 1;
+// cos 45°: the number sits where the ring's diagonal up and right meets it.
+constexpr double kDiagonal = 0.70710678118654752;
+
+}  // namespace
+
+ChangeMarkers::ChangeMarkers(const PageSetup& page, const CanvasStyle& style,
+                             const DiffPalette& palette)
+    : page_(page), style_(style), palette_(palette) {
+  const double unitsPerPt = kDesignUnitsPerMm / (kPointsPerMm * style.scale);
+  marginUnits_ = kRingMarginPt * unitsPerPt;
+  widthUnits_ = kRingWidthPt * unitsPerPt;
+}
+
+MarkerRing ChangeMarkers::RingOf(const ChangeCluster& cluster) const {
+  const DesignBox& box = cluster.box;
+  const double width = static_cast<double>(box.x1 - box.x0);
+  const double height = static_cast<double>(box.y1 - box.y0);
+  return MarkerRing{(static_cast<double>(box.x0) + static_cast<double>(box.x1)) / 2,
+                    (static_cast<double>(box.y0) + static_cast<double>(box.y1)) / 2,
+                    std::hypot(width, height) / 2 + marginUnits_};
+}
+
+PagePoint ChangeMarkers::CentreOf(const MarkerRing& ring) const {
+  return MapPoint(ring.cx, ring.cy, page_, style_.scale, style_.mirror);
+}
+
+double ChangeMarkers::RadiusPt(const MarkerRing& ring) const {
+  return ToPoints(ring.radius, style_.scale);
+}
+
+PagePoint ChangeMarkers::NumberAt(const MarkerRing& ring) const {
+  const PagePoint centre = CentreOf(ring);
+  const double reach = RadiusPt(ring) * kDiagonal + kNumberGapPt;
+  return PagePoint{centre.x + reach, centre.y + reach};
+}
+
+void ChangeMarkers::Draw(Canvas& canvas, std::span<const MarkedCluster> clusters) const {
+  for (std::size_t i = 0; i < clusters.size(); ++i) {
+    const ChangeCluster& cluster = *clusters[i].cluster;
+    const MarkerRing ring = RingOf(cluster);
+    canvas.SelectColour(palette_.Of(cluster.elementClass));
+    canvas.DrawCircle(widthUnits_, ring.cx, ring.cy, ring.radius);
+    if (i < kNumberedMarkers) {
+      canvas.DrawText(NumberAt(ring), kNumberSizePt, std::to_string(clusters[i].number));
+    }
+  }
+}
+
+}  // namespace laytint
