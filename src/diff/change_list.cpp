@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <deque>
 #include <exception>
@@ -81,15 +82,31 @@ class ChangeBoxCanvas final : public ElementCanvas {
         classifier_.Classify(pass, drawn.shape, drawn.x, drawn.y, key);
     if (elementClass == ElementClass::Unchanged) return;
     if (elementClass == ElementClass::Reassigned && renamed_.contains(key)) return;
+    // A drawing of no extent (text, a polygon in page points: no pass draws one) lies at its
+    // point.
+    const DesignBox box =
+        any_ ? DesignBox{Down(x0_) + dx_, Down(y0_) + dy_, Up(x1_) + dx_, Up(y1_) + dy_}
+             : DesignBox{drawn.x + dx_, drawn.y + dy_, drawn.x + dx_, drawn.y + dy_};
+    if (net.Line() != line_ || !anyLine_) {
+      line_ = net.Line();
+      anyLine_ = true;
+      lineStart_ = out_.size();
+    }
+    // The passes that changed a record alike share its element: a record has a handful.
+    for (std::size_t i = lineStart_; i < out_.size(); ++i) {
+      ChangedElement& same = out_[i];
+      if (same.elementClass == elementClass && same.box.x0 == box.x0 && same.box.y0 == box.y0 &&
+          same.box.x1 == box.x1 && same.box.y1 == box.y1) {
+        same.passes |= PassBit(pass);
+        return;
+      }
+    }
     ChangedElement& element = out_.emplace_back();
-    element.pass = pass;
+    element.passes = PassBit(pass);
     element.elementClass = elementClass;
     element.net = key;
     element.oldSide = oldSide_;
-    // A drawing of no extent (text, a polygon in page points: no pass draws one) lies at its
-    // point.
-    element.box = any_ ? DesignBox{Down(x0_) + dx_, Down(y0_) + dy_, Up(x1_) + dx_, Up(y1_) + dy_}
-                       : DesignBox{drawn.x + dx_, drawn.y + dy_, drawn.x + dx_, drawn.y + dy_};
+    element.box = box;
   }
 
  private:
@@ -111,6 +128,9 @@ class ChangeBoxCanvas final : public ElementCanvas {
   std::int64_t dy_;
   std::set<std::uint64_t> renamed_;
   std::vector<ChangedElement>& out_;
+  std::uint64_t line_ = 0;
+  bool anyLine_ = false;
+  std::size_t lineStart_ = 0;
   bool any_ = false;
   double x0_ = 0;
   double y0_ = 0;
@@ -273,86 +293,89 @@ void CollectChangedElements(const DesignInUse& design, const DesignSource& sourc
 }
 
 std::vector<ChangeCluster> ClusterChanges(std::span<const ChangedElement> elements) {
-  Clusters clusters(elements.size());
-  // One pass and class at a time: only their cells are held at once.
-  std::vector<std::size_t> byGroup(elements.size());
-  std::iota(byGroup.begin(), byGroup.end(), std::size_t{0});
-  std::stable_sort(byGroup.begin(), byGroup.end(), [&](std::size_t a, std::size_t b) {
-    return std::tie(elements[a].pass, elements[a].elementClass) <
-           std::tie(elements[b].pass, elements[b].elementClass);
-  });
+  // The cells a box covers, grown by half a cell, on a grid of `side`; none for an element
+  // wider or taller than kMostCellsASide cells of 1 mm: it is a cluster of its own (a slot
+  // whose offset stands for a value beyond 32 bits spans hundreds of metres).
+  constexpr std::int64_t kMostCellsASide = 256;
+  const auto range = [](const DesignBox& box, std::int64_t side) {
+    const std::int64_t half = side / 2;
+    return std::array<std::int64_t, 4>{CellOf(box.x0 - half, side), CellOf(box.x1 + half, side),
+                                       CellOf(box.y0 - half, side), CellOf(box.y1 + half, side)};
+  };
+  const auto alone = [&](const DesignBox& box) {
+    const auto r = range(box, kNearDesignUnits);
+    return r[1] - r[0] >= kMostCellsASide || r[3] - r[2] >= kMostCellsASide;
+  };
+  PassSet passes = 0;
+  for (const ChangedElement& element : elements) passes |= element.passes;
+  std::vector<ChangeCluster> out;
+  // One pass and class at a time: only their members and cells are held at once.
+  std::vector<std::size_t> members;
   std::unordered_map<Cell, std::size_t, CellHash> cells;
-  for (std::size_t begin = 0; begin < byGroup.size();) {
-    std::size_t end = begin;
-    const ChangedElement& first = elements[byGroup[begin]];
-    while (end < byGroup.size() && elements[byGroup[end]].pass == first.pass &&
-           elements[byGroup[end]].elementClass == first.elementClass) {
-      ++end;
-    }
-    // The cells a box covers, grown by half a cell, on a grid of `side`; none for an element
-    // wider or taller than kMostCellsASide cells of 1 mm: it is a cluster of its own (a slot
-    // whose offset stands for a value beyond 32 bits spans hundreds of metres).
-    constexpr std::int64_t kMostCellsASide = 256;
-    const auto range = [](const DesignBox& box, std::int64_t side) {
-      const std::int64_t half = side / 2;
-      return std::array<std::int64_t, 4>{CellOf(box.x0 - half, side), CellOf(box.x1 + half, side),
-                                         CellOf(box.y0 - half, side), CellOf(box.y1 + half, side)};
-    };
-    const auto alone = [&](const DesignBox& box) {
-      const auto r = range(box, kNearDesignUnits);
-      return r[1] - r[0] >= kMostCellsASide || r[3] - r[2] >= kMostCellsASide;
-    };
-    // Many large changes (a layer of holes made larger) would cover many cells each: the grid
-    // grows coarser, a side twice as long each time, until the cells are at most a few for
-    // each element. Two boxes less than 1 mm apart are near on any grid.
-    std::int64_t side = kNearDesignUnits;
-    constexpr std::uint64_t kCellsPerElement = 4;
-    const std::uint64_t budget = kCellsPerElement * (end - begin) + 1024;
-    for (int coarser = 0; coarser < 16; ++coarser, side *= 2) {
-      std::uint64_t covered = 0;
-      for (std::size_t k = begin; k < end && covered <= budget; ++k) {
-        const DesignBox& box = elements[byGroup[k]].box;
+  std::unordered_map<std::size_t, std::size_t> byRoot;
+  for (; passes != 0; passes &= passes - 1) {
+    const auto pass = static_cast<std::uint32_t>(std::countr_zero(passes));
+    for (const ElementClass elementClass :
+         {ElementClass::Removed, ElementClass::Added, ElementClass::Reassigned}) {
+      members.clear();
+      for (std::size_t i = 0; i < elements.size(); ++i) {
+        if ((elements[i].passes & PassBit(pass)) != 0 && elements[i].elementClass == elementClass) {
+          members.push_back(i);
+        }
+      }
+      if (members.empty()) continue;
+      // Many large changes (a layer of holes made larger) would cover many cells each: the
+      // grid grows coarser, a side twice as long each time, until the cells are at most a few
+      // for each element. Two boxes less than 1 mm apart are near on any grid.
+      std::int64_t side = kNearDesignUnits;
+      constexpr std::uint64_t kCellsPerElement = 4;
+      const std::uint64_t budget = kCellsPerElement * members.size() + 1024;
+      for (int coarser = 0; coarser < 16; ++coarser, side *= 2) {
+        std::uint64_t covered = 0;
+        for (std::size_t k = 0; k < members.size() && covered <= budget; ++k) {
+          const DesignBox& box = elements[members[k]].box;
+          if (alone(box)) continue;
+          const auto r = range(box, side);
+          covered += static_cast<std::uint64_t>((r[1] - r[0] + 1) * (r[3] - r[2] + 1));
+        }
+        if (covered <= budget) break;
+      }
+      Clusters clusters(members.size());
+      cells.clear();
+      for (std::size_t k = 0; k < members.size(); ++k) {
+        const DesignBox& box = elements[members[k]].box;
         if (alone(box)) continue;
         const auto r = range(box, side);
-        covered += static_cast<std::uint64_t>((r[1] - r[0] + 1) * (r[3] - r[2] + 1));
+        for (std::int64_t x = r[0]; x <= r[1]; ++x) {
+          for (std::int64_t y = r[2]; y <= r[3]; ++y) {
+            const auto [at, added] = cells.try_emplace(Cell{x, y}, k);
+            if (!added) clusters.Join(at->second, k);
+          }
+        }
       }
-      if (covered <= budget) break;
-    }
-    cells.clear();
-    for (std::size_t k = begin; k < end; ++k) {
-      const std::size_t i = byGroup[k];
-      const DesignBox& box = elements[i].box;
-      if (alone(box)) continue;
-      const auto r = range(box, side);
-      for (std::int64_t x = r[0]; x <= r[1]; ++x) {
-        for (std::int64_t y = r[2]; y <= r[3]; ++y) {
-          const auto [at, added] = cells.try_emplace(Cell{x, y}, i);
-          if (!added) clusters.Join(at->second, i);
+      byRoot.clear();
+      for (std::size_t k = 0; k < members.size(); ++k) {
+        const ChangedElement& element = elements[members[k]];
+        const auto [at, added] = byRoot.try_emplace(clusters.Root(k), out.size());
+        if (added) {
+          ChangeCluster& cluster = out.emplace_back();
+          cluster.pass = pass;
+          cluster.elementClass = elementClass;
+          cluster.box = element.box;
+        }
+        ChangeCluster& cluster = out[at->second];
+        DesignBox& box = cluster.box;
+        box.x0 = std::min(box.x0, element.box.x0);
+        box.y0 = std::min(box.y0, element.box.y0);
+        box.x1 = std::max(box.x1, element.box.x1);
+        box.y1 = std::max(box.y1, element.box.y1);
+        AddSorted(element.oldSide ? cluster.oldNets : cluster.newNets, element.net);
+        // A reassigned element is drawn on both sides, at one place.
+        if (!(element.oldSide && element.elementClass == ElementClass::Reassigned)) {
+          ++cluster.elements;
         }
       }
     }
-    begin = end;
-  }
-  std::vector<ChangeCluster> out;
-  std::unordered_map<std::size_t, std::size_t> byRoot;
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    const ChangedElement& element = elements[i];
-    const auto [at, added] = byRoot.try_emplace(clusters.Root(i), out.size());
-    if (added) {
-      ChangeCluster& cluster = out.emplace_back();
-      cluster.pass = element.pass;
-      cluster.elementClass = element.elementClass;
-      cluster.box = element.box;
-    }
-    ChangeCluster& cluster = out[at->second];
-    DesignBox& box = cluster.box;
-    box.x0 = std::min(box.x0, element.box.x0);
-    box.y0 = std::min(box.y0, element.box.y0);
-    box.x1 = std::max(box.x1, element.box.x1);
-    box.y1 = std::max(box.y1, element.box.y1);
-    AddSorted(element.oldSide ? cluster.oldNets : cluster.newNets, element.net);
-    // A reassigned element is drawn on both sides, at one place.
-    if (!(element.oldSide && element.elementClass == ElementClass::Reassigned)) ++cluster.elements;
   }
   const auto order = [](const ChangeCluster& c) {
     return std::tie(c.pass, c.box.x0, c.box.y0, c.elementClass, c.box.x1, c.box.y1, c.elements,

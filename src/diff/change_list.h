@@ -43,11 +43,12 @@ struct NetRename {
   std::uint64_t elements = 0;  // of every pass
 };
 
-// One changed element, as the change list needs it.
+// One changed element, as the change list needs it: a record's drawing with the passes on
+// which it changed alike (a hole made larger changed on every layer), one element for them all.
 struct ChangedElement {
   DesignBox box;
   std::uint64_t net = 0;
-  std::uint32_t pass = 0;
+  PassSet passes = 0;
   ElementClass elementClass = ElementClass::Unchanged;
   bool oldSide = false;
 };

@@ -21,7 +21,7 @@ ChangedElement At(std::int64_t x0Mm, std::int64_t y0Mm, std::int64_t x1Mm, std::
                   std::uint64_t net = 1) {
   ChangedElement element;
   element.box = DesignBox{x0Mm * kMm, y0Mm * kMm, x1Mm * kMm, y1Mm * kMm};
-  element.pass = pass;
+  element.passes = PassBit(pass);
   element.elementClass = elementClass;
   element.net = net;
   element.oldSide = elementClass != ElementClass::Added;
