@@ -159,6 +159,9 @@ DiffOutcome RunDiffJob(const DiffJob& job) {
         job.alignment == DiffAlignment::None
             ? CompareKeyedElements(reads[0].elements, reads[1].elements, passCount)
             : CompareElements(reads[0].elements, reads[1].elements, passCount, outcome.offset);
+    // What follows (the change list, the drawing) reads the designs again and asks the
+    // comparison's changed drawings: the elements' room is given back first.
+    for (DesignRead& read : reads) std::vector<DrawnElement>().swap(read.elements);
     outcome.renames =
         FindRenames(outcome.comparison, reads[0].design.netNames, reads[1].design.netNames);
     if (job.listChanges || job.drawing.enabled) {

@@ -47,9 +47,15 @@ double ChangeMarkers::RadiusPt(const MarkerRing& ring) const {
   return ToPoints(ring.radius, style_.scale);
 }
 
-PagePoint ChangeMarkers::NumberAt(const MarkerRing& ring) const {
+PagePoint ChangeMarkers::NumberAt(const MarkerRing& ring, ElementClass elementClass) const {
   const PagePoint centre = CentreOf(ring);
   const double reach = RadiusPt(ring) * kDiagonal + kNumberGapPt;
+  // What was added sits where the removed was as often as not (a track moved a hair, a hole
+  // made larger): its number goes down and right, the others' up and right, so that the two
+  // do not print over each other.
+  if (elementClass == ElementClass::Added) {
+    return PagePoint{centre.x + reach, centre.y - reach - kNumberSizePt};
+  }
   return PagePoint{centre.x + reach, centre.y + reach};
 }
 
@@ -60,7 +66,8 @@ void ChangeMarkers::Draw(Canvas& canvas, std::span<const MarkedCluster> clusters
     canvas.SelectColour(palette_.Of(cluster.elementClass));
     canvas.DrawCircle(widthUnits_, ring.cx, ring.cy, ring.radius);
     if (i < kNumberedMarkers) {
-      canvas.DrawText(NumberAt(ring), kNumberSizePt, std::to_string(clusters[i].number));
+      canvas.DrawText(NumberAt(ring, cluster.elementClass), kNumberSizePt,
+                      std::to_string(clusters[i].number));
     }
   }
 }

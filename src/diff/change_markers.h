@@ -39,9 +39,9 @@ class ChangeMarkers {
   ChangeMarkers(const PageSetup& page, const CanvasStyle& style, const DiffPalette& palette);
 
   MarkerRing RingOf(const ChangeCluster& cluster) const;
-  // The point where a ring's number starts: beside the ring, up and to the right on paper,
-  // mirrored or not.
-  PagePoint NumberAt(const MarkerRing& ring) const;
+  // The point where a ring's number starts: beside the ring, up and to the right on paper
+  // (what was added: down and to the right), mirrored or not.
+  PagePoint NumberAt(const MarkerRing& ring, ElementClass elementClass) const;
   // A ring's centre on the page, and its radius in points.
   PagePoint CentreOf(const MarkerRing& ring) const;
   double RadiusPt(const MarkerRing& ring) const;
