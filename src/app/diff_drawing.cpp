@@ -19,8 +19,8 @@
 #include "plot/ink_grid.h"
 #include "plot/key_placement.h"
 #include "plot/legend.h"
+#include "plot/page_marks.h"
 #include "plot/plot_env.h"
-#include "plot/ruler.h"
 #include "plot/title_block.h"
 #include "util/cp932.h"
 #include "util/errors.h"
@@ -339,31 +339,26 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
   }
   for (const auto& [pageGrid, segmentGrid] : inkToMerge) pageGrid->Merge(*segmentGrid);
   const std::string designs2 = summary.oldName + " -> " + summary.newName;
-  const auto titleBlock = [&](Canvas& canvas, const std::string& name) {
-    WriteTitleBlock(canvas, name + ": " + designs2, options.mirror, options.scale, page.paperLabel);
-  };
+  const PageMarks marks{&page, inkStyle, options.scale, options.ruler,
+                        [&](Canvas& canvas, const std::string& name) {
+                          WriteTitleBlock(canvas, name + ": " + designs2, options.mirror,
+                                          options.scale, page.paperLabel);
+                        }};
+  // The summary page has a title block only.
+  const PageMarks summaryMarks{&page, inkStyle, options.scale, false, marks.titleBlock};
   const PageBox board = BoardOnPage(extents, page, drawingScale, options.mirror);
   for (std::size_t p = 0; p < pages.size(); ++p) {
     if (pages[p].segments != nullptr) pages[p].segments->Place([] {});
     Canvas& canvas = *pages[p].canvas;
     if (viewer) canvas.BeginGroup(kPageMarksGroup);
-    if (p >= firstDrawn) {
-      // The key where it covers nothing: of the drawing, the scale bar and the title block.
-      KeyRoom room{page.widthPt, page.heightPt, &pageInk[p], {}, board};
-      InkCanvas marks(page, inkStyle, nullptr, nullptr);
-      if (options.ruler) {
-        DrawRuler(marks, page, drawingScale, options.scale);
-        if (marks.Bounds()) room.marks.push_back(*marks.Bounds());
-      }
-      InkCanvas title(page, inkStyle, nullptr, nullptr);
-      titleBlock(title, plans[p].name);
-      if (title.Bounds()) room.marks.push_back(*title.Bounds());
-      std::string note = DrawKeyWhereFree(canvas, pages[p].document, plans[p].name,
-                                          plans[p].name + " key", key, room, titleBlock);
-      if (!note.empty()) notes.push_back(std::move(note));
-      if (options.ruler) DrawRuler(canvas, page, drawingScale, options.scale);
+    const std::string& name = plans[p].name;
+    if (p < firstDrawn) {
+      DrawPageMarks(canvas, summaryMarks, name, nullptr);
+      continue;
     }
-    titleBlock(canvas, plans[p].name);
+    const PageKey pageKey{key, &pageInk[p], board, pages[p].document, name, name + " key"};
+    std::string note = DrawPageMarks(canvas, marks, name, &pageKey);
+    if (!note.empty()) notes.push_back(std::move(note));
   }
   oldSource.CheckUnchanged();
   newSource.CheckUnchanged();
