@@ -19,8 +19,8 @@
 #include "plot/ink_grid.h"
 #include "plot/key_placement.h"
 #include "plot/legend.h"
+#include "plot/page_marks.h"
 #include "plot/plot_env.h"
-#include "plot/ruler.h"
 #include "plot/title_block.h"
 #include "util/cp932.h"
 #include "util/errors.h"
@@ -143,7 +143,7 @@ std::vector<std::string> DiffOutputPaths(const DiffJob& job,
   const std::string outputPath = DiffOutputPath(job, SplitDesignPath(job.newDesign.path));
   if (job.drawing.format != OutputFormat::Svg) return {outputPath};
   std::vector<std::string> paths{PageOutputPath(outputPath, kSummaryPageName)};
-  if (job.drawing.pages == Pages::PerLayer) {
+  if (job.drawing.options.pages == Pages::PerLayer) {
     for (const std::string& pass : passNames) paths.push_back(PageOutputPath(outputPath, pass));
   } else {
     paths.push_back(PageOutputPath(outputPath, kSinglePageName));
@@ -160,10 +160,7 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
   const std::vector<std::string>& passNames = outcome.passNames;
   // The pages are drawn as a plot's, solid; the mapping is the scale asked for, made true to
   // the millimetre when asked (the captions tell the scale asked for).
-  PlotOptions options;
-  options.scale = drawing.scale;
-  options.exactScale = drawing.exactScale;
-  options.mirror = drawing.mirror;
+  PlotOptions options = drawing.options;
   options.display = Display::Solid;
   options.pages = Pages::PerLayer;  // bookmarks name the pages
   options.nameSuffix = kDiffSuffix;
@@ -174,7 +171,7 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
   const std::string outputPath = DiffOutputPath(job, outcome.newDesign.path);
   if (!page.FitsReaders()) {
     throw PageTooLargeError(outcome.newDesign.path.designPath, page.widthPt, page.heightPt,
-                            drawing.scale, kMaxPageSidePt);
+                            options.scale, kMaxPageSidePt);
   }
   if (!outcome.oldDesign.inMemory && IsSameFile(outputPath, outcome.oldDesign.path.designPath)) {
     throw OutputIsDesignError(outputPath, outcome.oldDesign.path.designPath);
@@ -189,7 +186,7 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
     plans.push_back(PagePlan{kSummaryPageName, {}, "", false});
     pagePasses.emplace_back();
   }
-  if (drawing.pages == Pages::PerLayer && !viewer) {
+  if (drawing.options.pages == Pages::PerLayer && !viewer) {
     for (std::uint32_t pass = 0; pass < passNames.size(); ++pass) {
       if (pass >= comparison.passes.size() || !comparison.passes[pass].Changed()) continue;
       plans.push_back(PagePlan{passNames[pass], {passNames[pass]}, passNames[pass], false});
@@ -223,7 +220,7 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
       outcome.renames,
       outcome.changes};
   // The rings, mapped as the pages are drawn.
-  const ChangeMarkers markers(page, CanvasStyle{drawingScale, drawing.mirror, true}, palette);
+  const ChangeMarkers markers(page, CanvasStyle{drawingScale, options.mirror, true}, palette);
   const HtmlDiffFacts viewerFacts =
       viewer ? ViewerDiffFacts(outcome, palette, summary, markers) : HtmlDiffFacts{};
   PlotOutputs outputs(documents, plans, page, outcome.newDesign, outputPath, font,
@@ -264,7 +261,7 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
   // A segment of page p; in the viewer, a group of its own. What it inks is noted, for the
   // page's key to keep clear of (each segment on a grid of its own: the two designs are read
   // on threads of their own).
-  const CanvasStyle inkStyle{drawingScale, drawing.mirror, true};
+  const CanvasStyle inkStyle{drawingScale, options.mirror, true};
   std::deque<InkGrid> pageInk;
   for (std::size_t p = 0; p < pages.size(); ++p) pageInk.emplace_back(page.widthPt, page.heightPt);
   std::deque<InkGrid> segmentInk;
@@ -342,31 +339,26 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
   }
   for (const auto& [pageGrid, segmentGrid] : inkToMerge) pageGrid->Merge(*segmentGrid);
   const std::string designs2 = summary.oldName + " -> " + summary.newName;
-  const auto titleBlock = [&](Canvas& canvas, const std::string& name) {
-    WriteTitleBlock(canvas, name + ": " + designs2, drawing.mirror, drawing.scale, page.paperLabel);
-  };
-  const PageBox board = BoardOnPage(extents, page, drawingScale, drawing.mirror);
+  const PageMarks marks{&page, inkStyle, options.scale, options.ruler,
+                        [&](Canvas& canvas, const std::string& name) {
+                          WriteTitleBlock(canvas, name + ": " + designs2, options.mirror,
+                                          options.scale, page.paperLabel);
+                        }};
+  // The summary page has a title block only.
+  const PageMarks summaryMarks{&page, inkStyle, options.scale, false, marks.titleBlock};
+  const PageBox board = BoardOnPage(extents, page, drawingScale, options.mirror);
   for (std::size_t p = 0; p < pages.size(); ++p) {
     if (pages[p].segments != nullptr) pages[p].segments->Place([] {});
     Canvas& canvas = *pages[p].canvas;
     if (viewer) canvas.BeginGroup(kPageMarksGroup);
-    if (p >= firstDrawn) {
-      // The key where it covers nothing: of the drawing, the scale bar and the title block.
-      KeyRoom room{page.widthPt, page.heightPt, &pageInk[p], {}, board};
-      InkCanvas marks(page, inkStyle, nullptr, nullptr);
-      if (drawing.ruler) {
-        DrawRuler(marks, page, drawingScale, drawing.scale);
-        if (marks.Bounds()) room.marks.push_back(*marks.Bounds());
-      }
-      InkCanvas title(page, inkStyle, nullptr, nullptr);
-      titleBlock(title, plans[p].name);
-      if (title.Bounds()) room.marks.push_back(*title.Bounds());
-      std::string note = DrawKeyWhereFree(canvas, pages[p].document, plans[p].name,
-                                          plans[p].name + " key", key, room, titleBlock);
-      if (!note.empty()) notes.push_back(std::move(note));
-      if (drawing.ruler) DrawRuler(canvas, page, drawingScale, drawing.scale);
+    const std::string& name = plans[p].name;
+    if (p < firstDrawn) {
+      DrawPageMarks(canvas, summaryMarks, name, nullptr);
+      continue;
     }
-    titleBlock(canvas, plans[p].name);
+    const PageKey pageKey{key, &pageInk[p], board, pages[p].document, name, name + " key"};
+    std::string note = DrawPageMarks(canvas, marks, name, &pageKey);
+    if (!note.empty()) notes.push_back(std::move(note));
   }
   oldSource.CheckUnchanged();
   newSource.CheckUnchanged();

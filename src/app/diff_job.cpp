@@ -63,10 +63,7 @@ void CheckOutputs(const DiffJob& job, const std::vector<std::string>& passNames)
 }  // namespace
 
 CanvasStyle ComparedStyle(const DiffDrawing& drawing) {
-  PlotOptions options;
-  options.scale = drawing.scale;
-  options.exactScale = drawing.exactScale;
-  return CanvasStyle{options.DrawingScale(), drawing.mirror, true};
+  return CanvasStyle{drawing.options.DrawingScale(), drawing.options.mirror, true};
 }
 
 DiffOutcome RunDiffJob(const DiffJob& job) {

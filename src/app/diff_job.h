@@ -28,13 +28,12 @@ struct DiffDrawing {
   OutputFormat format = OutputFormat::Pdf;
   // Empty: <new design's folder><base name>_DIFF.PDF (".svg" for SVG).
   std::string outputPath;
-  Pages pages = Pages::PerLayer;  // a page for each changed layer, or every layer on one
-  bool colourBlind = false;       // blue and orange instead of green and red
-  bool ruler = false;
+  // The pages as a plot's options ask: their mapping (scale, exactScale, mirror), the scale
+  // bar, and a page for each changed layer or every layer on one (pages). The comparison draws
+  // its own layers solid, in its own colours, and its own key: the rest is not read.
+  PlotOptions options{.pages = Pages::PerLayer};
+  bool colourBlind = false;  // blue and orange instead of green and red
   bool compress = false;
-  bool mirror = false;
-  double scale = 1;
-  bool exactScale = false;  // 1 mm of board is 72/25.4 points (see PlotOptions::exactScale)
   // The text's glyphs embedded (PDF and SVG), from `fontFile` or the font fontconfig finds
   // (see PlotJob::embedFonts).
   bool embedFonts = false;

@@ -15,10 +15,10 @@
 #include "plot/ink_grid.h"
 #include "plot/key_placement.h"
 #include "plot/legend.h"
+#include "plot/page_marks.h"
 #include "plot/plot_env.h"
 #include "plot/plot_holes.h"
 #include "plot/plot_layer_pass.h"
-#include "plot/ruler.h"
 #include "plot/title_block.h"
 #include "util/messages.h"
 
@@ -205,14 +205,9 @@ bool DrawPageExtras(const PageDraw& page, const PageDrawing& drawing,
                     std::vector<std::string>& keyNotes) {
   const PlotOptions& options = *drawing.options;
   bool keyDrawn = true;
-  // Where a key is placed, what the density map inks is noted with the passes' ink, and what
-  // the scale bar and the title block ink is kept as it is drawn.
+  // Where a key is placed, what the density map inks is noted with the passes' ink.
   const bool placing = page.ink != nullptr;
-  KeyRoom room{drawing.page->widthPt, drawing.page->heightPt, page.ink, {}, {}};
   const std::string& title = page.plan.name.empty() ? options.nameSuffix : page.plan.name;
-  const auto writeTitleBlock = [&](Canvas& canvas) {
-    WriteTitleBlock(canvas, title, options.mirror, options.scale, drawing.page->paperLabel);
-  };
   if (page.plan.densityMap && drawing.density != nullptr) {
     page.canvas.BeginGroup(kDensityGroup);
     InkCanvas inked(*drawing.page, InkStyle(options), &page.canvas, page.ink);
@@ -220,14 +215,8 @@ bool DrawPageExtras(const PageDraw& page, const PageDrawing& drawing,
                     options.DrawingScale(), options.mirror, *drawing.random);
   }
   page.canvas.BeginGroup(kPageMarksGroup);
-  if (options.ruler) {
-    InkCanvas measured(*drawing.page, InkStyle(options), &page.canvas, nullptr);
-    DrawRuler(placing ? measured : page.canvas, *drawing.page, options.DrawingScale(),
-              options.scale);
-    if (measured.Bounds()) room.marks.push_back(*measured.Bounds());
-  }
+  std::vector<KeyRow> rows;
   if (options.legend) {
-    std::vector<KeyRow> rows;
     switch (options.colouring) {
       case Colouring::LayerColours:
         rows = LayerKeyRows(page.plan.layers);
@@ -241,26 +230,27 @@ bool DrawPageExtras(const PageDraw& page, const PageDrawing& drawing,
         keyDrawn = false;
         break;
     }
-    if (placing && !rows.empty()) {
-      if (options.titleBlock) {
-        InkCanvas measured(*drawing.page, InkStyle(options), nullptr, nullptr);
-        writeTitleBlock(measured);
-        if (measured.Bounds()) room.marks.push_back(*measured.Bounds());
-      }
-      room.board = BoardOnPage(drawing.design->extents, *drawing.page, options.DrawingScale(),
-                               options.mirror);
-      const std::string& name = page.plan.name;
-      std::string note = DrawKeyWhereFree(
-          page.canvas, page.document, name, (name.empty() ? options.nameSuffix : name) + " key",
-          rows, room,
-          options.titleBlock ? [&](Canvas& own, const std::string& ownTitle) {
-            WriteTitleBlock(own, ownTitle, options.mirror, options.scale,
-                            drawing.page->paperLabel);
-          } : std::function<void(Canvas&, const std::string&)>());
-      if (!note.empty()) keyNotes.push_back(std::move(note));
-    }
   }
-  if (options.titleBlock) writeTitleBlock(page.canvas);
+  PageMarks marks{drawing.page, InkStyle(options), options.scale, options.ruler, {}};
+  if (options.titleBlock) {
+    marks.titleBlock = [&](Canvas& canvas, const std::string& caption) {
+      WriteTitleBlock(canvas, caption, options.mirror, options.scale, drawing.page->paperLabel);
+    };
+  }
+  std::optional<PageKey> key;
+  // A key is placed where the page's ink is kept: a key of colours.
+  if (page.ink != nullptr) {
+    const std::string& name = page.plan.name;
+    key = PageKey{
+        rows,
+        page.ink,
+        BoardOnPage(drawing.design->extents, *drawing.page, options.DrawingScale(), options.mirror),
+        page.document,
+        name,
+        (name.empty() ? options.nameSuffix : name) + " key"};
+  }
+  std::string note = DrawPageMarks(page.canvas, marks, title, key ? &*key : nullptr);
+  if (!note.empty()) keyNotes.push_back(std::move(note));
   return keyDrawn;
 }
 

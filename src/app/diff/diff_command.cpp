@@ -101,13 +101,13 @@ std::optional<DiffCommand> ParseDiffCommand(int argc, char** argv, int& exitCode
                  "colour-blind: removed orange, added blue, reassigned reddish purple")
       ->check(CLI::IsMember({"standard", "colour-blind"}))
       ->capture_default_str();
-  app.add_flag("--ruler", drawing.ruler,
+  app.add_flag("--ruler", drawing.options.ruler,
                "a scale bar in the lower right corner of each layer page");
   app.add_flag("--compress", drawing.compress, "PDF content streams compressed (FlateDecode)");
-  app.add_flag("--mirror", drawing.mirror, "mirror image, bottom view");
+  app.add_flag("--mirror", drawing.options.mirror, "mirror image, bottom view");
   app.add_option("--scale", scale, "scale of the drawing, above 0 and at most 10")
       ->capture_default_str();
-  app.add_flag("--exact-scale", drawing.exactScale,
+  app.add_flag("--exact-scale", drawing.options.exactScale,
                "1 mm of board maps to 72/25.4 points, so that a print at 100 % measures true "
                "(default: the drawing's own 2.84 points per mm, 0.19 % larger)");
   app.add_flag("--embed-fonts", drawing.embedFonts,
@@ -143,7 +143,7 @@ std::optional<DiffCommand> ParseDiffCommand(int argc, char** argv, int& exitCode
     exitCode = Fail("--scale: '" + scale + "' is no scale above 0 and at most 10");
     return std::nullopt;
   }
-  drawing.scale = ReadDecimal(scale);
+  drawing.options.scale = ReadDecimal(scale);
   if (drawing.outputPath == kStandardOutputArgument) {
     exitCode = Fail("--output: the drawing goes to a file, not to standard output");
     return std::nullopt;
@@ -160,7 +160,7 @@ std::optional<DiffCommand> ParseDiffCommand(int argc, char** argv, int& exitCode
     exitCode = Fail(HtmlPerLayerError().what());
     return std::nullopt;
   }
-  drawing.pages = pages == "single" ? Pages::Single : Pages::PerLayer;
+  drawing.options.pages = pages == "single" ? Pages::Single : Pages::PerLayer;
   drawing.colourBlind = palette == "colour-blind";
   drawing.enabled = !command.summaryOnly;
   command.job.listChanges = command.list || !command.jsonPath.empty();
