@@ -174,8 +174,9 @@ NOT_GUIDING bool TitleMatches(std::string_view title, const std::string& name) {
 }
 
 // A document of any number of pages, each named in the outline: the cross-reference table
-// points at every object, the pages are `names` in order, each stream's length object ends it
-// at endstream, and each content (inflated when compressed) is one readers take.
+// points at every object, the pages are `names` in order and then the keys' own pages (of
+// later pages each), each stream's length object ends it at endstream, and each content
+// (inflated when compressed) is one readers take.
 NOT_GUIDING void CheckDiffPdf(std::string_view pdf, bool compress,
                               const std::vector<std::string>& names) {
   if (!pdf.starts_with("%PDF-1.2\r\n")) Finding("no %PDF-1.2 header");
@@ -188,8 +189,11 @@ NOT_GUIDING void CheckDiffPdf(std::string_view pdf, bool compress,
   }
   const auto entries = NumberAt(pdf, *xref + 8);
   // Catalog, pages, resources, three of the font, info, the outline's root; four a page.
-  const std::size_t objects = 8 + 4 * names.size();
-  if (!entries || *entries != objects + 1) Finding("the xref has not an entry for each object");
+  if (!entries || *entries < 9 || (*entries - 9) % 4 != 0) {
+    Finding("the xref's entries are not those of whole pages");
+  }
+  const std::size_t objects = *entries - 1;
+  const std::size_t pages = (objects - 8) / 4;
   std::size_t entry = pdf.find("\r\n0000000000 65535 f\r\n", *xref) + 22;
   std::vector<std::size_t> offsets(objects + 1, 0);
   for (std::size_t object = 1; object <= objects; ++object, entry += 20) {
@@ -205,10 +209,15 @@ NOT_GUIDING void CheckDiffPdf(std::string_view pdf, bool compress,
   }
   const std::size_t countAt = pdf.find(" /Count ", offsets[2]);
   const auto count = NumberAt(pdf, countAt + 8);
-  if (countAt >= offsets[3] || !count || *count != names.size()) {
-    Finding("the pages' /Count is not the number of pages drawn");
+  if (countAt >= offsets[3] || !count || *count != pages) {
+    Finding("the pages' /Count is not the number of pages");
   }
-  for (std::size_t page = 0; page < names.size(); ++page) {
+  // After the pages drawn, a page of its own for each key that found no room on its page.
+  if (pages < names.size() || pages > 2 * names.size() - 1) {
+    Finding("the drawing has not a page for each changed layer");
+  }
+  std::size_t keyOf = 0;  // the page of the last key page's key
+  for (std::size_t page = 0; page < pages; ++page) {
     const std::size_t object = 9 + 4 * page;
     const std::string head = std::to_string(object + 1) + " 0 obj\r\n<<\r\n/Length " +
                              std::to_string(object + 2) + " 0 R\r\n" +
@@ -232,9 +241,18 @@ NOT_GUIDING void CheckDiffPdf(std::string_view pdf, bool compress,
       CheckContent(content);
     }
     const std::size_t titleAt = pdf.find(" /Title ", offsets[object + 3]);
-    if (titleAt == std::string_view::npos || !TitleMatches(pdf.substr(titleAt + 8), names[page])) {
-      Finding("a page's outline entry is not its name", names[page]);
+    if (titleAt == std::string_view::npos) Finding("a page has no outline entry");
+    const std::string_view title = pdf.substr(titleAt + 8);
+    if (page < names.size()) {
+      if (!TitleMatches(title, names[page])) {
+        Finding("a page's outline entry is not its name", names[page]);
+      }
+      continue;
     }
+    do {
+      ++keyOf;
+    } while (keyOf < names.size() && !TitleMatches(title, names[keyOf] + " key"));
+    if (keyOf == names.size()) Finding("a page after those drawn is no key of one of them", title);
   }
 }
 
