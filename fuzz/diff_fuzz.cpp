@@ -9,23 +9,40 @@
 // translation maps), but it must be the same both ways round; any other exception, a sanitizer
 // report or a failed check is a finding.
 //
+// The forward comparison may be drawn, into memory through the very code that writes files:
+// each document must be one its readers take (the PDF's frame and content, the SVG's XML, the
+// HTML page's facts as JSON), with a page for each changed layer and none for one unchanged.
+//
 // Input: three bytes of choices, then the old design, then the new one.
-//   byte 0     bit 0 align by the outline; bits 1-3 which of kLayerSets is compared
-//   byte 1, 2  the old design's length (byte 1 | byte 2 << 8); what follows it is the new one
+//   byte 0     bit 0 align by the outline; bits 1-3 which of kLayerSets is compared;
+//              bits 4-5 the forward drawing (0 none, 1 PDF, 2 SVG, 3 HTML); bit 6 every layer
+//              on one page; bit 7 the ruler
+//   byte 1, 2  the old design's length (byte 1 | (byte 2 & 0x1F) << 8, at most the 4 KiB an
+//              input holds); what follows it is the new one
+//   byte 2     bit 5 the PDF's content compressed, bit 6 mirrored, bit 7 the colour-blind
+//              palette
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <expat.h>
+#include <zlib.h>
+
 #include "app/diff_job.h"
+#include "draw/save_files.h"
+#include "pdf_content_check.h"
 #include "util/errors.h"
+#include "util/messages.h"
 
 namespace {
 
@@ -45,24 +62,419 @@ const std::array<std::vector<std::string>, 8> kLayerSets = {{
     {"RATSB"},
 }};
 
-[[noreturn]] void Finding(const char* what) {
-  std::fprintf(stderr, "diff_fuzz: %s\n", what);
+}  // namespace
+
+[[noreturn]] void laytint_fuzz::Finding(const char* what, std::string_view detail) {
+  std::fprintf(stderr, "diff_fuzz: %s", what);
+  if (!detail.empty()) {
+    std::fprintf(stderr, ": %.*s", static_cast<int>(std::min<std::size_t>(detail.size(), 400)),
+                 detail.data());
+  }
+  std::fputc('\n', stderr);
   std::abort();
 }
 
-// The comparison of `oldBytes` with `newBytes`, or nothing when the job refuses or fails.
+namespace {
+
+using namespace laytint;
+using namespace laytint_fuzz;
+
+// The outputs of a drawing, each kept as it is committed (the SVG's summary, then its pages).
+class MemoryOutputs final : public SaveFiles {
+ public:
+  std::unique_ptr<SaveFile> CreateWorkFile() override { return files_.CreateWorkFile(); }
+  std::unique_ptr<SaveFile> CreateOutput() override { return files_.CreateOutput(); }
+  void Commit(SaveFile& output, const std::function<void()>& beforeRename) override {
+    files_.Commit(output, beforeRename);
+    outputs.push_back(std::move(last_));
+  }
+
+  std::vector<std::string> outputs;
+
+ private:
+  std::string last_;
+  MemorySaveFiles files_{last_};
+};
+
+// The comparison of `oldBytes` with `newBytes`, drawn into `files` as `drawing` asks (when
+// given), or nothing when the job refuses or fails.
 std::optional<DiffOutcome> Compare(const std::shared_ptr<const std::string>& oldBytes,
                                    const std::shared_ptr<const std::string>& newBytes,
-                                   const std::vector<std::string>& layers, bool align) {
+                                   const std::vector<std::string>& layers, bool align,
+                                   const DiffDrawing* drawing = nullptr,
+                                   MemoryOutputs* files = nullptr) {
   DiffJob job;
   job.oldDesign = DesignSource::InMemory("old.ORV", oldBytes);
   job.newDesign = DesignSource::InMemory("new.ORV", newBytes);
   job.layers = layers;
   job.alignment = align ? DiffAlignment::Outline : DiffAlignment::None;
+  if (drawing != nullptr) {
+    job.drawing = *drawing;
+    job.files = files;
+  }
   try {
     return RunDiffJob(job);
   } catch (const LaytintError&) {
     return std::nullopt;
+  }
+}
+
+// The names of the pages drawn: the summary, then each changed pass (or every pass on one
+// page). The viewer's one page has none.
+std::vector<std::string> PageNames(const DiffOutcome& outcome, Pages pages) {
+  std::vector<std::string> names{"summary"};
+  if (pages == Pages::Single) {
+    names.emplace_back("layers");
+    return names;
+  }
+  const std::vector<ChangeCounts>& passes = outcome.comparison.passes;
+  for (std::size_t pass = 0; pass < outcome.passNames.size(); ++pass) {
+    if (pass < passes.size() && passes[pass].Changed()) names.push_back(outcome.passNames[pass]);
+  }
+  return names;
+}
+
+// The stream of `compressed` inflated, or a finding.
+NOT_GUIDING std::string Inflated(std::string_view compressed) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) Finding("zlib could not start");
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+  z.avail_in = static_cast<uInt>(compressed.size());
+  std::string out;
+  char piece[1 << 16];
+  int status = Z_OK;
+  while (status == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(piece);
+    z.avail_out = sizeof piece;
+    status = inflate(&z, Z_NO_FLUSH);
+    out.append(piece, sizeof piece - z.avail_out);
+    if (status == Z_BUF_ERROR && z.avail_in == 0) break;
+  }
+  const bool whole = status == Z_STREAM_END && z.avail_in == 0;
+  inflateEnd(&z);
+  if (!whole) Finding("a compressed content stream does not inflate whole");
+  return out;
+}
+
+// An outline entry's title as the document writes a page's name: ASCII as a literal string,
+// anything else as UTF-16BE in hex (only its start checked).
+NOT_GUIDING bool TitleMatches(std::string_view title, const std::string& name) {
+  bool ascii = true;
+  for (const char c : name) {
+    ascii = ascii && static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
+  }
+  if (!ascii) return title.starts_with("<FEFF");
+  std::string literal = "(";
+  for (const char c : name) {
+    if (c == '(' || c == ')' || c == '\\') literal += '\\';
+    literal += c;
+  }
+  literal += ")\r\n";
+  return title.starts_with(literal);
+}
+
+// A document of any number of pages, each named in the outline: the cross-reference table
+// points at every object, the pages are `names` in order and then the keys' own pages (of
+// later pages each), each stream's length object ends it at endstream, and each content
+// (inflated when compressed) is one readers take.
+NOT_GUIDING void CheckDiffPdf(std::string_view pdf, bool compress,
+                              const std::vector<std::string>& names) {
+  if (!pdf.starts_with("%PDF-1.2\r\n")) Finding("no %PDF-1.2 header");
+  if (!pdf.ends_with("%%EOF\r\n")) Finding("no %%EOF at the end");
+  const std::size_t startxrefAt = pdf.rfind("\r\nstartxref\r\n");
+  if (startxrefAt == std::string_view::npos) Finding("no startxref");
+  const auto xref = NumberAt(pdf, startxrefAt + 13);
+  if (!xref || *xref >= pdf.size() || pdf.substr(*xref, 8) != "xref\r\n0 ") {
+    Finding("startxref does not point at xref");
+  }
+  const auto entries = NumberAt(pdf, *xref + 8);
+  // Catalog, pages, resources, three of the font, info, the outline's root; four a page.
+  if (!entries || *entries < 9 || (*entries - 9) % 4 != 0) {
+    Finding("the xref's entries are not those of whole pages");
+  }
+  const std::size_t objects = *entries - 1;
+  const std::size_t pages = (objects - 8) / 4;
+  std::size_t entry = pdf.find("\r\n0000000000 65535 f\r\n", *xref) + 22;
+  std::vector<std::size_t> offsets(objects + 1, 0);
+  for (std::size_t object = 1; object <= objects; ++object, entry += 20) {
+    const auto offset = NumberAt(pdf, entry);
+    // "4 0 obj % base font": a comment may follow.
+    const std::string marker = std::to_string(object) + " 0 obj";
+    if (!offset || *offset + marker.size() >= pdf.size() ||
+        pdf.substr(*offset, marker.size()) != marker ||
+        (pdf[*offset + marker.size()] != '\r' && pdf[*offset + marker.size()] != ' ')) {
+      Finding("xref entry does not point at its object", marker);
+    }
+    offsets[object] = *offset;
+  }
+  const std::size_t countAt = pdf.find(" /Count ", offsets[2]);
+  const auto count = NumberAt(pdf, countAt + 8);
+  if (countAt >= offsets[3] || !count || *count != pages) {
+    Finding("the pages' /Count is not the number of pages");
+  }
+  // After the pages drawn, a page of its own for each key that found no room on its page.
+  if (pages < names.size() || pages > 2 * names.size() - 1) {
+    Finding("the drawing has not a page for each changed layer");
+  }
+  std::size_t keyOf = 0;  // the page of the last key page's key
+  for (std::size_t page = 0; page < pages; ++page) {
+    const std::size_t object = 9 + 4 * page;
+    const std::string head = std::to_string(object + 1) + " 0 obj\r\n<<\r\n/Length " +
+                             std::to_string(object + 2) + " 0 R\r\n" +
+                             (compress ? "/Filter /FlateDecode\r\n" : "") + ">>\r\nstream\r\n";
+    if (pdf.substr(offsets[object + 1], head.size()) != head) {
+      Finding("a content stream's dictionary is not what was asked for", head);
+    }
+    const std::size_t lengthAt = offsets[object + 2] + std::to_string(object + 2).size() + 8;
+    const auto length = NumberAt(pdf, lengthAt);
+    const std::size_t contentAt = offsets[object + 1] + head.size();
+    const std::string_view end =
+        compress ? "\r\nendstream\r\nendobj\r\n" : "endstream\r\nendobj\r\n";
+    if (!length || contentAt + *length > pdf.size() ||
+        pdf.substr(contentAt + *length, end.size()) != end) {
+      Finding("a stream's length object does not end it at endstream");
+    }
+    const std::string_view content = pdf.substr(contentAt, *length);
+    if (compress) {
+      CheckContent(Inflated(content));
+    } else {
+      CheckContent(content);
+    }
+    const std::size_t titleAt = pdf.find(" /Title ", offsets[object + 3]);
+    if (titleAt == std::string_view::npos) Finding("a page has no outline entry");
+    const std::string_view title = pdf.substr(titleAt + 8);
+    if (page < names.size()) {
+      if (!TitleMatches(title, names[page])) {
+        Finding("a page's outline entry is not its name", names[page]);
+      }
+      continue;
+    }
+    do {
+      ++keyOf;
+    } while (keyOf < names.size() && !TitleMatches(title, names[keyOf] + " key"));
+    if (keyOf == names.size()) Finding("a page after those drawn is no key of one of them", title);
+  }
+}
+
+// Well-formed XML whose root is an <svg> element.
+NOT_GUIDING void CheckSvg(const std::string& svg) {
+  struct Root {
+    int depth = 0;
+    std::string name;
+  } root;
+  XML_Parser parser = XML_ParserCreate("UTF-8");
+  XML_SetUserData(parser, &root);
+  XML_SetElementHandler(
+      parser,
+      [](void* data, const XML_Char* name, const XML_Char**) {
+        auto& root = *static_cast<Root*>(data);
+        if (root.depth++ == 0) root.name = name;
+      },
+      [](void* data, const XML_Char*) { --static_cast<Root*>(data)->depth; });
+  const bool parsed =
+      XML_Parse(parser, svg.data(), static_cast<int>(svg.size()), XML_TRUE) == XML_STATUS_OK;
+  const std::string error = parsed ? "" : XML_ErrorString(XML_GetErrorCode(parser));
+  const std::string at =
+      parsed ? "" : " at line " + std::to_string(XML_GetCurrentLineNumber(parser));
+  XML_ParserFree(parser);
+  if (!parsed) Finding("an SVG page is no well-formed XML", error + at);
+  if (root.name != "http://www.w3.org/2000/svg svg" && root.name != "svg") {
+    Finding("an SVG page's root is no <svg>", root.name);
+  }
+}
+
+// A JSON value, as far as the checks look into it.
+struct Json {
+  // An object's keys and its members' values, one for each; an array's items.
+  std::vector<std::string> keys;
+  std::vector<Json> values;
+  bool object = false;
+  bool array = false;
+
+  const Json* Member(std::string_view key) const {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == key) return &values[i];
+    }
+    return nullptr;
+  }
+};
+
+// JSON as a browser's JSON.parse takes it (RFC 8259), or nothing.
+class JsonReader {
+ public:
+  explicit JsonReader(std::string_view text) : text_(text) {}
+
+  NOT_GUIDING std::optional<Json> Document() {
+    Json value;
+    if (!Value(value, 0)) return std::nullopt;
+    Space();
+    if (at_ != text_.size()) return std::nullopt;
+    return value;
+  }
+
+ private:
+  NOT_GUIDING void Space() {
+    while (at_ < text_.size() &&
+           (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r')) {
+      ++at_;
+    }
+  }
+  NOT_GUIDING bool Take(char c) {
+    Space();
+    if (at_ < text_.size() && text_[at_] == c) {
+      ++at_;
+      return true;
+    }
+    return false;
+  }
+  NOT_GUIDING bool Digits() {
+    const std::size_t from = at_;
+    while (at_ < text_.size() && IsDigit(text_[at_])) ++at_;
+    return at_ > from;
+  }
+  NOT_GUIDING bool String(std::string& out) {
+    if (!Take('"')) return false;
+    while (at_ < text_.size()) {
+      const char c = text_[at_++];
+      if (c == '"') return true;
+      if (static_cast<unsigned char>(c) < 0x20) return false;
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      if (at_ >= text_.size()) return false;
+      const char e = text_[at_++];
+      if (e == 'u') {
+        for (int i = 0; i < 4; ++i, ++at_) {
+          if (at_ >= text_.size() || !std::isxdigit(static_cast<unsigned char>(text_[at_]))) {
+            return false;
+          }
+        }
+        out += '?';
+      } else if (std::string_view("\"\\/bfnrt").find(e) != std::string_view::npos) {
+        out += e;
+      } else {
+        return false;
+      }
+    }
+    return false;
+  }
+  NOT_GUIDING bool Value(Json& value, int depth) {
+    if (depth > 64) return false;
+    Space();
+    if (at_ >= text_.size()) return false;
+    const char c = text_[at_];
+    if (c == '{') {
+      ++at_;
+      value.object = true;
+      if (Take('}')) return true;
+      do {
+        if (!String(value.keys.emplace_back()) || !Take(':') ||
+            !Value(value.values.emplace_back(), depth + 1)) {
+          return false;
+        }
+      } while (Take(','));
+      return Take('}');
+    }
+    if (c == '[') {
+      ++at_;
+      value.array = true;
+      if (Take(']')) return true;
+      do {
+        if (!Value(value.values.emplace_back(), depth + 1)) return false;
+      } while (Take(','));
+      return Take(']');
+    }
+    if (c == '"') {
+      std::string ignored;
+      return String(ignored);
+    }
+    for (const std::string_view literal : {"true", "false", "null"}) {
+      if (text_.substr(at_, literal.size()) == literal) {
+        at_ += literal.size();
+        return true;
+      }
+    }
+    if (c == '-') ++at_;
+    if (at_ < text_.size() && text_[at_] == '0') {
+      ++at_;
+    } else if (!Digits()) {
+      return false;
+    }
+    if (at_ < text_.size() && text_[at_] == '.') {
+      ++at_;
+      if (!Digits()) return false;
+    }
+    if (at_ < text_.size() && (text_[at_] == 'e' || text_[at_] == 'E')) {
+      ++at_;
+      if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) ++at_;
+      if (!Digits()) return false;
+    }
+    return true;
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+// The viewer's page: its facts are JSON, to the end of their script, and tell each layer that
+// holds elements and each change of the list.
+NOT_GUIDING void CheckHtml(std::string_view html, const DiffOutcome& outcome) {
+  constexpr std::string_view kFactsStart =
+      "<script type=\"application/json\" id=\"laytint-plot\">\n";
+  const std::size_t start = html.find(kFactsStart);
+  if (start == std::string_view::npos) Finding("the viewer's page has no facts");
+  const std::size_t from = start + kFactsStart.size();
+  const std::size_t end = html.find("</script", from);
+  if (end == std::string_view::npos) Finding("the viewer's facts do not end");
+  const std::optional<Json> facts = JsonReader(html.substr(from, end - from)).Document();
+  if (!facts) Finding("the viewer's facts are no JSON", html.substr(from, end - from));
+  const Json* diff = facts->Member("diff");
+  if (diff == nullptr || !diff->object) Finding("the viewer's facts tell no comparison");
+  const Json* layers = diff->Member("layers");
+  const Json* clusters = diff->Member("clusters");
+  if (layers == nullptr || !layers->array || clusters == nullptr || !clusters->array) {
+    Finding("the viewer's comparison has no layers or no changes");
+  }
+  std::size_t holding = 0;
+  const std::vector<ChangeCounts>& passes = outcome.comparison.passes;
+  for (std::size_t pass = 0; pass < passes.size() && pass < outcome.passNames.size(); ++pass) {
+    if (!passes[pass].Empty()) ++holding;
+  }
+  if (layers->values.size() != holding) Finding("the viewer tells another number of layers");
+  if (clusters->values.size() != outcome.changes.size()) {
+    Finding("the viewer tells another number of changes than the list");
+  }
+}
+
+// The documents of a drawing of `outcome`, as `drawing` asked for them.
+void CheckDrawing(const DiffOutcome& outcome, const DiffDrawing& drawing,
+                  const std::vector<std::string>& outputs) {
+  for (const std::string& message : outcome.messages) {
+    if (message == kMessageBadPdf) Finding("the drawing reports a bad PDF");
+  }
+  if (outcome.outputPaths.size() != outputs.size()) {
+    Finding("the drawing names other files than it writes");
+  }
+  const std::vector<std::string> names = PageNames(outcome, drawing.pages);
+  switch (drawing.format) {
+    case OutputFormat::Pdf:
+      if (outputs.size() != 1) Finding("a PDF drawing is not one file");
+      CheckDiffPdf(outputs[0], drawing.compress, names);
+      break;
+    case OutputFormat::Svg:
+      if (outputs.size() != names.size()) Finding("an SVG drawing has not a file for each page");
+      for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (!outcome.outputPaths[i].ends_with("_" + names[i] + ".svg")) {
+          Finding("an SVG page's file is not named after its page", outcome.outputPaths[i]);
+        }
+        CheckSvg(outputs[i]);
+      }
+      break;
+    case OutputFormat::Html:
+      if (outputs.size() != 1) Finding("the viewer's drawing is not one file");
+      CheckHtml(outputs[0], outcome);
+      break;
   }
 }
 
@@ -107,14 +519,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < kChoiceBytes) return 0;
   const bool align = (data[0] & 1) != 0;
   const std::vector<std::string>& layers = kLayerSets[(data[0] >> 1) & 7];
-  const std::size_t oldLength =
-      std::min<std::size_t>(data[1] | static_cast<std::size_t>(data[2]) << 8, size - kChoiceBytes);
+  std::optional<DiffDrawing> drawing;
+  if (const unsigned format = data[0] >> 4 & 3; format != 0) {
+    drawing.emplace();
+    drawing->enabled = true;
+    drawing->format = format == 1   ? OutputFormat::Pdf
+                      : format == 2 ? OutputFormat::Svg
+                                    : OutputFormat::Html;
+    drawing->pages = (data[0] & 0x40) != 0 ? Pages::Single : Pages::PerLayer;
+    drawing->ruler = (data[0] & 0x80) != 0;
+    drawing->compress = (data[2] & 0x20) != 0;
+    drawing->mirror = (data[2] & 0x40) != 0;
+    drawing->colourBlind = (data[2] & 0x80) != 0;
+  }
+  const std::size_t oldLength = std::min<std::size_t>(
+      data[1] | static_cast<std::size_t>(data[2] & 0x1F) << 8, size - kChoiceBytes);
   const auto* text = reinterpret_cast<const char*>(data + kChoiceBytes);
   const auto oldBytes = std::make_shared<const std::string>(text, oldLength);
   const auto newBytes =
       std::make_shared<const std::string>(text + oldLength, size - kChoiceBytes - oldLength);
 
-  const std::optional<DiffOutcome> forward = Compare(oldBytes, newBytes, layers, align);
+  std::optional<DiffOutcome> forward;
+  if (drawing) {
+    MemoryOutputs files;
+    forward = Compare(oldBytes, newBytes, layers, align, &*drawing, &files);
+    if (forward) CheckDrawing(*forward, *drawing, files.outputs);
+  }
+  // Without a drawing, or when the drawing refused (a page larger than readers take): the
+  // comparison alone, refused or not as the other way round is.
+  if (!forward) forward = Compare(oldBytes, newBytes, layers, align);
   const std::optional<DiffOutcome> backward = Compare(newBytes, oldBytes, layers, align);
   if (forward.has_value() != backward.has_value()) Finding("refused one way round only");
   if (forward) CheckSwapped(*forward, *backward);

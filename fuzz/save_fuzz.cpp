@@ -36,9 +36,10 @@
 
 #include "app/load_design.h"
 #include "app/plot_job.h"
-#include "layers/layer_table.h"
-#include "plot/rats_density.h"
 #include "draw/save_files.h"
+#include "layers/layer_table.h"
+#include "pdf_content_check.h"
+#include "plot/rats_density.h"
 #include "util/errors.h"
 #include "util/messages.h"
 
@@ -51,22 +52,24 @@ constexpr double kQuickDensityCells = 1 << 16;
 
 // One layer of each kind of pass: pad codes 0..8, both groups, the rats layer.
 constexpr std::array<std::string_view, 16> kLayers = {
-    "TOP1",    "TOP2",    "VDD1",    "GND1",   "BOT1",  "BOT13", "SILK1A", "REGISTA",
-    "REGISTB", "METALUA", "METALLB", "OUTLB",  "RATSB", "HOLEA", "P角度A", "SILK1B"};
+    "TOP1",    "TOP2",    "VDD1",    "GND1",  "BOT1",  "BOT13", "SILK1A", "REGISTA",
+    "REGISTB", "METALUA", "METALLB", "OUTLB", "RATSB", "HOLEA", "P角度A", "SILK1B"};
 
 // Every scale the controls accept lies in (0, 10]; the window and the command line take any
 // plain decimal there, down to the smallest double.
-constexpr std::array<double, 16> kScales = {1,    2,     0.5,  10,   0.1,    0.25,  3.3,     7,
-                                            1.5,  0.01,  1e-3, 1e-9, 1e-300, 4.9e-324, 9.99, 0.3};
+constexpr std::array<double, 16> kScales = {1,   2,    0.5,  10,   0.1,    0.25,     3.3,  7,
+                                            1.5, 0.01, 1e-3, 1e-9, 1e-300, 4.9e-324, 9.99, 0.3};
 // The single-line width in mm: any plain decimal, negative and huge ones included.
-constexpr std::array<double, 16> kWidths = {0.0001, 0,    0.5,  1,   10,   -1,  1e-9, 1e6,
-                                            1e300,  0.05, 2.5,  100, 0.2,  5,   -0.5, 1e15};
+constexpr std::array<double, 16> kWidths = {0.0001, 0,    0.5, 1,   10,  -1, 1e-9, 1e6,
+                                            1e300,  0.05, 2.5, 100, 0.2, 5,  -0.5, 1e15};
 
 const std::array<NetColourNumbers, 4> kPreviousColours = {
     NetColourNumbers{}, NetColourNumbers{-1, 3, 100, 2.5}, NetColourNumbers{-1, 1e300, -7},
     NetColourNumbers{-1, 31, 32, 0.1, 3.0000000000000004}};
 
-[[noreturn]] void Finding(const char* what, std::string_view detail = {}) {
+}  // namespace
+
+[[noreturn]] void laytint_fuzz::Finding(const char* what, std::string_view detail) {
   std::fprintf(stderr, "save_fuzz: %s", what);
   if (!detail.empty()) {
     std::fprintf(stderr, ": %.*s", static_cast<int>(std::min<std::size_t>(detail.size(), 400)),
@@ -76,116 +79,13 @@ const std::array<NetColourNumbers, 4> kPreviousColours = {
   std::abort();
 }
 
-// The fuzzer follows the edges of the code under test, not those of its own checks: a check's
-// branches are no new behaviour to keep inputs for, and without their counters each byte of
-// the document is looked at for a few cycles.
-#define NOT_GUIDING __attribute__((no_sanitize("coverage")))
+namespace {
+
+using namespace laytint;
+using namespace laytint_fuzz;
 
 void CheckProgress(std::uint64_t done, std::uint64_t total) {
   if (done > total) Finding("progress beyond its total");
-}
-
-NOT_GUIDING bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// A whole number at `at` of `text` ("%010llu" or plain digits), or nothing.
-NOT_GUIDING std::optional<std::uint64_t> NumberAt(std::string_view text, std::size_t at) {
-  std::uint64_t value = 0;
-  std::size_t i = at;
-  for (; i < text.size() && IsDigit(text[i]) && i - at < 19; ++i) value = value * 10 + (text[i] - '0');
-  if (i == at) return std::nullopt;
-  return value;
-}
-
-// A number token of the content: [+-] digits [. digits] or [+-] . digits, nothing else, at most
-// 2147483647 in magnitude (readers refuse larger integers), compared as the decimal it is.
-NOT_GUIDING void CheckNumberToken(std::string_view token) {
-  constexpr std::string_view kLargest = "2147483647";
-  std::size_t i = token[0] == '+' || token[0] == '-' ? 1 : 0;
-  const std::size_t wholeFrom = i;
-  while (i < token.size() && IsDigit(token[i])) ++i;
-  std::string_view whole = token.substr(wholeFrom, i - wholeFrom);
-  bool anyDigit = !whole.empty();
-  bool fraction = false;  // a digit other than 0 after the point
-  if (i < token.size() && token[i] == '.') {
-    for (++i; i < token.size() && IsDigit(token[i]); ++i) {
-      anyDigit = true;
-      fraction = fraction || token[i] != '0';
-    }
-  }
-  if (i != token.size()) Finding("malformed number in the content", token);
-  if (!anyDigit) Finding("number without digits in the content", token);
-  // Without leading zeros, digit strings of one length compare as their values.
-  whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));
-  if (whole.size() > kLargest.size() ||
-      (whole.size() == kLargest.size() && (whole > kLargest || (whole == kLargest && fraction)))) {
-    Finding("number beyond 2147483647 in the content", token);
-  }
-}
-
-// The line of `content` around `at`, for a message.
-NOT_GUIDING std::string_view LineAround(std::string_view content, std::size_t at) {
-  const std::size_t begin = content.rfind('\n', at);
-  const std::size_t from = begin == std::string_view::npos ? 0 : begin + 1;
-  return content.substr(from, content.find('\r', at) - from);
-}
-
-// Every line of the content ends with CR LF, and every number token outside strings and
-// comments is one readers take. One pass over the bytes: a CR or LF outside a CR LF pair is a
-// finding wherever it stands, in a string or a comment too.
-NOT_GUIDING void CheckContent(std::string_view content) {
-  if (content.empty()) return;
-  if (!content.ends_with("\r\n")) Finding("content does not end with CR LF");
-  const char* const bytes = content.data();
-  const std::size_t size = content.size();
-  int depth = 0;             // inside a string literal
-  bool comment = false;      // after a '%' outside strings, to the line's end
-  std::size_t token = size;  // where the current token began; size: none
-  const auto endToken = [&](std::size_t stop) {
-    if (token == size) return;
-    const char c = bytes[token];
-    if (IsDigit(c) || c == '+' || c == '-' || c == '.') {
-      CheckNumberToken(std::string_view(bytes + token, stop - token));
-    }
-    token = size;
-  };
-  for (std::size_t i = 0; i < size; ++i) {
-    const char c = bytes[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\n' || i + 1 == size || bytes[i + 1] != '\n') {
-        Finding("bare CR or LF in the content", LineAround(content, i));
-      }
-      if (depth != 0) Finding("unterminated string in the content", LineAround(content, i));
-      endToken(i);
-      comment = false;
-      ++i;  // the LF
-      continue;
-    }
-    if (comment) continue;
-    if (depth > 0) {
-      if (c == '\\') {
-        // The escaped byte, unless the line ends there: then the string is left open.
-        if (i + 1 < size && bytes[i + 1] != '\r' && bytes[i + 1] != '\n') ++i;
-      } else if (c == '(') {
-        ++depth;
-      } else if (c == ')') {
-        --depth;
-      }
-      continue;
-    }
-    if (c == '(') {
-      endToken(i);
-      depth = 1;
-    } else if (c == ')') {
-      Finding("unbalanced ')' in the content", LineAround(content, i));
-    } else if (c == '%') {
-      endToken(i);
-      comment = true;
-    } else if (c == ' ') {
-      endToken(i);
-    } else if (token == size) {
-      token = i;
-    }
-  }
 }
 
 // The frame of the document: header, /Length, the cross-reference table and the trailer agree
@@ -328,7 +228,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (compareInOrder) {
     const Saved inOrder = Save(*design, settings, density, seed, true, 1);
     if (inOrder.error != saved.error) {
-      Finding("the save drawing in order fails otherwise", inOrder.error.value_or(saved.error.value_or("")));
+      Finding("the save drawing in order fails otherwise",
+              inOrder.error.value_or(saved.error.value_or("")));
     }
     if (inOrder.written != saved.written || inOrder.bytes != saved.bytes) {
       Finding("the save drawing in order writes other bytes");

@@ -63,7 +63,7 @@ paired() {
 # Seeds for each target from the corpus designs: the save with a few sets of choices in front
 # (see the byte layout at the top of fuzz/save_fuzz.cpp), the scan with no cut and with cuts, the
 # number readers with the designs' distinct fields, the comparison with pairs of designs (a
-# design and itself, a design and the next one; fuzz/diff_fuzz.cpp).
+# design and itself, a design and the next one, drawn or not; fuzz/diff_fuzz.cpp).
 seed() {
   local t=$1 dir=$work/seed/$1
   rm -rf "$dir"
@@ -93,6 +93,13 @@ seed() {
         paired '\000' "$f" "$f" "$dir/$n-itself"
         paired '\001' "$f" "$f" "$dir/$n-itself-aligned"
         [ -z "$previous" ] || paired '\004' "$previous" "$f" "$dir/$n-after-previous-pads"
+        # Drawn, one format in turn (the choices' high bits, see fuzz/diff_fuzz.cpp): a PDF page
+        # for each changed layer, the SVG pages of every layer on one, the viewer with a ruler.
+        case $((n % 3)) in
+          0) [ -z "$previous" ] || paired '\024' "$previous" "$f" "$dir/$n-after-previous-pdf" ;;
+          1) [ -z "$previous" ] || paired '\144' "$previous" "$f" "$dir/$n-after-previous-svg-one" ;;
+          2) [ -z "$previous" ] || paired '\264' "$previous" "$f" "$dir/$n-after-previous-html-ruler" ;;
+        esac
         previous=$f
       done < <(designs)
       cp "$corpus_src/diff/"* "$dir/"

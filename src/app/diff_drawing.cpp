@@ -173,7 +173,8 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
     throw PageTooLargeError(outcome.newDesign.path.designPath, page.widthPt, page.heightPt,
                             options.scale, kMaxPageSidePt);
   }
-  if (!outcome.oldDesign.inMemory && IsSameFile(outputPath, outcome.oldDesign.path.designPath)) {
+  if (job.files == nullptr && !outcome.oldDesign.inMemory &&
+      IsSameFile(outputPath, outcome.oldDesign.path.designPath)) {
     throw OutputIsDesignError(outputPath, outcome.oldDesign.path.designPath);
   }
 
@@ -208,6 +209,7 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
   documents.format = drawing.format;
   documents.outputPath = outputPath;
   documents.compress = drawing.compress;
+  documents.files = job.files;
   const DiffPalette palette =
       drawing.colourBlind ? ColourBlindDiffPalette() : StandardDiffPalette();
   const DiffSummary summary{

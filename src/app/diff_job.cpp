@@ -41,6 +41,7 @@ bool HoldsDesign(const DesignInUse& design, const std::vector<DrawnElement>& ele
 // Every file the job could write, checked before either design is read: none may be a design
 // or meet another, and each must be one the files on disk take.
 void CheckOutputs(const DiffJob& job, const std::vector<std::string>& passNames) {
+  if (job.files != nullptr) return;  // nothing goes to disk
   std::vector<std::string> paths;
   if (job.drawing.enabled) paths = DiffOutputPaths(job, passNames);
   if (!job.reportPath.empty()) paths.push_back(job.reportPath);
@@ -187,9 +188,11 @@ DiffOutcome RunDiffJob(const DiffJob& job) {
   JointCommit commit;
   try {
     if (!job.reportPath.empty()) {
-      reportFiles =
-          std::make_unique<DiskSaveFiles>(outcome.newDesign.path.designFolder, job.reportPath);
-      SaveFiles& files = commit.Add(*reportFiles);
+      if (job.files == nullptr) {
+        reportFiles =
+            std::make_unique<DiskSaveFiles>(outcome.newDesign.path.designFolder, job.reportPath);
+      }
+      SaveFiles& files = commit.Add(job.files != nullptr ? *job.files : *reportFiles);
       report = files.CreateOutput();
       report->Write(DiffJson(SummaryOf(outcome)));
       files.Commit(*report, {});

@@ -13,6 +13,7 @@
 #include "diff/compare_elements.h"
 #include "diff/diff_report.h"
 #include "draw/plot_options.h"
+#include "draw/save_files.h"
 #include "util/progress.h"
 
 namespace laytint {
@@ -60,6 +61,10 @@ struct DiffJob {
   // The comparison as JSON (DiffJson) in this file, which takes its name together with the
   // drawing's files; empty: none.
   std::string reportPath;
+  // Where the report's and the drawing's files go, each output committed to them in turn (the
+  // report, then the drawing's: the SVG's summary before its pages); null: on disk, every name
+  // checked before either design is read.
+  SaveFiles* files = nullptr;
 };
 
 struct DiffOutcome {

@@ -244,9 +244,11 @@ std::vector<NetRename> FindRenames(ElementComparison& comparison, const NetNames
   // What was counted reassigned on a renamed net stayed.
   for (const auto& [key, count] : comparison.reassignedPairs) {
     const auto& [pass, oldNet, newNet] = key;
-    const bool renamed = std::any_of(renames.begin(), renames.end(), [&](const NetRename& r) {
-      return r.oldNet == oldNet && r.newNet == newNet;
-    });
+    // The nets copied into the lambda: clang before 16 captures no structured binding.
+    const bool renamed = std::any_of(renames.begin(), renames.end(),
+                                     [oldNet = oldNet, newNet = newNet](const NetRename& r) {
+                                       return r.oldNet == oldNet && r.newNet == newNet;
+                                     });
     if (!renamed) continue;
     comparison.passes[pass].reassigned -= count;
     comparison.passes[pass].unchanged += count;
