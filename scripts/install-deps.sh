@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, testing and running laytint need.
 # Skips the package manager entirely when everything is already present.
-#   --fuzz      also clang and its runtime libraries (libFuzzer, the sanitizers) for fuzz/
+#   --fuzz      also clang and its runtime libraries (libFuzzer, the sanitizers) for fuzz/, and
+#               expat, which checks the comparison target's SVG pages
 #   --package   also what scripts/package.sh and scripts/check-package.sh use: dpkg-shlibdeps
 #               (dpkg-dev) and file for CPack's Debian package, debootstrap for the check
 set -euo pipefail
@@ -20,7 +21,7 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libcli11-dev qt6-base-de
           chromium chromium-driver python3-selenium)
 for arg in "$@"; do
   case "$arg" in
-    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    --fuzz) packages+=(clang libclang-rt-14-dev libexpat1-dev) ;;
     --package) packages+=(dpkg-dev file debootstrap) ;;
     *) echo "install-deps.sh: unknown option '$arg' (--fuzz, --package)" >&2; exit 2 ;;
   esac
