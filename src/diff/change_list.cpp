@@ -294,7 +294,8 @@ void CollectChangedElements(const DesignInUse& design, const DesignSource& sourc
   FeedRecords(design, source, passes, bytesRead);
 }
 
-std::vector<ChangeCluster> ClusterChanges(std::span<const ChangedElement> elements) {
+std::vector<ChangeCluster> ClusterChanges(std::span<const ChangedElement> elements,
+                                          const std::function<void()>& between) {
   // The cells a box covers, grown by half a cell, on a grid of `side`; none for an element
   // wider or taller than kMostCellsASide cells of 1 mm: it is a cluster of its own (a slot
   // whose offset stands for a value beyond 32 bits spans hundreds of metres).
@@ -319,6 +320,7 @@ std::vector<ChangeCluster> ClusterChanges(std::span<const ChangedElement> elemen
     const auto pass = static_cast<std::uint32_t>(std::countr_zero(passes));
     for (const ElementClass elementClass :
          {ElementClass::Removed, ElementClass::Added, ElementClass::Reassigned}) {
+      if (between) between();
       members.clear();
       for (std::size_t i = 0; i < elements.size(); ++i) {
         if ((elements[i].passes & PassBit(pass)) != 0 && elements[i].elementClass == elementClass) {
@@ -402,7 +404,10 @@ std::vector<ChangeCluster> ListChanges(const DesignToRead& oldDesign, const Desi
   for (const DesignToRead* design : designs) {
     if (const auto stamp = StampOf(design->source)) total += stamp->size;
   }
-  RangesInOrder ranges(2, progress, total);
+  // The clustering reads nothing: it reports the reads' last figure again between its layers,
+  // so that an interrupt (a report that throws) stops it too.
+  const RepeatableProgress repeated(progress);
+  RangesInOrder ranges(2, repeated.Fn(), total);
   const std::vector<std::exception_ptr> failures = ranges.Run([&](std::size_t range) {
     CollectChangedElements(designs[range]->design, designs[range]->source, layers, style,
                            comparison, range == 0, offset, renames, found[range],
@@ -412,7 +417,7 @@ std::vector<ChangeCluster> ListChanges(const DesignToRead& oldDesign, const Desi
     if (failure) std::rethrow_exception(failure);
   }
   found[0].insert(found[0].end(), found[1].begin(), found[1].end());
-  return ClusterChanges(found[0]);
+  return ClusterChanges(found[0], repeated.AgainFn());
 }
 
 }  // namespace laytint

@@ -94,7 +94,10 @@ void CollectChangedElements(const DesignInUse& design, const DesignSource& sourc
 
 // The clusters of `elements` (see kNearDesignUnits), by pass in drawing order, then by the
 // lower left corner of the box (x, then y), then class.
-std::vector<ChangeCluster> ClusterChanges(std::span<const ChangedElement> elements);
+// `between` (may be empty) is called before each pass and class is clustered; what it throws
+// stops the clustering.
+std::vector<ChangeCluster> ClusterChanges(std::span<const ChangedElement> elements,
+                                          const std::function<void()>& between = {});
 
 // Both designs, each read as CollectChangedElements reads it, on a thread of its own, and
 // their changed elements clustered: the change list of `comparison`. `progress` is given the
