@@ -83,9 +83,8 @@ void ElementCanvas::CheckWrittenOn(const PageSetup& page, const CanvasStyle& sty
 }
 
 bool ElementCanvas::Written(double widthPt, std::initializer_list<double> pointsPt) {
-  // As the outputs test it: a width is written only in solid display and from the thinnest
-  // one up (thinner ones are written as the thinnest).
-  bool written = !style_.widths || widthPt < kThinnestWidthPt || Writable(widthPt);
+  // As the outputs test it.
+  bool written = StrokeWidthWritable(widthPt, style_.widths);
   for (const double value : pointsPt) written = written && Writable(value);
   if (!written) {
     recordLeftOut_ = true;

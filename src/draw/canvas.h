@@ -35,10 +35,17 @@ struct LeftOutTally {
 // number beyond it (or one that is no number) writes nothing and is counted as left out; every
 // output holds the same limit, so they leave out the same records.
 inline constexpr double kMaxWrittenNumber = 2147483647;
-inline bool Writable(double value) { return value >= -kMaxWrittenNumber && value <= kMaxWrittenNumber; }
+inline bool Writable(double value) {
+  return value >= -kMaxWrittenNumber && value <= kMaxWrittenNumber;
+}
 // Below this stroke width, in points, every output writes its thinnest stroke instead (a PDF
 // "0.1"), whatever the width asked for.
 inline constexpr double kThinnestWidthPt = 0.01;
+// Whether an output writes a stroke of `widthPt`: only solid display (`widths`) writes widths,
+// and one below the thinnest is written as the thinnest.
+inline bool StrokeWidthWritable(double widthPt, bool widths) {
+  return !widths || widthPt < kThinnestWidthPt || Writable(widthPt);
+}
 
 // The groups of drawing that are no layer's (see Canvas::BeginGroup).
 inline constexpr std::string_view kHolesGroup = "holes";

@@ -10,7 +10,6 @@ namespace laytint {
 namespace {
 
 // The widths a PDF of the same page strokes with (see the SVG canvas, which keeps them too).
-constexpr double kThinnestWidth = 0.01;  // below this a PDF strokes 0.1 point
 constexpr double kThinWidthPt = 0.1;
 constexpr double kFirstWidthPt = 0.2;  // the width a page starts with ("0.20 w")
 
@@ -178,9 +177,9 @@ void HtmlCanvas::FirstPoint(std::int64_t x, std::int64_t y) {
 }
 
 std::int64_t HtmlCanvas::StrokeWidth(double widthPt) const {
-  return Hundredths(!style_.widths             ? kFirstWidthPt
-                    : widthPt < kThinnestWidth ? kThinWidthPt
-                                               : widthPt);
+  return Hundredths(!style_.widths               ? kFirstWidthPt
+                    : widthPt < kThinnestWidthPt ? kThinWidthPt
+                                                 : widthPt);
 }
 
 void HtmlCanvas::DrawLine(double width, double x1, double y1, double x2, double y2) {
@@ -188,7 +187,7 @@ void HtmlCanvas::DrawLine(double width, double x1, double y1, double x2, double 
   const PagePoint to = MapPoint(x2, y2, page_, style_.scale, style_.mirror);
   const double widthPt = StrokeWidthPt(width, style_.scale);
   if (!Writable(from.x) || !Writable(from.y) || !Writable(to.x) || !Writable(to.y) ||
-      (style_.widths && widthPt >= kThinnestWidth && !Writable(widthPt))) {
+      !StrokeWidthWritable(widthPt, style_.widths)) {
     NoteLeftOut();
     return;
   }
@@ -215,7 +214,7 @@ void HtmlCanvas::DrawCircle(double width, double cx, double cy, double radius) {
     }
   }
   const double widthPt = StrokeWidthPt(width, style_.scale);
-  if (style_.widths && widthPt >= kThinnestWidth && !Writable(widthPt)) {
+  if (!StrokeWidthWritable(widthPt, style_.widths)) {
     NoteLeftOut();
     return;
   }
@@ -298,9 +297,7 @@ void HtmlCanvas::Append(const HtmlCanvas& segment, SaveFile& file,
 
   std::uint64_t from = 0;  // the segment's next byte to copy
   std::string piece;
-  const auto write = [&](std::string_view bytes) {
-    out_.WriteThrough(bytes);
-  };
+  const auto write = [&](std::string_view bytes) { out_.WriteThrough(bytes); };
   const auto copyTo = [&](std::uint64_t until) {
     while (from < until) {
       if (checkCancel) checkCancel();

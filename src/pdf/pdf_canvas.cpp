@@ -14,8 +14,6 @@ namespace laytint {
 
 namespace {
 
-constexpr double kThinnestWidth = 0.01;  // below this the width line writes "0.1"
-
 template <std::size_t N>
 bool AllWritable(const double (&values)[N]) {
   for (const double value : values) {
@@ -273,8 +271,7 @@ void PdfCanvas::WriteCurrentColour(bool fillForm) {
 }
 
 bool PdfCanvas::WidthWritable(double widthPoints) const {
-  // Only solid display writes widths; below kThinnestWidth "0.1" is written.
-  return !style_.widths || widthPoints < kThinnestWidth || Writable(widthPoints);
+  return StrokeWidthWritable(widthPoints, style_.widths);
 }
 
 void PdfCanvas::SetLineWidth(double widthPoints) {
@@ -285,7 +282,7 @@ void PdfCanvas::SetLineWidth(double widthPoints) {
   widthSet_ = true;
   currentWidth_ = widthPoints;
   line_.clear();
-  if (widthPoints < kThinnestWidth) {
+  if (widthPoints < kThinnestWidthPt) {
     line_ += "0.1";
   } else {
     AppendNumber(line_, widthPoints);

@@ -12,12 +12,10 @@ namespace laytint {
 
 namespace {
 
-constexpr double kThinnestWidth = 0.01;   // below this a PDF strokes 0.1 point
 constexpr double kThinWidthPt = 0.1;
-constexpr double kFirstWidthPt = 0.2;     // the width a page starts with ("0.20 w")
+constexpr double kFirstWidthPt = 0.2;  // the width a page starts with ("0.20 w")
 // The fonts text asks for, the first that the reader has: Japanese Mincho faces.
-constexpr const char* kTextFamilies =
-    "'Noto Serif CJK JP', 'Noto Sans CJK JP', 'MS Mincho', serif";
+constexpr const char* kTextFamilies = "'Noto Serif CJK JP', 'Noto Sans CJK JP', 'MS Mincho', serif";
 
 void AppendPair(std::string& out, double x, double y) {
   AppendNumber(out, x);
@@ -144,7 +142,7 @@ void SvgCanvas::AppendColour(std::string& element) {
 void SvgCanvas::Stroke(std::string& element, double width) {
   if (style_.widths) {
     const double widthPt = StrokeWidthPt(width, style_.scale);
-    strokeWidthPt_ = widthPt < kThinnestWidth ? kThinWidthPt : widthPt;
+    strokeWidthPt_ = widthPt < kThinnestWidthPt ? kThinWidthPt : widthPt;
   }
   element += "\" stroke=\"";
   AppendColour(element);
@@ -158,7 +156,7 @@ void SvgCanvas::DrawLine(double width, double x1, double y1, double x2, double y
   const PagePoint to = MapPoint(x2, y2, page_, style_.scale, style_.mirror);
   const double widthPt = StrokeWidthPt(width, style_.scale);
   if (!Writable(from.x) || !Writable(from.y) || !Writable(to.x) || !Writable(to.y) ||
-      (style_.widths && widthPt >= kThinnestWidth && !Writable(widthPt))) {
+      !StrokeWidthWritable(widthPt, style_.widths)) {
     NoteLeftOut();
     return;
   }
@@ -181,7 +179,7 @@ void SvgCanvas::DrawCircle(double width, double cx, double cy, double radius) {
     }
   }
   const double widthPt = StrokeWidthPt(width, style_.scale);
-  if (style_.widths && widthPt >= kThinnestWidth && !Writable(widthPt)) {
+  if (!StrokeWidthWritable(widthPt, style_.widths)) {
     NoteLeftOut();
     return;
   }
