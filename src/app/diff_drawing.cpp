@@ -9,6 +9,7 @@
 
 #include "app/design_path.h"
 #include "app/plot_outputs.h"
+#include "diff/change_list.h"
 #include "diff/change_markers.h"
 #include "diff/class_canvas.h"
 #include "diff/diff_report.h"
@@ -76,27 +77,18 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The classes of the comparison's elements, in the key's order: the name the viewer's groups
-// of each end in, and the key's text.
+// The classes of the comparison's elements, in the key's order, with the key's text. The
+// viewer's groups of each end in its name (ElementClassName), as the change list calls it.
 struct ClassKey {
   ElementClass elementClass;
-  const char* name;
   const char* keyText;
 };
 constexpr std::array<ClassKey, 4> kClassKeys{{
-    {ElementClass::Unchanged, "unchanged", "unchanged"},
-    {ElementClass::Removed, "removed", "removed (old only)"},
-    {ElementClass::Added, "added", "added (new only)"},
-    {ElementClass::Reassigned, "reassigned", "on another net"},
+    {ElementClass::Unchanged, "unchanged"},
+    {ElementClass::Removed, "removed (old only)"},
+    {ElementClass::Added, "added (new only)"},
+    {ElementClass::Reassigned, "on another net"},
 }};
-
-// The name the viewer's groups of a class end in.
-const char* ClassName(ElementClass elementClass) {
-  for (const ClassKey& key : kClassKeys) {
-    if (key.elementClass == elementClass) return key.name;
-  }
-  return "";
-}
 
 // What the viewer's page of a comparison tells beside its drawing; its clusters ringed by
 // `markers`.
@@ -115,14 +107,16 @@ HtmlDiffFacts ViewerDiffFacts(const DiffOutcome& outcome, const DiffPalette& pal
                                          counts.reassigned, counts.unchanged});
   }
   for (const ClassKey& key : kClassKeys) {
-    facts.classes.push_back(HtmlDiffClass{key.name, palette.Of(key.elementClass), key.keyText});
+    facts.classes.push_back(HtmlDiffClass{ElementClassName(key.elementClass),
+                                          palette.Of(key.elementClass), key.keyText});
   }
   for (std::size_t c = 0; c < outcome.changes.size(); ++c) {
     const ChangeCluster& cluster = outcome.changes[c];
     const MarkerRing ring = markers.RingOf(cluster);
-    facts.clusters.push_back(HtmlDiffCluster{
-        c + 1, outcome.passNames[cluster.pass], ClassName(cluster.elementClass), cluster.elements,
-        ClusterNets(summary, cluster), markers.CentreOf(ring), markers.RadiusPt(ring)});
+    facts.clusters.push_back(HtmlDiffCluster{c + 1, outcome.passNames[cluster.pass],
+                                             ElementClassName(cluster.elementClass),
+                                             cluster.elements, ClusterNets(summary, cluster),
+                                             markers.CentreOf(ring), markers.RadiusPt(ring)});
   }
   return facts;
 }
@@ -290,7 +284,7 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
       for (std::size_t i = 0; i < pagePasses[p].size(); ++i) {
         const ElementClass elementClass = TierClass(static_cast<DiffTier>(tier));
         passTiers[i][tier] =
-            &segment(p, viewer ? passNames[pagePasses[p][i]] + "/" + ClassName(elementClass)
+            &segment(p, viewer ? passNames[pagePasses[p][i]] + "/" + ElementClassName(elementClass)
                                : std::string());
       }
     }
