@@ -87,11 +87,7 @@ class ChangeBoxCanvas final : public ElementCanvas {
     const DesignBox box =
         any_ ? DesignBox{Down(x0_) + dx_, Down(y0_) + dy_, Up(x1_) + dx_, Up(y1_) + dy_}
              : DesignBox{drawn.x + dx_, drawn.y + dy_, drawn.x + dx_, drawn.y + dy_};
-    if (net.Line() != line_ || !anyLine_) {
-      line_ = net.Line();
-      anyLine_ = true;
-      lineStart_ = out_.size();
-    }
+    if (OnNewLine(net)) lineStart_ = out_.size();
     // The passes that changed a record alike share its element: a record has a handful.
     for (std::size_t i = lineStart_; i < out_.size(); ++i) {
       ChangedElement& same = out_[i];
@@ -128,9 +124,7 @@ class ChangeBoxCanvas final : public ElementCanvas {
   std::int64_t dy_;
   std::set<std::uint64_t> renamed_;
   std::vector<ChangedElement>& out_;
-  std::uint64_t line_ = 0;
-  bool anyLine_ = false;
-  std::size_t lineStart_ = 0;
+  std::size_t lineStart_ = 0;  // the first element of the record's line
   bool any_ = false;
   double x0_ = 0;
   double y0_ = 0;

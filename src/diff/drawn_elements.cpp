@@ -102,11 +102,7 @@ void CollectElements(const DesignInUse& design, const DesignSource& source,
         return;
       }
       if (!Drew()) return;
-      if (net.Line() != line_ || !any_) {
-        line_ = net.Line();
-        any_ = true;
-        lineStart_ = out_.size();
-      }
+      if (OnNewLine(net)) lineStart_ = out_.size();
       const DrawnShape drawn = Shape();
       // A record draws a handful of distinct drawings at most (a pad: its copper, its resist
       // opening, its plane clearance...): a look over the record's own is short.
@@ -124,9 +120,7 @@ void CollectElements(const DesignInUse& design, const DesignSource& source,
     std::vector<DrawnElement>& out_;
     LeftOutTally& leftOut_;
     std::uint64_t leftOutLine_ = 0;
-    std::uint64_t line_ = 0;
-    bool any_ = false;
-    std::size_t lineStart_ = 0;
+    std::size_t lineStart_ = 0;  // the first element of the record's line
   };
   ReserveElements(design, elements);
   const PlotOptions options = ComparedDrawing();

@@ -54,6 +54,14 @@ class ElementCanvas : public Canvas {
   bool Drew() const { return drawn_ > 0; }
   // Whether a call of the record lies beyond what an output writes (see CheckWrittenOn).
   bool RecordLeftOut() const { return recordLeftOut_; }
+  // Whether `net`'s record is on another line than the one asked about before: the passes fed
+  // one line follow each other, so what they keep of one record lies together from there on.
+  bool OnNewLine(const RecordNet& net) {
+    const bool newLine = !anyLine_ || net.Line() != line_;
+    line_ = net.Line();
+    anyLine_ = true;
+    return newLine;
+  }
   // The record's drawing; meaningful when Drew().
   DrawnShape Shape() const;
 
@@ -102,6 +110,8 @@ class ElementCanvas : public Canvas {
   // made of them is not worked out (nearly every call of a design).
   double safeUnits_ = 0;
   bool recordLeftOut_ = false;
+  std::uint64_t line_ = 0;  // of the record OnNewLine was asked about last
+  bool anyLine_ = false;
 };
 
 // Mixes two 64-bit values into one (order matters).
