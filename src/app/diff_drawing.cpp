@@ -21,7 +21,6 @@
 #include "plot/key_placement.h"
 #include "plot/legend.h"
 #include "plot/page_marks.h"
-#include "plot/plot_env.h"
 #include "plot/title_block.h"
 #include "util/cp932.h"
 #include "util/errors.h"
@@ -233,11 +232,7 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
   // Every page's passes on segments of their own, both designs each read once.
   ElementClassifier oldClasses(comparison.oldChanged, true, outcome.offset);
   ElementClassifier newClasses(comparison.newChanged, false, outcome.offset);
-  const PlotOptions compared = ComparedDrawing();
   std::deque<std::unique_ptr<ElementCanvas>> canvases;
-  std::deque<PlotEnv> envs;
-  std::deque<LayerPass> layerPasses;
-  std::deque<HolePass> holePasses;
   std::vector<RecordPass> oldPasses;
   std::vector<RecordPass> newPasses;
   const CanvasStyle checkStyle = ComparedStyle(drawing);
@@ -247,12 +242,7 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
     ElementCanvas& drawn = *canvases.emplace_back(std::move(canvas));
     // The records the comparison left out are left out here alike.
     drawn.CheckWrittenOn(CheckedPage(design, checkStyle), checkStyle);
-    PlotEnv& env = envs.emplace_back(PlotEnv{drawn, compared, design.netColours, nullptr});
-    if (layer.empty()) {
-      to.push_back(RecordPass{nullptr, &holePasses.emplace_back(env), &drawn, pass});
-    } else {
-      to.push_back(RecordPass{&layerPasses.emplace_back(layer, env), nullptr, &drawn, pass});
-    }
+    to.push_back(RecordPass{layer, &drawn, pass});
   };
   // A segment of page p; in the viewer, a group of its own. What it inks is noted, for the
   // page's key to keep clear of (each segment on a grid of its own: the two designs are read

@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <deque>
 #include <exception>
 #include <limits>
 #include <numeric>
@@ -15,9 +14,6 @@
 #include "diff/drawn_elements.h"
 #include "diff/element_canvas.h"
 #include "diff/record_feed.h"
-#include "plot/plot_env.h"
-#include "plot/plot_holes.h"
-#include "plot/plot_layer_pass.h"
 #include "util/cp932.h"
 #include "util/ranges_in_order.h"
 
@@ -267,22 +263,16 @@ void CollectChangedElements(const DesignInUse& design, const DesignSource& sourc
                                offset);
   ChangeBoxCanvas canvas(classifier, oldSide, offset, renames, out);
   canvas.CheckWrittenOn(CheckedPage(design, style), style);
-  const PlotOptions options = ComparedDrawing();
-  PlotEnv env{canvas, options, design.netColours, nullptr};
-  std::deque<LayerPass> layerPasses;
-  std::deque<HolePass> holePasses;
   std::vector<RecordPass> passes;
   const auto changed = [&comparison](std::size_t pass) {
     return pass < comparison.passes.size() && comparison.passes[pass].Changed();
   };
   for (std::size_t pass = 0; pass < layers.size(); ++pass) {
     if (!changed(pass)) continue;
-    passes.push_back(RecordPass{&layerPasses.emplace_back(layers[pass], env), nullptr, &canvas,
-                                static_cast<std::uint32_t>(pass)});
+    passes.push_back(RecordPass{layers[pass], &canvas, static_cast<std::uint32_t>(pass)});
   }
   if (changed(layers.size())) {
-    passes.push_back(RecordPass{nullptr, &holePasses.emplace_back(env), &canvas,
-                                static_cast<std::uint32_t>(layers.size())});
+    passes.push_back(RecordPass{{}, &canvas, static_cast<std::uint32_t>(layers.size())});
   }
   if (passes.empty()) return;
   FeedRecords(design, source, passes, bytesRead);

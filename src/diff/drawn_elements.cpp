@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
 #include <new>
 
@@ -11,10 +10,7 @@
 #include "diff/element_canvas.h"
 #include "diff/record_feed.h"
 #include "layers/layer_table.h"
-#include "plot/layer_pass_handlers.h"
-#include "plot/plot_env.h"
-#include "plot/plot_holes.h"
-#include "plot/plot_layer_pass.h"
+#include "plot/feed_passes.h"
 #include "util/number_text.h"
 
 namespace laytint {
@@ -24,8 +20,6 @@ static_assert(kDrawingOrder.size() + 1 <= kMostPasses);
 
 namespace {
 
-// How often the reading says how far it is, in lines.
-constexpr std::uint64_t kLinesPerReport = 4096;
 // Net numbers beyond this are kept as this (no design has so many nets).
 constexpr double kLargestNetNumber = 4.0e18;
 // Fewer bytes of the data section than any design of ours spends on an element: a track-heavy
@@ -123,30 +117,27 @@ void CollectElements(const DesignInUse& design, const DesignSource& source,
     std::size_t lineStart_ = 0;  // the first element of the record's line
   };
   ReserveElements(design, elements);
-  const PlotOptions options = ComparedDrawing();
   Collector canvas(elements, leftOut);
   LeftOutTally calls;  // the records are what is told
   canvas.CountLeftOutIn(calls);
   canvas.CheckWrittenOn(CheckedPage(design, style), style);
-  PlotEnv env{canvas, options, design.netColours, nullptr};
-  std::deque<LayerPass> layerPasses;
   std::vector<RecordPass> passes;
   for (const std::string& layer : layers) {
-    passes.push_back(RecordPass{&layerPasses.emplace_back(layer, env), nullptr, &canvas,
-                                static_cast<std::uint32_t>(passes.size())});
+    passes.push_back(RecordPass{layer, &canvas, static_cast<std::uint32_t>(passes.size())});
   }
-  HolePass holes(env);
-  passes.push_back(RecordPass{nullptr, &holes, &canvas, static_cast<std::uint32_t>(layers.size())});
+  passes.push_back(RecordPass{{}, &canvas, static_cast<std::uint32_t>(layers.size())});
   FeedRecords(design, source, passes, bytesRead);
 }
 
 void FeedRecords(const DesignInUse& design, const DesignSource& source,
                  std::span<const RecordPass> passes,
                  const std::function<void(std::uint64_t)>& bytesRead) {
+  // Each record's net, read from its line only when a canvas asks for it.
   class LineNet final : public RecordNet {
    public:
     explicit LineNet(const NetNames& names) : names_(names), keysByNumber_(names.size()) {}
     void Set(std::string_view line, std::uint64_t lineNumber) {
+      if (lineNumber == lineNumber_ && line.data() == line_.data()) return;
       line_ = line;
       read_ = false;
       lineNumber_ = lineNumber;
@@ -179,110 +170,30 @@ void FeedRecords(const DesignInUse& design, const DesignSource& source,
     std::uint64_t key_ = 0;
     std::uint64_t lineNumber_ = 0;
   };
+  // Around each record a pass is fed, its canvas's BeginRecord and EndRecord.
+  class ToCanvases final : public RecordHook {
+   public:
+    ToCanvases(std::span<const RecordPass> passes, const NetNames& names)
+        : passes_(passes), net_(names) {}
+    void BeginRecord(std::size_t pass) override { passes_[pass].canvas->BeginRecord(); }
+    void EndRecord(std::size_t pass, std::string_view line, std::uint64_t lineNumber) override {
+      net_.Set(line, lineNumber);
+      passes_[pass].canvas->EndRecord(passes_[pass].pass, net_);
+    }
 
-  // Which passes a line can concern, by the first byte of the line: a marker concerns every
-  // pass; a LINE or ARC record only the passes of its layer (in black, a record of another
-  // layer leaves a pass as it was); a VIA or PAD record the passes that draw pads and the hole
-  // pass; a SOP or SSS record every pass; any other line none.
-  std::vector<std::size_t> padPasses;
-  for (std::size_t i = 0; i < passes.size(); ++i) {
-    if (passes[i].hole != nullptr || passes[i].layer->ShowsPads()) padPasses.push_back(i);
-  }
-  // The passes of a LINE or ARC record, by its layer mask (field 5), in pass order: found once
-  // for each mask the passes have, instead of every pass's mask compared for every record.
-  struct MaskPasses {
-    std::string_view mask;
-    std::vector<std::size_t> passes;
+   private:
+    std::span<const RecordPass> passes_;
+    LineNet net_;
   };
-  std::vector<MaskPasses> byMask;
-  std::vector<std::size_t> anyMask;  // the passes of a mask that no pass skips for
-  for (std::size_t i = 0; i < passes.size(); ++i) {
-    const LayerPass* layer = passes[i].layer;
-    if (layer == nullptr) continue;
-    if (!layer->SkipsOtherLayersLines()) {
-      anyMask.push_back(i);
-      for (MaskPasses& entry : byMask) entry.passes.push_back(i);
-      continue;
-    }
-    const auto same = std::find_if(byMask.begin(), byMask.end(), [&](const MaskPasses& entry) {
-      return entry.mask == layer->LayerMask();
-    });
-    if (same != byMask.end()) {
-      same->passes.push_back(i);
-    } else {
-      MaskPasses& entry = byMask.emplace_back(MaskPasses{layer->LayerMask(), anyMask});
-      entry.passes.push_back(i);
-    }
-  }
-  const MaskPasses* lastMask = nullptr;  // consecutive records mostly share their layer
-  const auto passesOfMask = [&](std::string_view mask) -> const std::vector<std::size_t>& {
-    if (lastMask != nullptr && lastMask->mask == mask) return lastMask->passes;
-    for (const MaskPasses& entry : byMask) {
-      if (entry.mask == mask) {
-        lastMask = &entry;
-        return entry.passes;
-      }
-    }
-    return anyMask;
-  };
-  LineReader reader(source);
-  PreviousField2 previous;
-  SharedLine shared;
-  LineNet net(design.netNames);
-  std::string_view line;
-  std::uint64_t sinceReport = 0;
-  const auto feed = [&](const RecordPass& pass) {
-    if (pass.layer != nullptr ? pass.layer->Done() : pass.hole->Done()) return;
-    pass.canvas->BeginRecord();
-    if (pass.layer != nullptr) {
-      pass.layer->Feed(shared);
-    } else {
-      pass.hole->Feed(line);
-    }
-    pass.canvas->EndRecord(pass.pass, net);
-  };
-  const auto allDone = [&] {
-    return std::all_of(passes.begin(), passes.end(), [](const RecordPass& pass) {
-      return pass.layer != nullptr ? pass.layer->Done() : pass.hole->Done();
-    });
-  };
-  while (reader.Next(line)) {
-    shared.Set(line, previous.View());
-    net.Set(line, reader.LineNumber());
-    switch (line.empty() ? '\0' : line[0]) {
-      case '#':
-        for (const RecordPass& pass : passes) feed(pass);
-        if (allDone()) {
-          // The read ends at "#RATS": the rest is read by no pass.
-          source.CheckUnchanged();
-          if (bytesRead) bytesRead(reader.FileSize());
-          return;
-        }
-        break;
-      case 'L':
-      case 'A': {
-        for (const std::size_t i : passesOfMask(shared.Field5())) feed(passes[i]);
-        break;
-      }
-      case 'V':
-      case 'P':
-        for (const std::size_t i : padPasses) feed(passes[i]);
-        break;
-      case 'S':
-        for (const RecordPass& pass : passes) feed(pass);
-        break;
-      default:
-        break;
-    }
-    previous.Take(line);
-    if (++sinceReport >= kLinesPerReport) {
-      sinceReport = 0;
-      if (bytesRead) bytesRead(reader.BytesConsumed());
-    }
-  }
-  // The read may end at "#RATS", before the reader's own check at the end of the file.
-  source.CheckUnchanged();
-  if (bytesRead) bytesRead(reader.FileSize());
+  std::vector<RecordPassRequest> requests;
+  for (const RecordPass& pass : passes)
+    requests.push_back(RecordPassRequest{pass.layer, pass.canvas});
+  ToCanvases hook(passes, design.netNames);
+  const PlotOptions options = ComparedDrawing();
+  LeftOutTally calls;  // the canvases tell the records they leave out
+  ProgressFn progress;
+  if (bytesRead) progress = [&bytesRead](std::uint64_t done, std::uint64_t) { bytesRead(done); };
+  FeedRecordByRecord(source, options, design.netColours, requests, hook, calls, progress);
 }
 
 }  // namespace laytint

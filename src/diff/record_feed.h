@@ -1,22 +1,22 @@
 #pragma once
-// One read of a design feeding passes whose drawing is taken record by record: each line is fed
-// to every pass that is not done, on a canvas of its own, between the canvas's BeginRecord and
-// EndRecord.
+// One read of a design feeding passes whose drawing is taken record by record: each record a
+// pass draws from is drawn on the pass's canvas between the canvas's BeginRecord and EndRecord,
+// which is told the record's net.
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string_view>
 
 #include "design/design_in_use.h"
 #include "design/design_source.h"
 #include "diff/element_canvas.h"
-#include "plot/plot_holes.h"
-#include "plot/plot_layer_pass.h"
 
 namespace laytint {
 
+// A layer's pass (by the layer's name) or, with no name, the holes' pass, drawn as the
+// comparison draws (ComparedDrawing).
 struct RecordPass {
-  LayerPass* layer = nullptr;  // one of the two
-  HolePass* hole = nullptr;
+  std::string_view layer;
   ElementCanvas* canvas = nullptr;  // the one the pass draws on
   std::uint32_t pass = 0;           // what EndRecord is told
 };

@@ -17,25 +17,55 @@ namespace laytint {
 
 namespace {
 
+// Told nothing: the passes of a plot are fed without a look at each record.
+struct NoRecordHook {
+  void BeginRecord(std::size_t /*pass*/) {}
+  void EndRecord(std::size_t /*pass*/) {}
+};
+
+// A RecordHook told about each record of the line at hand.
+class LineRecordHook {
+ public:
+  explicit LineRecordHook(RecordHook& hook) : hook_(hook) {}
+  void Set(std::string_view line, std::uint64_t lineNumber) {
+    line_ = line;
+    lineNumber_ = lineNumber;
+  }
+  void BeginRecord(std::size_t pass) { hook_.BeginRecord(pass); }
+  void EndRecord(std::size_t pass) { hook_.EndRecord(pass, line_, lineNumber_); }
+
+ private:
+  RecordHook& hook_;
+  std::string_view line_;
+  std::uint64_t lineNumber_ = 0;
+};
+
 // The passes one thread feeds, with what their lines share.
 class PassGroup {
  public:
+  PassGroup() = default;
+  PassGroup(const PassGroup&) = delete;  // it points into itself
+  PassGroup& operator=(const PassGroup&) = delete;
+
   void Add(const FedPass& pass, LeftOutTally& tally) {
+    const std::size_t index = passes_.size();
     passes_.push_back(pass);
     pass.canvas->CountLeftOutIn(tally);
     // A copy of a pass that starts past "#RATS" (a range that begins there) takes no line at
     // all: what follows may hold records of any kind.
     if (pass.layer != nullptr ? pass.layer->Done() : pass.hole->Done()) return;
     if (pass.layer != nullptr) {
-      layers_.push_back(pass.layer);
+      const Layer layer{pass.layer, index};
+      layers_.push_back(layer);
       if (pass.layer->SkipsOtherLayersLines()) {
-        byMask_[pass.layer->LayerMask()].push_back(pass.layer);
+        byMask_[pass.layer->LayerMask()].push_back(layer);
       } else {
-        everyLineRecord_.push_back(pass.layer);
+        everyLineRecord_.push_back(layer);
       }
+      if (pass.layer->ShowsPads()) padLayers_.push_back(layer);
       padsShown_ = padsShown_ || pass.layer->ShowsPads();
     } else {
-      holes_.push_back(pass.hole);
+      holes_.push_back(Hole{pass.hole, index});
     }
   }
 
@@ -56,51 +86,89 @@ class PassGroup {
   bool ShowsPads() const { return padsShown_; }
   std::string_view Previous() const { return previous_.View(); }
 
-  // One line to every pass not done yet. Returns whether a drawing call was left out.
-  bool Feed(std::string_view line, LeftOutTally& tally) {
+  // One line to every pass not done yet, `hook` told around each pass's record (by the pass's
+  // place among those added). Returns whether a drawing call was left out.
+  template <typename Hook = NoRecordHook>
+  bool Feed(std::string_view line, LeftOutTally& tally, Hook hook = {}) {
     shared_.Set(line, previous_.View());
     const std::uint64_t before = tally.drawingCalls;
+    const auto feedLayer = [&](const Layer& layer) {
+      hook.BeginRecord(layer.index);
+      layer.pass->Feed(shared_);
+      hook.EndRecord(layer.index);
+    };
     bool someDone = false;
     if (!line.empty() && (line[0] == 'L' || line[0] == 'A')) {
       // A LINE or ARC record goes to the passes of the layer its field 5 names (no such record
-      // ends a pass), and to those that take every record.
-      for (LayerPass* pass : everyLineRecord_) {
-        if (!pass->Done()) pass->Feed(shared_);
+      // ends a pass), and to those that take every record; a hole pass draws nothing of it.
+      for (const Layer& layer : everyLineRecord_) {
+        if (!layer.pass->Done()) feedLayer(layer);
       }
       if (!byMask_.empty()) {
-        const auto own = byMask_.find(shared_.Field5());
-        if (own != byMask_.end()) {
-          for (LayerPass* pass : own->second) {
-            if (!pass->Done()) pass->Feed(shared_);
+        // Records of one layer mostly follow each other: the last mask's passes are kept.
+        const std::string_view mask = shared_.Field5();
+        if (lastMask_ == nullptr || lastMask_->first != mask) {
+          const auto own = byMask_.find(mask);
+          lastMask_ = own != byMask_.end() ? &*own : nullptr;
+        }
+        if (lastMask_ != nullptr) {
+          for (const Layer& layer : lastMask_->second) {
+            if (!layer.pass->Done()) feedLayer(layer);
           }
         }
       }
-    } else {
-      for (LayerPass* pass : layers_) {
-        pass->Feed(shared_);
-        someDone = someDone || pass->Done();
+    } else if (!line.empty() && (line[0] == 'V' || line[0] == 'P')) {
+      // A VIA or PAD record (no such record ends a pass) draws on the passes that show pads and
+      // makes holes.
+      for (const Layer& layer : padLayers_) feedLayer(layer);
+      for (const Hole& hole : holes_) {
+        hook.BeginRecord(hole.index);
+        hole.pass->Feed(line);
+        hook.EndRecord(hole.index);
+      }
+    } else if (!line.empty() && (line[0] == '#' || line[0] == 'S')) {
+      // A marker (which may end a pass) or a SOP or SSS record concerns every pass; no pass
+      // draws anything of any other line.
+      for (const Layer& layer : layers_) {
+        feedLayer(layer);
+        someDone = someDone || layer.pass->Done();
+      }
+      for (const Hole& hole : holes_) {
+        hook.BeginRecord(hole.index);
+        hole.pass->Feed(line);
+        hook.EndRecord(hole.index);
+        someDone = someDone || hole.pass->Done();
       }
     }
-    for (HolePass* pass : holes_) {
-      pass->Feed(line);
-      someDone = someDone || pass->Done();
-    }
     if (someDone) {
-      std::erase_if(layers_, [](const LayerPass* pass) { return pass->Done(); });
-      std::erase_if(holes_, [](const HolePass* pass) { return pass->Done(); });
+      std::erase_if(layers_, [](const Layer& layer) { return layer.pass->Done(); });
+      std::erase_if(padLayers_, [](const Layer& layer) { return layer.pass->Done(); });
+      std::erase_if(holes_, [](const Hole& hole) { return hole.pass->Done(); });
     }
     if (padsShown_) previous_.Take(line);
     return tally.drawingCalls != before;
   }
 
  private:
+  struct Layer {
+    LayerPass* pass;
+    std::size_t index;  // among the passes added
+  };
+  struct Hole {
+    HolePass* pass;
+    std::size_t index;
+  };
+
   std::vector<FedPass> passes_;
-  std::vector<LayerPass*> layers_;  // those not done
-  std::vector<HolePass*> holes_;
+  std::vector<Layer> layers_;     // those not done
+  std::vector<Layer> padLayers_;  // those of them that show pads
+  std::vector<Hole> holes_;
   // Every layer pass, by what it takes of LINE and ARC records: those of its layer's mask only,
   // or every one.
-  std::unordered_map<std::string_view, std::vector<LayerPass*>> byMask_;
-  std::vector<LayerPass*> everyLineRecord_;
+  using ByMask = std::unordered_map<std::string_view, std::vector<Layer>>;
+  ByMask byMask_;
+  const ByMask::value_type* lastMask_ = nullptr;  // that of the last such record, if a pass's
+  std::vector<Layer> everyLineRecord_;
   bool padsShown_ = false;
   // What several passes read of a line is worked out once for all of them.
   SharedLine shared_;
@@ -108,7 +176,8 @@ class PassGroup {
 };
 
 void FeedOnThisThread(const DesignSource& source, const std::vector<FedPass>& passes,
-                      LeftOutTally& leftOut, const ProgressFn& progress) {
+                      LeftOutTally& leftOut, const ProgressFn& progress,
+                      RecordHook* hook = nullptr) {
   PassGroup group;
   LeftOutTally tally;
   for (const FedPass& pass : passes) group.Add(pass, tally);
@@ -117,7 +186,15 @@ void FeedOnThisThread(const DesignSource& source, const std::vector<FedPass>& pa
   int sinceYield = 0;
   while (!group.Done() && design.Next(line)) {
     // A record counts once, however many passes leave it out.
-    if (group.Feed(line, tally)) leftOut.NoteRecord(design.LineNumber());
+    bool leftOutCall = false;
+    if (hook != nullptr) {
+      LineRecordHook told(*hook);
+      told.Set(line, design.LineNumber());
+      leftOutCall = group.Feed(line, tally, told);
+    } else {
+      leftOutCall = group.Feed(line, tally);
+    }
+    if (leftOutCall) leftOut.NoteRecord(design.LineNumber());
     if (++sinceYield >= kLinesPerYield) {
       sinceYield = 0;
       if (progress) progress(design.BytesConsumed(), design.FileSize());
@@ -212,8 +289,7 @@ class RangeFeed {
     fileSize_ = StampOf(source_).value_or(FileStamp{}).size;
     path_ = source_.path;
     RangesInOrder run(ranges_.size(), progress, fileSize_);
-    const std::vector<std::exception_ptr> failures =
-        run.Run([&](std::size_t r) { Feed(r, run); });
+    const std::vector<std::exception_ptr> failures = run.Run([&](std::size_t r) { Feed(r, run); });
     for (std::size_t r = 0; r < ranges_.size(); ++r) ranges_[r].failure = failures[r];
     if (progress) progress(fileSize_, fileSize_);
     Join(leftOut);
@@ -348,18 +424,24 @@ FeedShape ShapeFeed(unsigned requested, std::size_t passes, std::uint64_t fileSi
   return {};
 }
 
+namespace {
+
+// While fed, each canvas counts what it leaves out into the tally of the thread that feeds it,
+// which the feed owns and adds to `leftOut` at the end; after it, whatever way the feed ends,
+// the canvases count into `leftOut` again, the caller's.
+struct CountIntoCallers {
+  const std::vector<FedPass>& passes;
+  LeftOutTally& leftOut;
+  ~CountIntoCallers() {
+    for (const FedPass& pass : passes) pass.canvas->CountLeftOutIn(leftOut);
+  }
+};
+
+}  // namespace
+
 void FeedPasses(const DesignSource& anySource, const std::vector<FedPass>& passes,
                 LeftOutTally& leftOut, const ProgressFn& progress, const FeedShape& shape) {
-  // While fed, each canvas counts what it leaves out into the tally of the thread that feeds
-  // it, which the feed owns and adds to `leftOut` at the end; after it, whatever way the feed
-  // ends, the canvases count into `leftOut` again, the caller's.
-  struct CountIntoCallers {
-    const std::vector<FedPass>& passes;
-    LeftOutTally& leftOut;
-    ~CountIntoCallers() {
-      for (const FedPass& pass : passes) pass.canvas->CountLeftOutIn(leftOut);
-    }
-  } countIntoCallers{passes, leftOut};
+  const CountIntoCallers countIntoCallers{passes, leftOut};
   const DesignSource source = anySource.Opened();
   if (shape.Ranges() > 1) {
     RangeFeed feed(source, passes, shape);
@@ -371,6 +453,30 @@ void FeedPasses(const DesignSource& anySource, const std::vector<FedPass>& passe
   } else {
     FeedOnThisThread(source, passes, leftOut, progress);
   }
+  source.CheckUnchanged();
+}
+
+void FeedRecordByRecord(const DesignSource& anySource, const PlotOptions& options,
+                        const NetColourNumbers& netColours,
+                        std::span<const RecordPassRequest> requests, RecordHook& hook,
+                        LeftOutTally& leftOut, const ProgressFn& progress) {
+  std::deque<PlotEnv> envs;
+  std::deque<LayerPass> layers;
+  std::deque<HolePass> holes;
+  std::vector<FedPass> passes;
+  for (const RecordPassRequest& request : requests) {
+    PlotEnv& env = envs.emplace_back(PlotEnv{*request.canvas, options, netColours, nullptr});
+    FedPass& pass = passes.emplace_back();
+    pass.canvas = request.canvas;
+    if (request.layer.empty()) {
+      pass.hole = &holes.emplace_back(env);
+    } else {
+      pass.layer = &layers.emplace_back(request.layer, env);
+    }
+  }
+  const CountIntoCallers countIntoCallers{passes, leftOut};
+  const DesignSource source = anySource.Opened();
+  FeedOnThisThread(source, passes, leftOut, progress, &hook);
   source.CheckUnchanged();
 }
 

@@ -11,10 +11,15 @@
 // Either way every pass draws exactly what it draws alone, and the bytes do not depend on the
 // number of threads. The threads are those of RangesInOrder (util/ranges_in_order.h).
 #include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "design/design_source.h"
 #include "draw/canvas.h"
+#include "draw/plot_options.h"
+#include "layers/colour_palette.h"
 #include "plot/plot_holes.h"
 #include "plot/plot_layer_pass.h"
 #include "util/progress.h"
@@ -59,5 +64,33 @@ FeedShape ShapeFeed(unsigned requested, std::size_t passes, std::uint64_t fileSi
 // was read.
 void FeedPasses(const DesignSource& source, const std::vector<FedPass>& passes,
                 LeftOutTally& leftOut, const ProgressFn& progress, const FeedShape& shape = {});
+
+// Told around each record a pass of FeedRecordByRecord is fed: what the pass draws between the
+// two calls, on its canvas, is that record's drawing (nothing, for a line the pass skips).
+class RecordHook {
+ public:
+  virtual ~RecordHook() = default;
+  // Pass `pass` (its place among those fed) is about to be fed a line.
+  virtual void BeginRecord(std::size_t pass) = 0;
+  // It has drawn what it draws of `line`, the design's line numbered `lineNumber`.
+  virtual void EndRecord(std::size_t pass, std::string_view line, std::uint64_t lineNumber) = 0;
+};
+
+// A pass drawn record by record: a layer's (by its name) or, with no name, the holes'.
+struct RecordPassRequest {
+  std::string_view layer;
+  Canvas* canvas = nullptr;  // the pass's own
+};
+
+// Reads `source` once, on the calling thread, up to the line where the last pass is done,
+// feeding every line to each pass that draws from it, drawn as `options` and `netColours` say,
+// and tells `hook` around each record a pass is fed. A record some pass leaves out counts once in
+// `leftOut`, which the canvases count into afterwards. `progress` is called now and then; what it
+// throws stops the reading. Throws LaytintError when the design cannot be read, or was written
+// while it was read.
+void FeedRecordByRecord(const DesignSource& source, const PlotOptions& options,
+                        const NetColourNumbers& netColours,
+                        std::span<const RecordPassRequest> passes, RecordHook& hook,
+                        LeftOutTally& leftOut, const ProgressFn& progress);
 
 }  // namespace laytint
