@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "app/diff_drawing.h"
+#include "app/design_path.h"
 #include "app/load_design.h"
 #include "diff/drawn_elements.h"
 #include "draw/embedded_font.h"
@@ -43,7 +43,10 @@ bool HoldsDesign(const DesignInUse& design, const std::vector<DrawnElement>& ele
 void CheckOutputs(const DiffJob& job, const std::vector<std::string>& passNames) {
   if (job.files != nullptr) return;  // nothing goes to disk
   std::vector<std::string> paths;
-  if (job.drawing.enabled) paths = DiffOutputPaths(job, passNames);
+  if (job.drawing.enabled) {
+    paths = DiffPageFiles(job.drawing, DiffOutputPath(job, SplitDesignPath(job.newDesign.path)),
+                          passNames);
+  }
   if (!job.reportPath.empty()) paths.push_back(job.reportPath);
   std::vector<OutputPlace> places;
   for (const std::string& path : paths) {
@@ -63,8 +66,13 @@ void CheckOutputs(const DiffJob& job, const std::vector<std::string>& passNames)
 
 }  // namespace
 
-CanvasStyle ComparedStyle(const DiffDrawing& drawing) {
-  return CanvasStyle{drawing.options.DrawingScale(), drawing.options.mirror, true};
+std::string DiffOutputPath(const DiffJob& job, const DesignPathParts& newDesign) {
+  if (!job.drawing.outputPath.empty()) return job.drawing.outputPath;
+  const OutputFormat format = job.drawing.format;
+  return OutputPath(newDesign, kDiffSuffix,
+                    format == OutputFormat::Svg    ? ".svg"
+                    : format == OutputFormat::Html ? ".html"
+                                                   : ".PDF");
 }
 
 DiffOutcome RunDiffJob(const DiffJob& job) {
@@ -198,8 +206,9 @@ DiffOutcome RunDiffJob(const DiffJob& job) {
       files.Commit(*report, {});
     }
     if (job.drawing.enabled) {
-      outcome.outputPaths = DrawDiff(job, outcome, reads[0].source, reads[1].source, font.get(),
-                                     commit, outcome.messages);
+      outcome.outputPaths = DrawDiff(job.drawing, DiffOutputPath(job, outcome.newDesign.path),
+                                     job.files, outcome, reads[0].source, reads[1].source,
+                                     font.get(), job.progress, commit, outcome.messages);
     } else {
       commit.CommitAll();
     }

@@ -11,6 +11,7 @@
 #include "design/design_source.h"
 #include "diff/change_list.h"
 #include "diff/compare_elements.h"
+#include "diff/diff_drawing.h"
 #include "diff/diff_report.h"
 #include "draw/plot_options.h"
 #include "draw/save_files.h"
@@ -22,28 +23,6 @@ enum class DiffAlignment {
   None,     // the designs compared where they lie
   Outline,  // the old design moved by the translation that maps its outline onto the new one's
 };
-
-// The drawing of a comparison: a summary page, then the changed layers.
-struct DiffDrawing {
-  bool enabled = false;
-  OutputFormat format = OutputFormat::Pdf;
-  // Empty: <new design's folder><base name>_DIFF.PDF (".svg" for SVG).
-  std::string outputPath;
-  // The pages as a plot's options ask: their mapping (scale, exactScale, mirror), the scale
-  // bar, and a page for each changed layer or every layer on one (pages). The comparison draws
-  // its own layers solid, in its own colours, and its own key: the rest is not read.
-  PlotOptions options{.pages = Pages::PerLayer};
-  bool colourBlind = false;  // blue and orange instead of green and red
-  bool compress = false;
-  // The text's glyphs embedded (PDF and SVG), from `fontFile` or the font fontconfig finds
-  // (see PlotJob::embedFonts).
-  bool embedFonts = false;
-  std::string fontFile;
-};
-
-// How the comparison's drawing maps and strokes: what decides which records an output would
-// leave out (the same whether or not a drawing is asked for).
-CanvasStyle ComparedStyle(const DiffDrawing& drawing);
 
 struct DiffJob {
   DesignSource oldDesign;
@@ -67,22 +46,6 @@ struct DiffJob {
   SaveFiles* files = nullptr;
 };
 
-struct DiffOutcome {
-  DesignInUse oldDesign;
-  DesignInUse newDesign;
-  // By pass index: the layers, then kHolesPassName.
-  std::vector<std::string> passNames;
-  ElementComparison comparison;  // renamed nets' elements counted unchanged
-  DesignOffset offset;
-  std::vector<NetRename> renames;
-  std::vector<ChangeCluster> changes;    // the change list
-  std::vector<std::string> outputPaths;  // the drawing's files: none, one, or one per page (SVG)
-  std::vector<std::string> messages;     // for the front end to show: where keys went
-
-  // No element changed and no net was renamed.
-  bool Identical() const { return comparison.Identical() && renames.empty(); }
-};
-
 // Runs the job. Every file it could write (the drawing's, the report) is checked before either
 // design is read: refused (ErrorKind::Refused) are one that is either design, two that are one
 // file, and whatever the files on disk refuse (see DiskSaveFiles::CheckOutput); a folder that
@@ -92,6 +55,9 @@ struct DiffOutcome {
 // reader finds no design (no record, no section) and an outline alignment that no single
 // translation makes.
 DiffOutcome RunDiffJob(const DiffJob& job);
+
+// The name of the drawing: the job's, or the default beside the new design (`newDesign`).
+std::string DiffOutputPath(const DiffJob& job, const DesignPathParts& newDesign);
 
 // What the reports of `outcome` tell, the designs named as the job named them.
 DiffSummary SummaryOf(const DiffOutcome& outcome);

@@ -8,9 +8,9 @@
 
 #include "app/design_path.h"
 #include "app/load_design.h"
-#include "app/plot_outputs.h"
 #include "draw/embedded_font.h"
 #include "draw/page_setup.h"
+#include "output/output_documents.h"
 #include "plot/draw_pages.h"
 #include "plot/page_plan.h"
 #include "util/errors.h"
@@ -57,9 +57,8 @@ OutputFormat ChosenFormat(std::string_view format, std::string_view outputPath) 
   return OutputFormat::Pdf;
 }
 
-std::optional<std::string> RefusedOutputOptions(OutputFormat format, bool compress,
-                                                bool fontNamed, const std::string& fontFile,
-                                                bool& embedFonts) {
+std::optional<std::string> RefusedOutputOptions(OutputFormat format, bool compress, bool fontNamed,
+                                                const std::string& fontFile, bool& embedFonts) {
   if (compress && format != OutputFormat::Pdf) {
     return std::string("--compress: ") + (format == OutputFormat::Svg ? "SVG" : "HTML") +
            " output is not compressed; it is for PDF only";
@@ -129,7 +128,24 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
                             options.scale, kMaxPageSidePt);
   }
   const std::vector<PagePlan> plans = PlanPages(options);
-  PlotOutputs outputs(job, plans, pageSetup, design, outputPath, font.get());
+  const HtmlFacts viewer = job.format == OutputFormat::Html
+                               ? ViewerFactsOf(options, pageSetup, design, loaded.source)
+                               : HtmlFacts{};
+  DocumentRequest request;
+  request.format = job.format;
+  request.path = outputPath;
+  request.namedPages = options.pages == Pages::PerLayer;
+  request.compress = job.compress;
+  request.threads = job.threads;
+  request.font = font.get();
+  request.style = CanvasStyle{options.DrawingScale(), options.mirror, options.Solid()};
+  request.viewer = &viewer;
+  request.document = job.document;
+  request.files = job.files;
+  request.descriptor = job.outputDescriptor;
+  request.workFolder = design.path.designFolder;
+  request.design = &loaded.source;
+  OutputDocuments outputs(request, plans, pageSetup);
 
   std::shared_ptr<const DensityGrid> density = job.density;
   if (options.densityMap && !density) {

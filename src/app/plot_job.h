@@ -16,18 +16,17 @@
 #include "draw/output_document.h"
 #include "draw/plot_options.h"
 #include "draw/save_files.h"
+#include "output/output_documents.h"
 #include "plot/rats_density.h"
 #include "util/progress.h"
 
 namespace laytint {
 
-enum class OutputFormat { Pdf, Svg, Html };
-
 // The steps of a job, in order, for progress shown step by step.
 enum class JobStep { Load, Density, Plot };
 
 struct PlotJob {
-  DesignSource design;                     // the design to plot
+  DesignSource design;  // the design to plot
   // The design as already loaded (the window's, at start-up or re-open); null: the job loads it.
   const DesignInUse* loaded = nullptr;
   PlotOptions options;
@@ -74,8 +73,8 @@ struct PlotJob {
 inline constexpr const char* kStandardOutputName = "standard output";
 
 struct PlotOutcome {
-  bool written = false;               // false only when no layer was chosen
-  std::string outputPath;             // the file written (the first, when there are several)
+  bool written = false;                  // false only when no layer was chosen
+  std::string outputPath;                // the file written (the first, when there are several)
   std::vector<std::string> outputPaths;  // every file written: one, or one per page (SVG)
   // kMessageNoLayer, kMessageBadPdf, what became of a page's key that is not in its page's
   // drawing (see DrawnPages), records left out
@@ -110,9 +109,8 @@ OutputFormat ChosenFormat(std::string_view format, std::string_view outputPath);
 // outside PDF, a font file given an empty name (`fontNamed`: the option was given), fonts
 // embedded in HTML. Returns the message, or nothing. A font file implies embedding:
 // `embedFonts` is set then.
-std::optional<std::string> RefusedOutputOptions(OutputFormat format, bool compress,
-                                                bool fontNamed, const std::string& fontFile,
-                                                bool& embedFonts);
+std::optional<std::string> RefusedOutputOptions(OutputFormat format, bool compress, bool fontNamed,
+                                                const std::string& fontFile, bool& embedFonts);
 
 // The design of a job and its file, opened once: loaded from it, unless the job has the
 // design loaded already (then the file is opened as it stands now, to be read again).

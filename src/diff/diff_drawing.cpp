@@ -1,4 +1,4 @@
-#include "app/diff_drawing.h"
+#include "diff/diff_drawing.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,6 @@
 #include <exception>
 #include <memory>
 
-#include "app/design_path.h"
-#include "app/plot_outputs.h"
 #include "diff/change_list.h"
 #include "diff/change_markers.h"
 #include "diff/class_canvas.h"
@@ -17,6 +15,7 @@
 #include "diff/record_feed.h"
 #include "diff/summary_page.h"
 #include "draw/page_setup.h"
+#include "output/output_documents.h"
 #include "plot/ink_grid.h"
 #include "plot/key_placement.h"
 #include "plot/legend.h"
@@ -31,7 +30,6 @@ namespace laytint {
 
 namespace {
 
-constexpr const char* kDiffSuffix = "DIFF";
 constexpr const char* kSummaryPageName = "summary";
 constexpr const char* kSinglePageName = "layers";
 // The viewer's group of the outline that frames the drawing.
@@ -122,21 +120,15 @@ HtmlDiffFacts ViewerDiffFacts(const DiffOutcome& outcome, const DiffPalette& pal
 
 }  // namespace
 
-std::string DiffOutputPath(const DiffJob& job, const DesignPathParts& newDesign) {
-  if (!job.drawing.outputPath.empty()) return job.drawing.outputPath;
-  const OutputFormat format = job.drawing.format;
-  return OutputPath(newDesign, kDiffSuffix,
-                    format == OutputFormat::Svg    ? ".svg"
-                    : format == OutputFormat::Html ? ".html"
-                                                   : ".PDF");
+CanvasStyle ComparedStyle(const DiffDrawing& drawing) {
+  return CanvasStyle{drawing.options.DrawingScale(), drawing.options.mirror, true};
 }
 
-std::vector<std::string> DiffOutputPaths(const DiffJob& job,
-                                         const std::vector<std::string>& passNames) {
-  const std::string outputPath = DiffOutputPath(job, SplitDesignPath(job.newDesign.path));
-  if (job.drawing.format != OutputFormat::Svg) return {outputPath};
+std::vector<std::string> DiffPageFiles(const DiffDrawing& drawing, const std::string& outputPath,
+                                       const std::vector<std::string>& passNames) {
+  if (drawing.format != OutputFormat::Svg) return {outputPath};
   std::vector<std::string> paths{PageOutputPath(outputPath, kSummaryPageName)};
-  if (job.drawing.options.pages == Pages::PerLayer) {
+  if (drawing.options.pages == Pages::PerLayer) {
     for (const std::string& pass : passNames) paths.push_back(PageOutputPath(outputPath, pass));
   } else {
     paths.push_back(PageOutputPath(outputPath, kSinglePageName));
@@ -144,11 +136,11 @@ std::vector<std::string> DiffOutputPaths(const DiffJob& job,
   return paths;
 }
 
-std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome,
+std::vector<std::string> DrawDiff(const DiffDrawing& drawing, const std::string& outputPath,
+                                  SaveFiles* files, const DiffOutcome& outcome,
                                   const DesignSource& oldSource, const DesignSource& newSource,
-                                  EmbeddedFont* font, JointCommit& commit,
-                                  std::vector<std::string>& notes) {
-  const DiffDrawing& drawing = job.drawing;
+                                  EmbeddedFont* font, const ProgressFn& progress,
+                                  JointCommit& commit, std::vector<std::string>& notes) {
   const ElementComparison& comparison = outcome.comparison;
   const std::vector<std::string>& passNames = outcome.passNames;
   // The pages are drawn as a plot's, solid; the mapping is the scale asked for, made true to
@@ -161,12 +153,11 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
   const DesignExtents extents =
       UnionExtents(outcome.oldDesign.extents, outcome.newDesign.extents, outcome.offset);
   const PageSetup page = SetUpPage(extents, drawingScale);
-  const std::string outputPath = DiffOutputPath(job, outcome.newDesign.path);
   if (!page.FitsReaders()) {
     throw PageTooLargeError(outcome.newDesign.path.designPath, page.widthPt, page.heightPt,
                             options.scale, kMaxPageSidePt);
   }
-  if (job.files == nullptr && !outcome.oldDesign.inMemory &&
+  if (files == nullptr && !outcome.oldDesign.inMemory &&
       IsSameFile(outputPath, outcome.oldDesign.path.designPath)) {
     throw OutputIsDesignError(outputPath, outcome.oldDesign.path.designPath);
   }
@@ -195,14 +186,6 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
     }
   }
 
-  // The documents, as a plot's: every name checked before the first file is made.
-  PlotJob documents;
-  documents.design = outcome.newDesign.path.designPath;
-  documents.options = options;
-  documents.format = drawing.format;
-  documents.outputPath = outputPath;
-  documents.compress = drawing.compress;
-  documents.files = job.files;
   const DiffPalette palette =
       drawing.colourBlind ? ColourBlindDiffPalette() : StandardDiffPalette();
   const DiffSummary summary{
@@ -216,10 +199,28 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
       outcome.changes};
   // The rings, mapped as the pages are drawn.
   const ChangeMarkers markers(page, CanvasStyle{drawingScale, options.mirror, true}, palette);
-  const HtmlDiffFacts viewerFacts =
-      viewer ? ViewerDiffFacts(outcome, palette, summary, markers) : HtmlDiffFacts{};
-  PlotOutputs outputs(documents, plans, page, outcome.newDesign, outputPath, font,
-                      viewer ? &viewerFacts : nullptr, &commit);
+  // The viewer's header names both designs.
+  HtmlFacts viewerFacts;
+  if (viewer) {
+    viewerFacts = ViewerFactsOf(options, page, outcome.newDesign, newSource);
+    HtmlDiffFacts facts = ViewerDiffFacts(outcome, palette, summary, markers);
+    viewerFacts.design = FileNameToUtf8(facts.oldDesign) + " → " + FileNameToUtf8(facts.newDesign);
+    viewerFacts.diff = std::move(facts);
+  }
+  // The documents, as a plot's: every name checked before the first file is made.
+  DocumentRequest request;
+  request.format = drawing.format;
+  request.path = outputPath;
+  request.namedPages = true;  // bookmarks name the pages
+  request.compress = drawing.compress;
+  request.font = font;
+  request.style = CanvasStyle{drawingScale, options.mirror, options.Solid()};
+  request.viewer = &viewerFacts;
+  request.files = files;
+  request.workFolder = outcome.newDesign.path.designFolder;
+  request.design = &newSource;
+  request.commit = &commit;
+  OutputDocuments outputs(request, plans, page);
   const std::vector<PageToDraw>& pages = outputs.Pages();
   const std::size_t firstDrawn = viewer ? 0 : 1;  // the pages after the summary
 
@@ -310,7 +311,7 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
   for (const DesignSource* source : sources) {
     if (const auto stamp = StampOf(*source)) total += stamp->size;
   }
-  RangesInOrder ranges(2, job.progress, total);
+  RangesInOrder ranges(2, progress, total);
   const std::vector<std::exception_ptr> failures = ranges.Run([&](std::size_t range) {
     FeedRecords(*designs[range], *sources[range], *fed[range],
                 [&ranges, range](std::uint64_t done) { ranges.Report(range, done); });

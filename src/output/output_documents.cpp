@@ -1,12 +1,9 @@
-#include "app/plot_outputs.h"
-
-#include <sys/stat.h>
+#include "output/output_documents.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <ctime>
+#include <optional>
 
-#include "html/html_document.h"
 #include "pdf/pdf_document.h"
 #include "plot/title_block.h"
 #include "svg/svg_document.h"
@@ -17,26 +14,28 @@ namespace laytint {
 
 namespace {
 
-// When the design's file last changed, "YYYY-MM-DD HH:MM" in UTC (the same wherever the page
-// is made); empty for a design held in memory or a file that cannot be asked.
+// When the design's file last changed as it was opened, "YYYY-MM-DD HH:MM" in UTC (the same
+// wherever the page is made); empty for a design held in memory.
 std::string DesignDate(const DesignSource& source) {
-  struct stat status {};
-  if (source.bytes || ::stat(source.path.c_str(), &status) != 0) return {};
+  const std::optional<FileStamp> stamp = StampOf(source);
+  if (source.bytes || !stamp) return {};
+  const std::time_t seconds = static_cast<std::time_t>(stamp->modifiedNs / 1000000000);
   std::tm utc{};
-  if (::gmtime_r(&status.st_mtime, &utc) == nullptr) return {};
+  if (::gmtime_r(&seconds, &utc) == nullptr) return {};
   char text[32];
   if (std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &utc) == 0) return {};
   return text;
 }
 
-// What the HTML viewer's header tells.
-HtmlFacts ViewerFacts(const PlotOptions& options, const PageSetup& page,
-                      const DesignInUse& design) {
+}  // namespace
+
+HtmlFacts ViewerFactsOf(const PlotOptions& options, const PageSetup& page,
+                        const DesignInUse& design, const DesignSource& source) {
   HtmlFacts facts;
   const std::string& path = design.path.designPath;
   const std::size_t slash = path.rfind('/');
   facts.design = FileNameToUtf8(slash == std::string::npos ? path : path.substr(slash + 1));
-  facts.date = DesignDate(design.Source());
+  facts.date = DesignDate(source);
   facts.caption = TitleCaption(options.nameSuffix, options.mirror, options.scale, page.paperLabel);
   facts.scale = options.scale;
   facts.pointsPerMm = options.PointsPerMm();
@@ -45,8 +44,6 @@ HtmlFacts ViewerFacts(const PlotOptions& options, const PageSetup& page,
   facts.netNames = design.netNames;
   return facts;
 }
-
-}  // namespace
 
 std::string PageOutputPath(const std::string& outputPath, const std::string& pageName) {
   const std::size_t slash = outputPath.rfind('/');
@@ -57,34 +54,33 @@ std::string PageOutputPath(const std::string& outputPath, const std::string& pag
   return outputPath.substr(0, dot) + "_" + pageName + outputPath.substr(dot);
 }
 
-PlotOutputs::PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans,
-                         const PageSetup& page, const DesignInUse& design,
-                         const std::string& outputPath, EmbeddedFont* font,
-                         const HtmlDiffFacts* diff, JointCommit* commit)
-    : job_(job), design_(design) {
-  const PlotOptions& options = job.options;
-  const CanvasStyle style{options.DrawingScale(), options.mirror, options.Solid()};
-  const DesignSource& source = design.Source();
-  const bool toDescriptor = job.outputDescriptor >= 0;
+OutputDocuments::OutputDocuments(const DocumentRequest& request, const std::vector<PagePlan>& plans,
+                                 const PageSetup& page)
+    : request_(request) {
+  const std::string& outputPath = request.path;
+  const CanvasStyle& style = request.style;
+  JointCommit* commit = request.commit;
   const auto checkNotDesign = [&](const std::string& path) {
-    if (!toDescriptor && !source.bytes && IsSameFile(path, source.path)) {
-      throw OutputIsDesignError(path, source.path);
+    const DesignSource* design = request.design;
+    if (request.descriptor < 0 && design != nullptr && !design->bytes &&
+        IsSameFile(path, design->path)) {
+      throw OutputIsDesignError(path, design->path);
     }
   };
-  if (job.document != nullptr) {
-    documents_.push_back(job.document);
+  if (request.document != nullptr) {
+    OutputDocument* document = request.document;
+    documents_.push_back(document);
     paths_.push_back(outputPath);
-    for (std::size_t i = 0; i < std::min(plans.size(), job.document->PageCount()); ++i) {
-      pages_.push_back(
-          PageToDraw{&plans[i], &job.document->Page(i), job.document->Segments(i), job.document});
+    for (std::size_t i = 0; i < std::min(plans.size(), document->PageCount()); ++i) {
+      pages_.push_back(PageToDraw{&plans[i], &document->Page(i), document->Segments(i), document});
     }
-  } else if (job.format == OutputFormat::Svg) {
+  } else if (request.format == OutputFormat::Svg) {
     // SVG holds one page: a file for each, named after its page when there are several. Every
     // name is checked before the first file is made.
-    const bool perLayer = options.pages == Pages::PerLayer;
     std::vector<SaveFiles*> pageFiles;
     for (const PagePlan& plan : plans) {
-      const std::string path = perLayer ? PageOutputPath(outputPath, plan.name) : outputPath;
+      const std::string path =
+          request.namedPages ? PageOutputPath(outputPath, plan.name) : outputPath;
       checkNotDesign(path);
       pageFiles.push_back(&FilesFor(path));
       paths_.push_back(path);
@@ -95,22 +91,18 @@ PlotOutputs::PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans,
     }
     for (std::size_t i = 0; i < plans.size(); ++i) {
       auto& document = madeDocuments_.emplace_back(
-          std::make_unique<SvgDocument>(commit->Add(*pageFiles[i]), page, style, font));
+          std::make_unique<SvgDocument>(commit->Add(*pageFiles[i]), page, style, request.font));
       documents_.push_back(document.get());
       pages_.push_back(
           PageToDraw{&plans[i], &document->Page(), document->Segments(), document.get()});
     }
-  } else if (job.format == OutputFormat::Html) {
+  } else if (request.format == OutputFormat::Html) {
     // One page: its layers are switched on and off in the viewer.
     checkNotDesign(outputPath);
-    HtmlFacts facts = ViewerFacts(options, page, design);
-    if (diff != nullptr) {
-      facts.design = FileNameToUtf8(diff->oldDesign) + " → " + FileNameToUtf8(diff->newDesign);
-      facts.diff = *diff;
-    }
     SaveFiles& files = FilesFor(outputPath);
-    auto& document = madeDocuments_.emplace_back(std::make_unique<HtmlDocument>(
-        commit != nullptr ? commit->Add(files) : files, page, style, std::move(facts)));
+    auto& document = madeDocuments_.emplace_back(
+        std::make_unique<HtmlDocument>(commit != nullptr ? commit->Add(files) : files, page, style,
+                                       request.viewer != nullptr ? *request.viewer : HtmlFacts{}));
     documents_.push_back(document.get());
     paths_.push_back(outputPath);
     if (!plans.empty()) {
@@ -120,10 +112,10 @@ PlotOutputs::PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans,
   } else {
     checkNotDesign(outputPath);
     PdfLayout layout;
-    layout.compress = job.compress;
-    layout.threads = job.threads;
-    layout.font = font;
-    if (options.pages == Pages::PerLayer) {
+    layout.compress = request.compress;
+    layout.threads = request.threads;
+    layout.font = request.font;
+    if (request.namedPages) {
       for (const PagePlan& plan : plans) layout.pageNames.push_back(plan.name);
     }
     SaveFiles& files = FilesFor(outputPath);
@@ -138,21 +130,20 @@ PlotOutputs::PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans,
   }
 }
 
-PlotOutputs::~PlotOutputs() = default;
+OutputDocuments::~OutputDocuments() = default;
 
-// Where a document's files go: the job's, the descriptor's, or the disk's (whose making checks
-// the output's name and refuses what may not be written).
-SaveFiles& PlotOutputs::FilesFor(const std::string& path) {
-  if (job_.files != nullptr) return *job_.files;
-  if (job_.outputDescriptor >= 0) {
+// Where a document's files go: the request's, the descriptor's, or the disk's (whose making
+// checks the output's name and refuses what may not be written).
+SaveFiles& OutputDocuments::FilesFor(const std::string& path) {
+  if (request_.files != nullptr) return *request_.files;
+  if (request_.descriptor >= 0) {
     return *madeFiles_.emplace_back(
-        std::make_unique<StreamSaveFiles>(design_.path.designFolder, job_.outputDescriptor));
+        std::make_unique<StreamSaveFiles>(request_.workFolder, request_.descriptor));
   }
-  return *madeFiles_.emplace_back(
-      std::make_unique<DiskSaveFiles>(design_.path.designFolder, path));
+  return *madeFiles_.emplace_back(std::make_unique<DiskSaveFiles>(request_.workFolder, path));
 }
 
-std::vector<std::string> PlotOutputs::Finish(const std::function<void()>& checkCancel) {
+std::vector<std::string> OutputDocuments::Finish(const std::function<void()>& checkCancel) {
   std::vector<std::string> messages;
   for (OutputDocument* document : documents_) {
     const std::vector<std::string> more = document->Finish(checkCancel);
