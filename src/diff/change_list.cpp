@@ -9,7 +9,6 @@
 #include <numeric>
 #include <set>
 #include <tuple>
-#include <unordered_map>
 
 #include "diff/drawn_elements.h"
 #include "diff/element_canvas.h"
@@ -128,40 +127,35 @@ class ChangeBoxCanvas final : public ElementCanvas {
   double y1_ = 0;
 };
 
-// Union-find over the elements, with the path halved on every look-up.
+// Union-find over the members of a pass and class (fewer than 2^32: each takes dozens of bytes),
+// with the path halved on every look-up.
 class Clusters {
  public:
   explicit Clusters(std::size_t count) : parent_(count) {
-    std::iota(parent_.begin(), parent_.end(), std::size_t{0});
+    std::iota(parent_.begin(), parent_.end(), std::uint32_t{0});
   }
-  std::size_t Root(std::size_t at) {
+  std::uint32_t Root(std::uint32_t at) {
     while (parent_[at] != at) {
       parent_[at] = parent_[parent_[at]];
       at = parent_[at];
     }
     return at;
   }
-  void Join(std::size_t a, std::size_t b) {
+  void Join(std::uint32_t a, std::uint32_t b) {
     a = Root(a);
     b = Root(b);
     if (a != b) parent_[std::max(a, b)] = std::min(a, b);
   }
 
  private:
-  std::vector<std::size_t> parent_;
+  std::vector<std::uint32_t> parent_;
 };
 
-// A cell of the grid (of one pass and class at a time).
-struct Cell {
-  std::int64_t x;
-  std::int64_t y;
-  bool operator==(const Cell&) const = default;
-};
-struct CellHash {
-  std::size_t operator()(const Cell& cell) const {
-    return static_cast<std::size_t>(
-        MixHash(static_cast<std::uint64_t>(cell.x), static_cast<std::uint64_t>(cell.y)));
-  }
+// A cell of the grid (of one pass and class at a time) that a member's box covers: the cell's
+// two coordinates, each within 32 bits, in one number, and the member.
+struct CellCover {
+  std::uint64_t cell;
+  std::uint32_t member;
 };
 
 // The cell of a grid of `side` that holds `value` (towards minus infinity).
@@ -280,6 +274,7 @@ void CollectChangedElements(const DesignInUse& design, const DesignSource& sourc
 
 std::vector<ChangeCluster> ClusterChanges(std::span<const ChangedElement> elements,
                                           const std::function<void()>& between) {
+  constexpr std::uint32_t kNoCluster = std::numeric_limits<std::uint32_t>::max();
   // The cells a box covers, grown by half a cell, on a grid of `side`; none for an element
   // wider or taller than kMostCellsASide cells of 1 mm: it is a cluster of its own (a slot
   // whose offset stands for a value beyond 32 bits spans hundreds of metres).
@@ -289,17 +284,23 @@ std::vector<ChangeCluster> ClusterChanges(std::span<const ChangedElement> elemen
     return std::array<std::int64_t, 4>{CellOf(box.x0 - half, side), CellOf(box.x1 + half, side),
                                        CellOf(box.y0 - half, side), CellOf(box.y1 + half, side)};
   };
+  // Also alone: an element whose cells lie beyond what 32 bits number (thousands of km away).
   const auto alone = [&](const DesignBox& box) {
     const auto r = range(box, kNearDesignUnits);
-    return r[1] - r[0] >= kMostCellsASide || r[3] - r[2] >= kMostCellsASide;
+    constexpr std::int64_t kLeast = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
+    return r[1] - r[0] >= kMostCellsASide || r[3] - r[2] >= kMostCellsASide || r[0] < kLeast ||
+           r[2] < kLeast || r[1] > kMost || r[3] > kMost;
   };
   PassSet passes = 0;
   for (const ChangedElement& element : elements) passes |= element.passes;
   std::vector<ChangeCluster> out;
   // One pass and class at a time: only their members and cells are held at once.
-  std::vector<std::size_t> members;
-  std::unordered_map<Cell, std::size_t, CellHash> cells;
-  std::unordered_map<std::size_t, std::size_t> byRoot;
+  std::vector<std::uint32_t> members;  // of one pass and class: indices of `elements`
+  // Which members cover each cell: sorted by cell, so that those of one cell lie together (a
+  // sixth of a hash map's memory for the same cells).
+  std::vector<CellCover> covers;
+  std::vector<std::uint32_t> clusterOfRoot;  // by member: its cluster in `out`, when a root
   for (; passes != 0; passes &= passes - 1) {
     const auto pass = static_cast<std::uint32_t>(std::countr_zero(passes));
     for (const ElementClass elementClass :
@@ -308,7 +309,7 @@ std::vector<ChangeCluster> ClusterChanges(std::span<const ChangedElement> elemen
       members.clear();
       for (std::size_t i = 0; i < elements.size(); ++i) {
         if ((elements[i].passes & PassBit(pass)) != 0 && elements[i].elementClass == elementClass) {
-          members.push_back(i);
+          members.push_back(static_cast<std::uint32_t>(i));
         }
       }
       if (members.empty()) continue;
@@ -318,8 +319,9 @@ std::vector<ChangeCluster> ClusterChanges(std::span<const ChangedElement> elemen
       std::int64_t side = kNearDesignUnits;
       constexpr std::uint64_t kCellsPerElement = 4;
       const std::uint64_t budget = kCellsPerElement * members.size() + 1024;
+      std::uint64_t covered = 0;
       for (int coarser = 0; coarser < 16; ++coarser, side *= 2) {
-        std::uint64_t covered = 0;
+        covered = 0;
         for (std::size_t k = 0; k < members.size() && covered <= budget; ++k) {
           const DesignBox& box = elements[members[k]].box;
           if (alone(box)) continue;
@@ -329,29 +331,40 @@ std::vector<ChangeCluster> ClusterChanges(std::span<const ChangedElement> elemen
         if (covered <= budget) break;
       }
       Clusters clusters(members.size());
-      cells.clear();
+      covers.clear();
+      covers.reserve(static_cast<std::size_t>(std::min(covered, budget)));
       for (std::size_t k = 0; k < members.size(); ++k) {
         const DesignBox& box = elements[members[k]].box;
         if (alone(box)) continue;
         const auto r = range(box, side);
         for (std::int64_t x = r[0]; x <= r[1]; ++x) {
           for (std::int64_t y = r[2]; y <= r[3]; ++y) {
-            const auto [at, added] = cells.try_emplace(Cell{x, y}, k);
-            if (!added) clusters.Join(at->second, k);
+            const std::uint64_t cell =
+                std::uint64_t{static_cast<std::uint32_t>(x)} << 32 | static_cast<std::uint32_t>(y);
+            covers.push_back(CellCover{cell, static_cast<std::uint32_t>(k)});
           }
         }
       }
-      byRoot.clear();
-      for (std::size_t k = 0; k < members.size(); ++k) {
+      std::sort(covers.begin(), covers.end(),
+                [](const CellCover& a, const CellCover& b) { return a.cell < b.cell; });
+      for (std::size_t i = 1; i < covers.size(); ++i) {
+        if (covers[i].cell == covers[i - 1].cell) {
+          clusters.Join(covers[i - 1].member, covers[i].member);
+        }
+      }
+      covers.clear();
+      clusterOfRoot.assign(members.size(), kNoCluster);
+      for (std::uint32_t k = 0; k < members.size(); ++k) {
         const ChangedElement& element = elements[members[k]];
-        const auto [at, added] = byRoot.try_emplace(clusters.Root(k), out.size());
-        if (added) {
+        std::uint32_t& of = clusterOfRoot[clusters.Root(k)];
+        if (of == kNoCluster) {
+          of = static_cast<std::uint32_t>(out.size());
           ChangeCluster& cluster = out.emplace_back();
           cluster.pass = pass;
           cluster.elementClass = elementClass;
           cluster.box = element.box;
         }
-        ChangeCluster& cluster = out[at->second];
+        ChangeCluster& cluster = out[of];
         DesignBox& box = cluster.box;
         box.x0 = std::min(box.x0, element.box.x0);
         box.y0 = std::min(box.y0, element.box.y0);
@@ -383,7 +396,27 @@ std::vector<ChangeCluster> ListChanges(const DesignToRead& oldDesign, const Desi
                                        const ProgressFn& progress) {
   if (comparison.Identical()) return {};
   const DesignToRead* designs[2] = {&oldDesign, &newDesign};
+  // Room for what both sides can find, reserved in each before: grown by doubling, the elements
+  // would be copied and held twice over, and the smaller side is then joined to the larger
+  // without a move of the larger. Room reserved past them costs no memory, since pages never
+  // written are never mapped in.
+  std::uint64_t most[2] = {0, 0};
+  for (const ChangeCounts& counts : comparison.passes) {
+    most[0] += counts.removed + counts.reassigned;
+    most[1] += counts.added + counts.reassigned;
+  }
   std::vector<ChangedElement> found[2];
+  for (std::size_t side = 0; side < 2; ++side) {
+    // An element changed on several passes is one: the design's bytes bound them too.
+    most[side] = std::min(most[side], MostElements(designs[side]->design));
+  }
+  try {
+    for (std::vector<ChangedElement>& side : found) {
+      side.reserve(static_cast<std::size_t>(most[0] + most[1]));
+    }
+  } catch (const std::exception&) {
+    // No room to be had at once (or more than a vector holds): they grow as they go.
+  }
   std::uint64_t total = 0;
   for (const DesignToRead* design : designs) {
     if (const auto stamp = StampOf(design->source)) total += stamp->size;
@@ -400,7 +433,9 @@ std::vector<ChangeCluster> ListChanges(const DesignToRead& oldDesign, const Desi
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }
+  if (found[0].size() < found[1].size()) std::swap(found[0], found[1]);
   found[0].insert(found[0].end(), found[1].begin(), found[1].end());
+  found[1] = {};
   return ClusterChanges(found[0], repeated.AgainFn());
 }
 

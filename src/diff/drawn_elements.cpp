@@ -31,13 +31,8 @@ constexpr std::uint64_t kLeastBytesPerElement = 12;
 // them all near the end, the copy held beside them, and touch every page twice. Room reserved
 // past the elements costs no memory, since pages never written are never mapped in.
 void ReserveElements(const DesignInUse& design, std::vector<DrawnElement>& elements) {
-  const SectionOffsets& sections = design.sections;
-  if (!sections.file) return;
-  const std::uint64_t begin = sections.data.value_or(0);
-  const std::uint64_t end = sections.rats.value_or(sections.file->size);
-  if (end <= begin) return;
-  const std::uint64_t estimate = (end - begin) / kLeastBytesPerElement;
-  if (estimate > elements.max_size() - elements.size()) return;
+  const std::uint64_t estimate = MostElements(design);
+  if (estimate == 0 || estimate > elements.max_size() - elements.size()) return;
   try {
     elements.reserve(elements.size() + static_cast<std::size_t>(estimate));
   } catch (const std::bad_alloc&) {
@@ -53,6 +48,14 @@ double RecordNetNumber(std::string_view line) {
 }
 
 }  // namespace
+
+std::uint64_t MostElements(const DesignInUse& design) {
+  const SectionOffsets& sections = design.sections;
+  if (!sections.file) return 0;
+  const std::uint64_t begin = sections.data.value_or(0);
+  const std::uint64_t end = sections.rats.value_or(sections.file->size);
+  return end > begin ? (end - begin) / kLeastBytesPerElement : 0;
+}
 
 PlotOptions ComparedDrawing() {
   PlotOptions options;

@@ -53,6 +53,10 @@ PlotOptions ComparedDrawing();
 // The net key of net number `net` of a design whose nets are named `names`.
 std::uint64_t NetKey(double net, const NetNames& names);
 
+// The most elements `design`'s records can draw, from the bytes of its data section (every
+// element takes more than a few bytes of it); 0 when its sections are not known.
+std::uint64_t MostElements(const DesignInUse& design);
+
 // Reads `source` (the file of `design`, open) once and appends to `elements` every element
 // that the passes of `layers` (identifiers, in drawing order) and then the hole pass draw;
 // an element's passes are its layers' indexes in `layers`, the holes' is layers.size(). At most
