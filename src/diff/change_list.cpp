@@ -35,15 +35,12 @@ std::int64_t Up(double value) { return Clamped(std::ceil(value)); }
 class ChangeBoxCanvas final : public ElementCanvas {
  public:
   ChangeBoxCanvas(ElementClassifier& classifier, bool oldSide, const DesignOffset& offset,
-                  std::span<const NetRename> renames, std::vector<ChangedElement>& out)
+                  std::vector<ChangedElement>& out)
       : classifier_(classifier),
         oldSide_(oldSide),
         dx_(oldSide ? offset.dx : 0),
         dy_(oldSide ? offset.dy : 0),
-        out_(out) {
-    for (const NetRename& rename : renames)
-      renamed_.insert(oldSide ? rename.oldNet : rename.newNet);
-  }
+        out_(out) {}
 
   void BeginRecord() override {
     ElementCanvas::BeginRecord();
@@ -76,7 +73,6 @@ class ChangeBoxCanvas final : public ElementCanvas {
     const ElementClass elementClass =
         classifier_.Classify(pass, drawn.shape, drawn.x, drawn.y, key);
     if (elementClass == ElementClass::Unchanged) return;
-    if (elementClass == ElementClass::Reassigned && renamed_.contains(key)) return;
     // A drawing of no extent (text, a polygon in page points: no pass draws one) lies at its
     // point.
     const DesignBox box =
@@ -117,7 +113,6 @@ class ChangeBoxCanvas final : public ElementCanvas {
   bool oldSide_;
   std::int64_t dx_;
   std::int64_t dy_;
-  std::set<std::uint64_t> renamed_;
   std::vector<ChangedElement>& out_;
   std::size_t lineStart_ = 0;  // the first element of the record's line
   bool any_ = false;
@@ -255,7 +250,8 @@ void CollectChangedElements(const DesignInUse& design, const DesignSource& sourc
                             const std::function<void(std::uint64_t)>& bytesRead) {
   ElementClassifier classifier(oldSide ? comparison.oldChanged : comparison.newChanged, oldSide,
                                offset);
-  ChangeBoxCanvas canvas(classifier, oldSide, offset, renames, out);
+  classifier.TakeRenamedNets(RenamedNets(renames, oldSide));
+  ChangeBoxCanvas canvas(classifier, oldSide, offset, out);
   canvas.CheckWrittenOn(CheckedPage(design, style), style);
   std::vector<RecordPass> passes;
   const auto changed = [&comparison](std::size_t pass) {
@@ -270,6 +266,12 @@ void CollectChangedElements(const DesignInUse& design, const DesignSource& sourc
   }
   if (passes.empty()) return;
   FeedRecords(design, source, passes, bytesRead);
+}
+
+std::vector<std::uint64_t> RenamedNets(std::span<const NetRename> renames, bool oldSide) {
+  std::vector<std::uint64_t> nets;
+  for (const NetRename& rename : renames) nets.push_back(oldSide ? rename.oldNet : rename.newNet);
+  return nets;
 }
 
 std::vector<ChangeCluster> ClusterChanges(std::span<const ChangedElement> elements,

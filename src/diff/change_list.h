@@ -92,6 +92,9 @@ void CollectChangedElements(const DesignInUse& design, const DesignSource& sourc
                             std::vector<ChangedElement>& out,
                             const std::function<void(std::uint64_t)>& bytesRead = {});
 
+// The nets of one side (`oldSide`: the old names) that `renames` only renamed.
+std::vector<std::uint64_t> RenamedNets(std::span<const NetRename> renames, bool oldSide);
+
 // The clusters of `elements` (see kNearDesignUnits), by pass in drawing order, then by the
 // lower left corner of the box (x, then y), then class.
 // `between` (may be empty) is called before each pass and class is clustered; what it throws

@@ -189,6 +189,11 @@ ElementClassifier::ElementClassifier(const ChangedDrawings& changed, bool oldSid
   for (const NetCount& net : changed.unchangedNets) unchangedLeft_.push_back(net.count);
 }
 
+void ElementClassifier::TakeRenamedNets(std::vector<std::uint64_t> nets) {
+  std::sort(nets.begin(), nets.end());
+  renamed_ = std::move(nets);
+}
+
 ElementClass ElementClassifier::Classify(std::uint32_t pass, std::uint64_t shape, std::int64_t x,
                                          std::int64_t y, std::uint64_t net) {
   const std::int64_t dx = oldSide_ ? offset_.dx : 0;
@@ -219,7 +224,8 @@ ElementClass ElementClassifier::Classify(std::uint32_t pass, std::uint64_t shape
   std::uint64_t& reassigned = reassignedLeft_[static_cast<std::size_t>(found - detailed.begin())];
   if (reassigned > 0) {
     --reassigned;
-    return ElementClass::Reassigned;
+    return std::binary_search(renamed_.begin(), renamed_.end(), net) ? ElementClass::Unchanged
+                                                                     : ElementClass::Reassigned;
   }
   return changed;
 }

@@ -67,12 +67,16 @@ class ElementClassifier {
   // `shape`, `x`, `y` as an ElementCanvas gives them, before any offset.
   ElementClass Classify(std::uint32_t pass, std::uint64_t shape, std::int64_t x, std::int64_t y,
                         std::uint64_t net);
+  // Nets (keys, of this classifier's side) only renamed: what was counted reassigned on them
+  // stayed, and is classed unchanged.
+  void TakeRenamedNets(std::vector<std::uint64_t> nets);
 
  private:
   const ChangedDrawings& changed_;
   // What is left to hand out: by detailed drawing, its reassigned ones, and by unchanged net.
   std::vector<std::uint64_t> reassignedLeft_;
   std::vector<std::uint64_t> unchangedLeft_;
+  std::vector<std::uint64_t> renamed_;  // sorted
   bool oldSide_;
   DesignOffset offset_;
 };

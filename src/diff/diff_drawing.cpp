@@ -231,8 +231,11 @@ std::vector<std::string> DrawDiff(const DiffDrawing& drawing, const std::string&
   }
 
   // Every page's passes on segments of their own, both designs each read once.
+  // A net only renamed is drawn as it stayed, as it is counted.
   ElementClassifier oldClasses(comparison.oldChanged, true, outcome.offset);
+  oldClasses.TakeRenamedNets(RenamedNets(outcome.renames, true));
   ElementClassifier newClasses(comparison.newChanged, false, outcome.offset);
+  newClasses.TakeRenamedNets(RenamedNets(outcome.renames, false));
   std::deque<std::unique_ptr<ElementCanvas>> canvases;
   std::vector<RecordPass> oldPasses;
   std::vector<RecordPass> newPasses;

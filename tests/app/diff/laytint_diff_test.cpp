@@ -565,18 +565,20 @@ TEST_F(LaytintDiffTest, WholeBoardShiftIsFoundByItsOutline) {
 Lines KindsBoard() {
   Lines lines = Board();
   const auto data = std::find(lines.begin(), lines.end(), "#RATS");
-  lines.insert(data, {
-      "SOP 1 0 0 1 80000000 0 0 210001 510000 250000 530003",
-      "SOP 16 0 0 0 8000 0 0 300000 500001 320001 520000",
-      "ARC 1 0 0 2 80000000 2500 0 700001 200000 650000 200001 650000 250003",
-      "ARC 16 0 0 0 80000000 1500 0 520000 610000 500001 600000 480000 610001",
-      "TMP 0 ffffc000",
-      "VIA 1 1 2 1 650001 450001 0 3000 3000 3000 3000 0 3150 3150 3150 3150 0 1800 3000 500 "
-      "4352 2100 3400 0 0 0 ffffffff",
-      "SSS 1 0 124 a0000 7a120 0 0 ffffff9c 3e8 7d0 0 7d0 a410 1",
-      "SSS 1 0 2124 b71b0 7a121 0 0 30d40 0 5dc 0 0 0 1",
-      "LINE 16 0 0 1 1 0 0 300001 600000 650001 450001",
-  });
+  lines.insert(
+      data,
+      {
+          "SOP 1 0 0 1 80000000 0 0 210001 510000 250000 530003",
+          "SOP 16 0 0 0 8000 0 0 300000 500001 320001 520000",
+          "ARC 1 0 0 2 80000000 2500 0 700001 200000 650000 200001 650000 250003",
+          "ARC 16 0 0 0 80000000 1500 0 520000 610000 500001 600000 480000 610001",
+          "TMP 0 ffffc000",
+          "VIA 1 1 2 1 650001 450001 0 3000 3000 3000 3000 0 3150 3150 3150 3150 0 1800 3000 500 "
+          "4352 2100 3400 0 0 0 ffffffff",
+          "SSS 1 0 124 a0000 7a120 0 0 ffffff9c 3e8 7d0 0 7d0 a410 1",
+          "SSS 1 0 2124 b71b0 7a121 0 0 30d40 0 5dc 0 0 0 1",
+          "LINE 16 0 0 1 1 0 0 300001 600000 650001 450001",
+      });
   return lines;
 }
 
@@ -617,8 +619,8 @@ TEST_P(BoardMove, IsToldAsTheUnmovedComparison) {
   }
   const CommandResult same =
       Diff("--align outline " + Quote(before) + " " + Quote(Write("moved.ORV", moved)));
-  const CommandResult edit =
-      Diff("--align outline " + Quote(before) + " " + Quote(Write("moved-edited.ORV", movedEdited)));
+  const CommandResult edit = Diff("--align outline " + Quote(before) + " " +
+                                  Quote(Write("moved-edited.ORV", movedEdited)));
   const auto counts = [](const std::string& out) { return out.substr(out.find('\n') + 1); };
   ASSERT_TRUE(same.out.starts_with("offset ")) << same.out << same.err;
   if (move.nudgeOneRecord) {
@@ -634,13 +636,11 @@ TEST_P(BoardMove, IsToldAsTheUnmovedComparison) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moves, BoardMove,
-    ::testing::Values(BoardMoveCase{"TenthOfAMillimetreRight", 1000, 0},
-                    BoardMoveCase{"OddUnitsBothWays", 5, 3},
-                    BoardMoveCase{"OneMillimetreDown", 0, -10000},
-                    BoardMoveCase{"OneMillimetreUp", 0, 10000},
-                    BoardMoveCase{"AcrossTheOrigin", -123457, -56701},
-                    BoardMoveCase{"FarAway", 123400, 56700},
-                    BoardMoveCase{"OneRecordMovedFurtherIsSeen", 5, 3, true}),
+    ::testing::Values(
+        BoardMoveCase{"TenthOfAMillimetreRight", 1000, 0}, BoardMoveCase{"OddUnitsBothWays", 5, 3},
+        BoardMoveCase{"OneMillimetreDown", 0, -10000}, BoardMoveCase{"OneMillimetreUp", 0, 10000},
+        BoardMoveCase{"AcrossTheOrigin", -123457, -56701}, BoardMoveCase{"FarAway", 123400, 56700},
+        BoardMoveCase{"OneRecordMovedFurtherIsSeen", 5, 3, true}),
     [](const ::testing::TestParamInfo<BoardMoveCase>& row) { return row.param.name; });
 
 TEST_F(LaytintDiffTest, OutlinesNoTranslationMapsAreRefused) {
@@ -880,7 +880,9 @@ TEST_F(LaytintDiffTest, KeyGoesWhereItCoversNothing) {
   };
   const std::vector<Case> cases{
       {"1", {2, 3}, "\"summary\"[^]*\"TOP1\"[^]*\"METALUA\"", ""},
-      {"3", {4, 5}, "\"summary\"[^]*\"TOP1\"[^]*\"METALUA\"[^]*\"TOP1 key\"[^]*\"METALUA key\"",
+      {"3",
+       {4, 5},
+       "\"summary\"[^]*\"TOP1\"[^]*\"METALUA\"[^]*\"TOP1 key\"[^]*\"METALUA key\"",
        "laytint-diff: " + pdf + ": the key of page 'TOP1'" + ownPage + "\nlaytint-diff: " + pdf +
            ": the key of page 'METALUA'" + ownPage + "\n"},
   };
@@ -893,8 +895,7 @@ TEST_F(LaytintDiffTest, KeyGoesWhereItCoversNothing) {
     const CommandResult outline = RunCommand("qpdf --json --json-key=outlines " + Quote(pdf));
     EXPECT_TRUE(std::regex_search(outline.out, std::regex(c.bookmarks))) << outline.out;
     for (int page = 1; page <= static_cast<int>(c.keyPages.back()); ++page) {
-      const bool keyed =
-          std::find(c.keyPages.begin(), c.keyPages.end(), page) != c.keyPages.end();
+      const bool keyed = std::find(c.keyPages.begin(), c.keyPages.end(), page) != c.keyPages.end();
       EXPECT_EQ(KeyTextOnPage(pdf, page), keyed) << "page " << page;
     }
   }
@@ -916,9 +917,9 @@ TEST_F(LaytintDiffTest, KeyGoesWhereItCoversNothing) {
 // The longest horizontal line of a PDF's content, in points.
 double LongestHorizontalLine(const std::string& pdf, const ScratchDir& folder) {
   const std::string plain = folder.Path("plain.pdf");
-  EXPECT_EQ(RunCommand("qpdf --qdf --object-streams=disable " + Quote(pdf) + " " + Quote(plain))
-                .exitCode,
-            0);
+  EXPECT_EQ(
+      RunCommand("qpdf --qdf --object-streams=disable " + Quote(pdf) + " " + Quote(plain)).exitCode,
+      0);
   const std::string content = ReadBytes(plain);
   const std::regex line("([0-9.]+) ([0-9.]+) m\n([0-9.]+) ([0-9.]+) l");
   double longest = 0;
@@ -995,7 +996,8 @@ TEST_F(LaytintDiffTest, HtmlIsOnePageOfEveryLayer) {
   // (arguments, exit status, the files there then)
   const std::vector<std::tuple<std::string, int, std::vector<std::string>>> cases{
       {"--format html", 1, {"after.ORV", "after_DIFF.html", "before.ORV"}},
-      {"--pages single -o " + Quote(folder_.Path("view.html")), 1,
+      {"--pages single -o " + Quote(folder_.Path("view.html")),
+       1,
        {"after.ORV", "before.ORV", "view.html"}},
       {"--format html --pages per-layer", 2, {"after.ORV", "before.ORV"}},
       {"--format html --compress", 2, {"after.ORV", "before.ORV"}},
@@ -1014,8 +1016,7 @@ TEST_F(LaytintDiffTest, HtmlIsOnePageOfEveryLayer) {
                         "\"unchanged\":3}"),
               std::string::npos);
     for (const char* group : {"TOP1/unchanged", "TOP1/removed", "METALUA/removed", "frame"}) {
-      EXPECT_NE(page.find(std::string("{\"name\":\"") + group + "\",\"begin\""),
-                std::string::npos)
+      EXPECT_NE(page.find(std::string("{\"name\":\"") + group + "\",\"begin\""), std::string::npos)
           << group;
     }
     for (const std::string& name : names) {
@@ -1198,8 +1199,8 @@ TEST_F(LaytintDiffTest, EveryChangeShowsOverADenseBoard) {
     for (const char* layer : {"GND1", "GND2", "REGISTA", "METALUA", "REGISTB", "holes"}) {
       counts += Row(layer, 1, 1, 0);
     }
-    EXPECT_EQ(run.out, counts + Total(32, 35, 35, 1) +
-                           Nets("GND +3 -2 ~1, SIG +1 -2 ~0, VCC +0 -0 ~1"));
+    EXPECT_EQ(run.out,
+              counts + Total(32, 35, 35, 1) + Nets("GND +3 -2 ~1, SIG +1 -2 ~0, VCC +0 -0 ~1"));
   }
   const std::string viewerPage = ReadBytes(html);
   const PageMapping mapping = MappingOf(viewerPage);
@@ -1319,6 +1320,35 @@ TEST_F(LaytintDiffTest, EveryChangeShowsOverADenseBoard) {
   }
 }
 
+// A net only renamed is drawn as what stayed, as it is counted: the page of every layer shows
+// the colour of a move to another net no more than a comparison of the board with itself does
+// (in its key). Mismatch row: renamed and its track moved is no rename, and the move shows.
+TEST_F(LaytintDiffTest, RenamedNetIsDrawnAsWhatStayed) {
+  const std::string before = Write("before.ORV", Board());
+  const auto violetPixels = [&](const Lines& revision, int exitCode) {
+    const std::string after = Write("after.ORV", revision);
+    const std::string pdf = folder_.Path("single.pdf");
+    const CommandResult run =
+        Diff("--pages single -o " + Quote(pdf) + " " + Quote(before) + " " + Quote(after));
+    EXPECT_EQ(run.exitCode, exitCode) << run.err;
+    const std::string stem = folder_.Path("page");
+    const CommandResult render =
+        RunCommand("pdftoppm -r 150 -f 2 -l 2 -singlefile " + Quote(pdf) + " " + Quote(stem));
+    EXPECT_EQ(render.exitCode, 0) << render.err;
+    EXPECT_EQ(render.err, "");
+    const RgbImage page = DecodePpm(ReadBytes(stem + ".ppm"));
+    int violet = 0;
+    for (int y = 0; y < page.height; ++y) {
+      for (int x = 0; x < page.width; ++x) violet += ReassignedViolet(page.At(x, y)) ? 1 : 0;
+    }
+    return violet;
+  };
+  const int key = violetPixels(Board(), 0);
+  EXPECT_GT(key, 0);
+  EXPECT_EQ(violetPixels(GndRenamed(false), 1), key);
+  EXPECT_GT(violetPixels(GndRenamed(true), 1), key + 20);
+}
+
 TEST_F(LaytintDiffTest, SummaryOnlyDrawsNothing) {
   const std::string board = Write("board.ORV", Board());
   const CommandResult run = Diff("--summary-only " + Quote(board) + " " + Quote(board));
@@ -1341,9 +1371,10 @@ TEST_F(LaytintDiffTest, RecordThePlotLeavesOutIsNotCompared) {
     const CommandResult run = Diff("-q " + Quote(before) + " " + Quote(after));
     const CommandResult plot = RunCommand(Quote(LAYTINT_PLOT_EXE) + " --layers TOP1 -o " +
                                           Quote(folder_.Path("plot.pdf")) + " " + Quote(after));
-    const std::string note = "1 record left out: a number it would write lies beyond what PDF "
-                             "readers take (the first at line " + std::to_string(line) + " of '" +
-                             after + "')";
+    const std::string note =
+        "1 record left out: a number it would write lies beyond what PDF "
+        "readers take (the first at line " +
+        std::to_string(line) + " of '" + after + "')";
     if (leftOut) {
       EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
       EXPECT_EQ(run.out, Total(0, 0, 0, 0));
@@ -1372,9 +1403,9 @@ TEST_F(LaytintDiffTest, OneDrawingOnManyNetsIsClassifiedInLinearTime) {
   before += "#RATS\r\n";
   after += "#RATS\r\n";
   const std::string output = folder_.Path("crowded.pdf");
-  const CommandResult run = Diff("-q --pages single -o " + Quote(output) + " " +
-                                 Quote(Write("before.ORV", before)) + " " +
-                                 Quote(Write("after.ORV", after)));
+  const CommandResult run =
+      Diff("-q --pages single -o " + Quote(output) + " " + Quote(Write("before.ORV", before)) +
+           " " + Quote(Write("after.ORV", after)));
   EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_EQ(run.out, Row("TOP1", 0, 0, 1) + Total(1, 0, 0, 1) +
                          Nets("net 1 +0 -0 ~1, net 1000001 +0 -0 ~1"));
