@@ -4,8 +4,8 @@
 
 namespace laytint {
 
-std::unique_ptr<UserForm1> StartUp(std::optional<std::string> firstArgument,
-                                   WindowPlatform platform, UserFormOptions options) {
+std::unique_ptr<PlotWindow> StartUp(std::optional<std::string> firstArgument,
+                                   WindowPlatform platform, PlotWindowOptions options) {
   std::string designPath;
   if (firstArgument && !firstArgument->empty()) {
     designPath = std::move(*firstArgument);
@@ -16,7 +16,7 @@ std::unique_ptr<UserForm1> StartUp(std::optional<std::string> firstArgument,
   }
   // No window exists yet, so nothing waits for this load.
   LoadedDesign loaded = LoadDesignOrEmpty(designPath, {});
-  auto window = std::make_unique<UserForm1>(std::move(loaded.design), platform, options);
+  auto window = std::make_unique<PlotWindow>(std::move(loaded.design), platform, options);
   window->show();
   if (!loaded.error.empty())
     platform.messages.Show(window.get(), QString::fromStdString(loaded.error));

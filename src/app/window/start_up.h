@@ -1,12 +1,12 @@
 #pragma once
 // Start-up of the window program: the design path from the first argument or the open-file
-// dialog, the design loaded, and UserForm1 shown.
+// dialog, the design loaded, and PlotWindow shown.
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/window/platform.h"
-#include "app/window/user_form.h"
+#include "app/window/plot_window.h"
 
 namespace laytint {
 
@@ -14,7 +14,7 @@ namespace laytint {
 // missing: the open-file dialog asks. Returns the shown window, or null when the operator
 // cancelled the dialog (then nothing is shown). A design that cannot be read gives a message
 // and a window that shows its path without marks.
-std::unique_ptr<UserForm1> StartUp(std::optional<std::string> firstArgument,
-                                   WindowPlatform platform, UserFormOptions options = {});
+std::unique_ptr<PlotWindow> StartUp(std::optional<std::string> firstArgument,
+                                   WindowPlatform platform, PlotWindowOptions options = {});
 
 }  // namespace laytint

@@ -26,7 +26,7 @@ int Main(int argc, char** argv) {
   QtFileDialog files;
   const std::optional<std::string> firstArgument =
       argc > 1 ? std::optional<std::string>(argv[1]) : std::nullopt;
-  std::unique_ptr<UserForm1> window = StartUp(firstArgument, {beeper, messages, files});
+  std::unique_ptr<PlotWindow> window = StartUp(firstArgument, {beeper, messages, files});
   if (!window) return 0;
   return QApplication::exec();
 }

@@ -11,7 +11,7 @@
 namespace laytint::testing {
 namespace {
 
-std::vector<std::string> Marks(const UserForm1& window) {
+std::vector<std::string> Marks(const PlotWindow& window) {
   std::vector<std::string> marked;
   for (const QLabel* label : window.findChildren<QLabel*>()) {
     if (label->text() == "*") marked.push_back(label->objectName().toStdString());

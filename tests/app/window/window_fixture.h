@@ -19,7 +19,7 @@
 #include <string>
 
 #include "app/window/start_up.h"
-#include "app/window/user_form.h"
+#include "app/window/plot_window.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
 #include "app/window/fake_platform.h"
@@ -134,9 +134,9 @@ class WindowTest : public ::testing::Test {
   RecordingBeeper beeper;
   RecordingMessageBoxes messages;
   ScriptedFileDialog files;
-  UserFormOptions options{7};
+  PlotWindowOptions options{7};
   std::string boardPath;
-  std::unique_ptr<UserForm1> window;
+  std::unique_ptr<PlotWindow> window;
 };
 
 }  // namespace laytint::testing

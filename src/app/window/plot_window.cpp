@@ -1,4 +1,4 @@
-#include "app/window/user_form.h"
+#include "app/window/plot_window.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -49,41 +49,64 @@ QString PathText(const std::string& bytes) {
   return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
 
-// The option boxes, looked up by name.
-constexpr std::string_view kOptionNames[] = {"OPT1",         "OPT2", "OPT3",
-                                             "LAYER_Check",  "OPT4", "NCIVH",
-                                             "RATMITUDOBTN", "OBOE", "METAL_CHK_OFF"};
+// The option boxes by their controls' names, each where the window keeps it.
+struct OptionBoxName {
+  std::string_view name;
+  QCheckBox* PlotWindow::OptionBoxes::*box;
+};
+constexpr OptionBoxName kOptionBoxNames[] = {
+    {"OPT1", &PlotWindow::OptionBoxes::solid},
+    {"OPT2", &PlotWindow::OptionBoxes::mirror},
+    {"OPT3", &PlotWindow::OptionBoxes::netColours},
+    {"LAYER_Check", &PlotWindow::OptionBoxes::layerColours},
+    {"OPT4", &PlotWindow::OptionBoxes::holes},
+    {"NCIVH", &PlotWindow::OptionBoxes::holesByFirstLayer},
+    {"RATMITUDOBTN", &PlotWindow::OptionBoxes::densityMap},
+    {"OBOE", &PlotWindow::OptionBoxes::titleBlock},
+    {"METAL_CHK_OFF", &PlotWindow::OptionBoxes::noMetalMaskCheck},
+};
 
 // What each option box sets in the options when a save takes them, in one place. Applied in
 // this order: holes by layer win over plain holes.
 struct OptionBoxEffect {
-  std::string_view box;
+  QCheckBox* PlotWindow::OptionBoxes::*box;
   void (*apply)(PlotOptions& options, bool ticked);
 };
+using Boxes = PlotWindow::OptionBoxes;
 constexpr OptionBoxEffect kOptionBoxEffects[] = {
-    {"OPT1", [](PlotOptions& o, bool t) { o.display = t ? Display::Solid : Display::Outline; }},
-    {"OPT2", [](PlotOptions& o, bool t) { o.mirror = t; }},
-    {"OPT3", [](PlotOptions& o, bool t) { if (t) o.colouring = Colouring::NetColours; }},
-    {"LAYER_Check", [](PlotOptions& o, bool t) { if (t) o.colouring = Colouring::LayerColours; }},
-    {"OPT4", [](PlotOptions& o, bool t) { o.holes = t ? HoleMarks::All : HoleMarks::None; }},
-    {"NCIVH", [](PlotOptions& o, bool t) { if (t) o.holes = HoleMarks::ByFirstLayer; }},
-    {"RATMITUDOBTN", [](PlotOptions& o, bool t) { o.densityMap = t; }},
-    {"METAL_CHK_OFF", [](PlotOptions& o, bool t) { o.metalMaskCheck = !t; }},
+    {&Boxes::solid,
+     [](PlotOptions& o, bool t) { o.display = t ? Display::Solid : Display::Outline; }},
+    {&Boxes::mirror, [](PlotOptions& o, bool t) { o.mirror = t; }},
+    {&Boxes::netColours,
+     [](PlotOptions& o, bool t) {
+       if (t) o.colouring = Colouring::NetColours;
+     }},
+    {&Boxes::layerColours,
+     [](PlotOptions& o, bool t) {
+       if (t) o.colouring = Colouring::LayerColours;
+     }},
+    {&Boxes::holes, [](PlotOptions& o, bool t) { o.holes = t ? HoleMarks::All : HoleMarks::None; }},
+    {&Boxes::holesByFirstLayer,
+     [](PlotOptions& o, bool t) {
+       if (t) o.holes = HoleMarks::ByFirstLayer;
+     }},
+    {&Boxes::densityMap, [](PlotOptions& o, bool t) { o.densityMap = t; }},
+    {&Boxes::noMetalMaskCheck, [](PlotOptions& o, bool t) { o.metalMaskCheck = !t; }},
 };
 
 }  // namespace
 
-struct UserForm1::SaveTask {
+struct PlotWindow::SaveTask {
   DesignInUse design;
   PlotOptions options;
-  std::shared_future<std::shared_ptr<const DensityGrid>> density;  // when RATMITUDOBTN ticked
+  std::shared_future<std::shared_ptr<const DensityGrid>> density;  // when the density box is ticked
   std::uint64_t seed = 0;
   std::optional<PlotOutcome> outcome;
   std::string error;
   bool cancelled = false;
 };
 
-struct UserForm1::LoadTask {
+struct PlotWindow::LoadTask {
   std::string path;
   NetColourNumbers previousNetColours;
   std::uint64_t generation = 0;
@@ -91,8 +114,8 @@ struct UserForm1::LoadTask {
   bool cancelled = false;
 };
 
-UserForm1::UserForm1(DesignInUse design, WindowPlatform platform, UserFormOptions options,
-                     QWidget* parent)
+PlotWindow::PlotWindow(DesignInUse design, WindowPlatform platform, PlotWindowOptions options,
+                       QWidget* parent)
     : QMainWindow(parent), platform_(platform), options_(options), design_(std::move(design)) {
   workers_.setMaxThreadCount(kWorkerThreads);
   setWindowTitle(FromUtf8(kWindowCaption));
@@ -106,12 +129,12 @@ UserForm1::UserForm1(DesignInUse design, WindowPlatform platform, UserFormOption
   Initialise();
 }
 
-UserForm1::~UserForm1() {
+PlotWindow::~PlotWindow() {
   cancelled_->store(true);
   workers_.waitForDone();
 }
 
-void UserForm1::BuildControls() {
+void PlotWindow::BuildControls() {
   auto* fileRead = menuBar()->addAction(FromUtf8(kFileReadCaption));
   fileRead->setObjectName(QStringLiteral("FILEREAD"));
   connect(fileRead, &QAction::triggered, this, [this] { ReopenByDialog(); });
@@ -190,63 +213,63 @@ void UserForm1::BuildControls() {
   designPathLabel_ = client->findChild<QLabel*>(QStringLiteral("Label4"));
   pageLabel_ = client->findChild<QLabel*>(QStringLiteral("Label9"));
   outputPathLabel_ = client->findChild<QLabel*>(QStringLiteral("Label75"));
-  textBox1_ = client->findChild<QLineEdit*>(QStringLiteral("TextBox1"));
-  bairitu_ = client->findChild<QLineEdit*>(QStringLiteral("BAIRITU"));
-  filemei_ = client->findChild<QLineEdit*>(QStringLiteral("FILEMEI"));
+  singleLineWidth_ = client->findChild<QLineEdit*>(QStringLiteral("TextBox1"));
+  scale_ = client->findChild<QLineEdit*>(QStringLiteral("BAIRITU"));
+  suffix_ = client->findChild<QLineEdit*>(QStringLiteral("FILEMEI"));
   pdfSave_ = client->findChild<QPushButton*>(QStringLiteral("PDFSAVE"));
   exitButton_ = client->findChild<QPushButton*>(QStringLiteral("EXITFLG"));
-  for (std::string_view name : kOptionNames) {
-    optionBoxes_.emplace(std::string(name), client->findChild<QCheckBox*>(FromUtf8(name)));
+  for (const OptionBoxName& entry : kOptionBoxNames) {
+    optionBoxes_.*entry.box = client->findChild<QCheckBox*>(FromUtf8(entry.name));
   }
 }
 
 // A check box's handler runs whenever its value changes, from a click or from code, as the
 // interlocks rely on.
-void UserForm1::ConnectHandlers() {
+void PlotWindow::ConnectHandlers() {
   for (const auto& [entry, box] : layerBoxes_) {
     if (entry->click == LayerClick::Ignored) continue;  // the tick is only read by a save
     connect(box, &QCheckBox::toggled, this, [this, entry](bool ticked) {
       ClickBeep();
-      if (ticked && entry->click == LayerClick::Suffix) filemei_->setText(FromUtf8(entry->suffix));
+      if (ticked && entry->click == LayerClick::Suffix) suffix_->setText(FromUtf8(entry->suffix));
     });
   }
 
-  QCheckBox* opt3 = OptionBox("OPT3");
-  QCheckBox* layerCheck = OptionBox("LAYER_Check");
-  QCheckBox* opt4 = OptionBox("OPT4");
-  QCheckBox* ncivh = OptionBox("NCIVH");
-  for (std::string_view name : {"OPT1", "OPT2", "METAL_CHK_OFF"}) {
-    connect(OptionBox(name), &QCheckBox::toggled, this, [this] { ClickBeep(); });
+  const OptionBoxes& boxes = optionBoxes_;
+  for (QCheckBox* box : {boxes.solid, boxes.mirror, boxes.noMetalMaskCheck}) {
+    connect(box, &QCheckBox::toggled, this, [this] { ClickBeep(); });
   }
   // Net colours and layer colours exclude each other, and so do holes and holes by layer.
-  connect(opt3, &QCheckBox::toggled, this, [this, layerCheck](bool ticked) {
+  connect(boxes.netColours, &QCheckBox::toggled, this, [this](bool ticked) {
     ClickBeep();
-    if (ticked) layerCheck->setChecked(false);
+    if (ticked) optionBoxes_.layerColours->setChecked(false);
   });
-  connect(layerCheck, &QCheckBox::toggled, this, [this, opt3](bool ticked) {
+  connect(boxes.layerColours, &QCheckBox::toggled, this, [this](bool ticked) {
     ClickBeep();
-    if (ticked) opt3->setChecked(false);
+    if (ticked) optionBoxes_.netColours->setChecked(false);
   });
-  connect(opt4, &QCheckBox::toggled, this, [this, opt4, ncivh] {
+  const auto holesExclude = [this](QCheckBox* other) {
     ClickBeep();
-    if (opt4->isChecked() && ncivh->isChecked()) ncivh->setChecked(false);
-  });
-  connect(ncivh, &QCheckBox::toggled, this, [this, opt4, ncivh] {
-    ClickBeep();
-    if (opt4->isChecked() && ncivh->isChecked()) opt4->setChecked(false);
-  });
-  connect(OptionBox("OBOE"), &QCheckBox::toggled, this, [this](bool ticked) {
+    if (optionBoxes_.holes->isChecked() && optionBoxes_.holesByFirstLayer->isChecked()) {
+      other->setChecked(false);
+    }
+  };
+  connect(boxes.holes, &QCheckBox::toggled, this,
+          [this, holesExclude] { holesExclude(optionBoxes_.holesByFirstLayer); });
+  connect(boxes.holesByFirstLayer, &QCheckBox::toggled, this,
+          [this, holesExclude] { holesExclude(optionBoxes_.holes); });
+  connect(boxes.titleBlock, &QCheckBox::toggled, this, [this](bool ticked) {
     ClickBeep();
     plotOptions_.titleBlock = ticked;
   });
   // No beep: every click, ticking or unticking, computes the grid afresh.
-  connect(OptionBox("RATMITUDOBTN"), &QCheckBox::toggled, this, [this] { StartDensity(); });
+  connect(boxes.densityMap, &QCheckBox::toggled, this, [this] { StartDensity(); });
 
-  connect(textBox1_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    plotOptions_.singleLineWidthMm = ReadDecimal(text.toStdString());  // not checked: 0 and below too
+  connect(singleLineWidth_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    plotOptions_.singleLineWidthMm =
+        ReadDecimal(text.toStdString());  // not checked: 0 and below too
   });
-  connect(bairitu_, &QLineEdit::textChanged, this, &UserForm1::OnScaleChanged);
-  connect(filemei_, &QLineEdit::textChanged, this, [this](const QString& text) {
+  connect(scale_, &QLineEdit::textChanged, this, &PlotWindow::OnScaleChanged);
+  connect(suffix_, &QLineEdit::textChanged, this, [this](const QString& text) {
     plotOptions_.nameSuffix = text.toStdString();
     ShowOutputName();
   });
@@ -257,48 +280,44 @@ void UserForm1::ConnectHandlers() {
   });
 }
 
-void UserForm1::Initialise() {
-  filemei_->setText(QStringLiteral("FILE"));
+void PlotWindow::Initialise() {
+  suffix_->setText(QStringLiteral("FILE"));
   designPathLabel_->setText(PathText(design_.path.designPath));
-  textBox1_->setText(QStringLiteral("0.0001"));
-  bairitu_->setText(QStringLiteral("1"));
-  // Each tick counts as a click: four beeps, and OBOE's handler sets its field.
-  OptionBox("OBOE")->setChecked(true);
+  singleLineWidth_->setText(QStringLiteral("0.0001"));
+  scale_->setText(QStringLiteral("1"));
+  // Each tick counts as a click: four beeps, and the title block box's handler sets its field.
+  optionBoxes_.titleBlock->setChecked(true);
   for (const auto& [entry, box] : layerBoxes_) {
     if (entry->layer == "OUTLB") box->setChecked(true);
   }
-  OptionBox("OPT1")->setChecked(true);
-  OptionBox("OPT4")->setChecked(true);
+  optionBoxes_.solid->setChecked(true);
+  optionBoxes_.holes->setChecked(true);
   ShowPresenceMarks();
 }
 
-QCheckBox* UserForm1::OptionBox(std::string_view name) const {
-  return optionBoxes_.find(name)->second;
-}
-
-void UserForm1::ClickBeep() { platform_.beeper.Beep(kClickBeepHz, kBeepMs); }
+void PlotWindow::ClickBeep() { platform_.beeper.Beep(kClickBeepHz, kBeepMs); }
 
 // Runs on every edit, so an intermediate text counts: clearing the box brings the message.
-void UserForm1::OnScaleChanged(const QString& text) {
+void PlotWindow::OnScaleChanged(const QString& text) {
   plotOptions_.scale = ReadDecimal(text.toStdString());
   if (plotOptions_.scale > kMaxScale || plotOptions_.scale <= 0) {
     platform_.messages.Show(this, FromUtf8(kMessageBadScale));
-    bairitu_->setText(QString::fromLatin1(kResetScaleText));  // its handler accepts 2
+    scale_->setText(QString::fromLatin1(kResetScaleText));  // its handler accepts 2
     plotOptions_.scale = kResetScale;
   }
   ShowPage();
 }
 
-void UserForm1::ShowPage() {
+void PlotWindow::ShowPage() {
   page_ = SetUpPage(design_.extents, plotOptions_.scale);
   pageLabel_->setText(FromUtf8(page_.paperLabel));
 }
 
-void UserForm1::ShowOutputName() {
+void PlotWindow::ShowOutputName() {
   outputPathLabel_->setText(PathText(OutputPath(design_.path, plotOptions_.nameSuffix)));
 }
 
-void UserForm1::ShowPresenceMarks() {
+void PlotWindow::ShowPresenceMarks() {
   for (auto& [number, label] : presenceLabels_) label->clear();
   // Layer numbers without a box (45..48, 61..63) and 65, an unknown group and mask, have no
   // label: their flags show nothing.
@@ -307,7 +326,7 @@ void UserForm1::ShowPresenceMarks() {
   }
 }
 
-PlotOptions UserForm1::TakeSaveSettings() const {
+PlotOptions PlotWindow::TakeSaveSettings() const {
   PlotOptions options = plotOptions_;
   std::vector<std::string_view> ticked;
   for (const auto& [entry, box] : layerBoxes_) {
@@ -315,14 +334,14 @@ PlotOptions UserForm1::TakeSaveSettings() const {
   }
   options.layers = InDrawingOrder(ticked);
   for (const OptionBoxEffect& effect : kOptionBoxEffects) {
-    effect.apply(options, OptionBox(effect.box)->isChecked());
+    effect.apply(options, (optionBoxes_.*effect.box)->isChecked());
   }
   return options;
 }
 
 // ---- save -------------------------------------------------------------------------------
 
-void UserForm1::StartSave() {
+void PlotWindow::StartSave() {
   if (saving_) return;
   platform_.beeper.Beep(kSaveStartBeepHz, kBeepMs);
   pdfSave_->setText(FromUtf8(kSavingCaption));
@@ -360,7 +379,7 @@ void UserForm1::StartSave() {
   });
 }
 
-void UserForm1::FinishSave(const SaveTask& task) {
+void PlotWindow::FinishSave(const SaveTask& task) {
   if (task.outcome) {
     for (const std::string& message : task.outcome->messages) {
       platform_.messages.Show(this, FromUtf8(message));
@@ -380,19 +399,19 @@ void UserForm1::FinishSave(const SaveTask& task) {
 
 // ---- re-open ----------------------------------------------------------------------------
 
-void UserForm1::ReopenByDialog() {
+void PlotWindow::ReopenByDialog() {
   plotOptions_.singleLineWidthMm = kDefaultWidthMm;  // TextBox1 keeps showing its text
   // designPath is not emptied first: a cancel loads the current file again.
   const std::optional<std::string> chosen = ChooseDesignFile(platform_.files);
   StartLoad(chosen ? *chosen : design_.path.designPath);
 }
 
-void UserForm1::ReopenByDrop(const std::string& designPath) {
+void PlotWindow::ReopenByDrop(const std::string& designPath) {
   plotOptions_.singleLineWidthMm = kDefaultWidthMm;
   StartLoad(designPath);
 }
 
-void UserForm1::StartLoad(const std::string& designPath) {
+void PlotWindow::StartLoad(const std::string& designPath) {
   auto task = std::make_shared<LoadTask>();
   task->path = designPath;
   task->previousNetColours = design_.netColours;
@@ -410,7 +429,7 @@ void UserForm1::StartLoad(const std::string& designPath) {
   });
 }
 
-void UserForm1::FinishLoad(const LoadTask& task) {
+void PlotWindow::FinishLoad(const LoadTask& task) {
   --loadsRunning_;
   HideProgressWhenIdle();
   if (task.cancelled || task.generation != loadGeneration_) {
@@ -430,7 +449,7 @@ void UserForm1::FinishLoad(const LoadTask& task) {
 
 // ---- rats density -----------------------------------------------------------------------
 
-void UserForm1::StartDensity() {
+void PlotWindow::StartDensity() {
   auto promise = std::make_shared<std::promise<std::shared_ptr<const DensityGrid>>>();
   density_ = promise->get_future().share();
   ++densityRunning_;
@@ -450,7 +469,7 @@ void UserForm1::StartDensity() {
   });
 }
 
-void UserForm1::FinishDensity(const std::string& error) {
+void PlotWindow::FinishDensity(const std::string& error) {
   --densityRunning_;
   HideProgressWhenIdle();
   if (!error.empty()) platform_.messages.Show(this, FromUtf8(error));
@@ -459,7 +478,7 @@ void UserForm1::FinishDensity(const std::string& error) {
 
 // ---- progress ---------------------------------------------------------------------------
 
-ProgressFn UserForm1::ProgressFor(Work work) {
+ProgressFn PlotWindow::ProgressFor(Work work) {
   auto shown = std::make_shared<std::atomic<int>>(-1);
   return [this, work, shown, cancelled = cancelled_](std::uint64_t done, std::uint64_t total) {
     if (cancelled->load()) throw WorkCancelled{};
@@ -471,28 +490,28 @@ ProgressFn UserForm1::ProgressFor(Work work) {
   };
 }
 
-void UserForm1::ShowProgress(Work work, int permille) {
+void PlotWindow::ShowProgress(Work work, int permille) {
   if (saving_ && work != Work::Save) return;  // the save's progress has the bar
   progress_->setValue(permille);
   progress_->show();
 }
 
-void UserForm1::HideProgressWhenIdle() {
+void PlotWindow::HideProgressWhenIdle() {
   if (!IsBusy()) progress_->hide();
 }
 
 // ---- drops and closing --------------------------------------------------------------------
 
-void UserForm1::dragEnterEvent(QDragEnterEvent* event) {
+void PlotWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
-void UserForm1::dragMoveEvent(QDragMoveEvent* event) {
+void PlotWindow::dragMoveEvent(QDragMoveEvent* event) {
   if (event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
 // The first file of the drop; the others are ignored, and a drop without a file does nothing.
-void UserForm1::dropEvent(QDropEvent* event) {
+void PlotWindow::dropEvent(QDropEvent* event) {
   const QList<QUrl> urls = event->mimeData()->urls();
   if (urls.isEmpty() || !urls.front().isLocalFile()) return;
   event->acceptProposedAction();
@@ -501,7 +520,7 @@ void UserForm1::dropEvent(QDropEvent* event) {
 
 // Closing ends the program: work still running is cancelled (a save leaves no partial file
 // and an earlier output as it was).
-void UserForm1::closeEvent(QCloseEvent* event) {
+void PlotWindow::closeEvent(QCloseEvent* event) {
   cancelled_->store(true);
   event->accept();
 }

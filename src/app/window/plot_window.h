@@ -1,5 +1,5 @@
 #pragma once
-// UserForm1, the program's one window: the design file in use, the presence marks of its
+// PlotWindow, the program's one window: the design file in use, the presence marks of its
 // layers, the layer and option boxes, scale, single-line width and output-name suffix, and
 // the "PDF save" and "EXIT" buttons; its menu item and its drop target re-open a design.
 //
@@ -34,19 +34,19 @@ class QPushButton;
 
 namespace laytint {
 
-struct UserFormOptions {
+struct PlotWindowOptions {
   // Seeds the density stars' shapes of every save; the clock when empty.
   std::optional<std::uint64_t> seed;
 };
 
-class UserForm1 final : public QMainWindow {
+class PlotWindow final : public QMainWindow {
   Q_OBJECT
 
  public:
   // `design`: what start-up loaded (or its placeholder when the file could not be read).
-  UserForm1(DesignInUse design, WindowPlatform platform, UserFormOptions options = {},
-            QWidget* parent = nullptr);
-  ~UserForm1() override;  // cancels background work and waits for it
+  PlotWindow(DesignInUse design, WindowPlatform platform, PlotWindowOptions options = {},
+             QWidget* parent = nullptr);
+  ~PlotWindow() override;  // cancels background work and waits for it
 
   // Clears every presence label, then marks those of the layers present in the design.
   void ShowPresenceMarks();
@@ -77,6 +77,20 @@ class UserForm1 final : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
+ public:
+  // The option boxes, by what each sets.
+  struct OptionBoxes {
+    QCheckBox* solid = nullptr;       // solid display, else wide tracks as outlines
+    QCheckBox* mirror = nullptr;      // mirror image, bottom view
+    QCheckBox* netColours = nullptr;  // excludes layer colours
+    QCheckBox* layerColours = nullptr;
+    QCheckBox* holes = nullptr;  // every hole; excludes holes by first layer
+    QCheckBox* holesByFirstLayer = nullptr;
+    QCheckBox* densityMap = nullptr;  // a click computes the grid afresh
+    QCheckBox* titleBlock = nullptr;
+    QCheckBox* noMetalMaskCheck = nullptr;  // leaves out the metal-mask check crosses
+  };
+
  private:
   struct SaveTask;
   struct LoadTask;
@@ -98,30 +112,29 @@ class UserForm1 final : public QMainWindow {
   void StartDensity();
   void FinishDensity(const std::string& error);
 
-  QCheckBox* OptionBox(std::string_view name) const;
   ProgressFn ProgressFor(Work work);
   void ShowProgress(Work work, int permille);
   void HideProgressWhenIdle();
 
   WindowPlatform platform_;
-  UserFormOptions options_;
+  PlotWindowOptions options_;
   DesignInUse design_;
   PlotOptions plotOptions_;
   PageSetup page_;
-  // The grid of the last click on RATMITUDOBTN, possibly still being computed; null when the
+  // The grid of the last click on the density box, possibly still being computed; null when the
   // computation failed.
   std::shared_future<std::shared_ptr<const DensityGrid>> density_;
 
   QLabel* designPathLabel_ = nullptr;
   QLabel* pageLabel_ = nullptr;
   QLabel* outputPathLabel_ = nullptr;
-  QLineEdit* textBox1_ = nullptr;
-  QLineEdit* bairitu_ = nullptr;
-  QLineEdit* filemei_ = nullptr;
+  QLineEdit* singleLineWidth_ = nullptr;
+  QLineEdit* scale_ = nullptr;
+  QLineEdit* suffix_ = nullptr;
   QPushButton* pdfSave_ = nullptr;
   QPushButton* exitButton_ = nullptr;
   QProgressBar* progress_ = nullptr;
-  std::map<std::string, QCheckBox*, std::less<>> optionBoxes_;
+  OptionBoxes optionBoxes_;
   std::vector<std::pair<const LayerBoxEntry*, QCheckBox*>> layerBoxes_;
   std::map<int, QLabel*> presenceLabels_;  // by layer number
 

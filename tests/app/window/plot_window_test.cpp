@@ -19,7 +19,7 @@ namespace {
 using Beeps = std::vector<std::pair<int, int>>;
 const std::pair<int, int> kClick{6000, 100};
 
-std::vector<std::string> TickedBoxes(const UserForm1& window) {
+std::vector<std::string> TickedBoxes(const PlotWindow& window) {
   std::vector<std::string> ticked;
   for (const QCheckBox* box : window.findChildren<QCheckBox*>()) {
     if (box->isChecked()) ticked.push_back(box->objectName().toStdString());
@@ -28,7 +28,7 @@ std::vector<std::string> TickedBoxes(const UserForm1& window) {
   return ticked;
 }
 
-std::vector<std::string> MarkedLabels(const UserForm1& window) {
+std::vector<std::string> MarkedLabels(const PlotWindow& window) {
   std::vector<std::string> marked;
   for (const QLabel* label : window.findChildren<QLabel*>()) {
     if (label->text() == "*") marked.push_back(label->objectName().toStdString());
@@ -240,7 +240,7 @@ TEST_F(WindowTest, TitleBlockBoxSetsItsFieldAndPlainOptionsOnlyBeep) {
 TEST_F(WindowTest, DensityBoxComputesTheGridOnEveryClickWithoutABeep) {
   OpenBoard();
   int computed = 0;
-  QObject::connect(window.get(), &UserForm1::DensityFinished, [&computed] { ++computed; });
+  QObject::connect(window.get(), &PlotWindow::DensityFinished, [&computed] { ++computed; });
   Click(Box("RATMITUDOBTN"));
   ASSERT_TRUE(WaitFor([&] { return computed == 1; }));
   Click(Box("RATMITUDOBTN"));
