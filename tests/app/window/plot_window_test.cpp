@@ -275,11 +275,11 @@ TEST_F(WindowTest, ScaleAboveTenBringsTheMessageAndResetsTheBoxToTwo) {
 TEST_F(WindowTest, OutputNameFollowsEveryKeystrokeAndTheWidthIsNotChecked) {
   OpenBoard();
   std::vector<std::string> shown;
-  auto* filemei = Edit("FILEMEI");
-  filemei->setFocus();
-  filemei->selectAll();
+  auto* suffix = Edit("FILEMEI");
+  suffix->setFocus();
+  suffix->selectAll();
   for (const char* key : {"a", "b", "表"}) {
-    QTest::sendKeyEvent(QTest::Click, filemei, Qt::Key_unknown, QString::fromUtf8(key),
+    QTest::sendKeyEvent(QTest::Click, suffix, Qt::Key_unknown, QString::fromUtf8(key),
                         Qt::NoModifier);
     shown.push_back(Text("Label75"));
   }
