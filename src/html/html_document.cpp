@@ -346,9 +346,14 @@ std::vector<std::string> HtmlDocument::Finish(const std::function<void()>& check
   out += "\n</script>\n<script type=\"application/octet-stream\" id=\"laytint-drawing\">";
   AppendPackedDrawing(
       *drawing_, out, [&] { flush(false); }, checkCancel);
-  out += "</script>\n<script>\n";
-  out += kViewerScript;
-  out += "</script>\n";
+  // The viewer's parts share one function's scope, in the order they run.
+  out += "</script>\n<script>\n\"use strict\";\n\n(function () {\n";
+  for (const char* part : {kViewerEngineScript, kViewerLogicScript, kViewerPageScript,
+                           kViewerDrawingScript, kViewerInputScript}) {
+    out += part;
+    out += '\n';
+  }
+  out += "})();\n</script>\n";
   if (facts_.diff) {
     out += "<script>\n";
     out += kDiffViewerScript;

@@ -1,5 +1,5 @@
 #pragma once
-// One page as a self-contained HTML file: the viewer's own script and style (src/html/viewer.js
+// One page as a self-contained HTML file: the viewer's own script and style (src/html/viewer_*.js
 // and viewer.css, built in; a comparison's page adds src/html/diff_viewer.js after them), and the
 // page's drawing (HtmlCanvas's stream, its groups (layers) one after the other) compressed and in
 // base64, for the script to draw on a canvas. A Content-Security-Policy allows nothing from outside

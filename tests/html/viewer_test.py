@@ -52,7 +52,7 @@ kInkBelow = 200         # a pixel is ink when one of its channels is darker than
 kLightInkBelow = 240    # the same where light grey counts
 
 kColourShare = 0.005    # of all ink: a colour this common is compared on its own
-# A picked net's colour, rgb(255, 90, 0) (src/html/viewer.js), as ink_classes classes it solid
+# A picked net's colour, rgb(255, 90, 0) (src/html/viewer_page.js), as ink_classes classes it solid
 # and pale: no colour of the sample's layers, paled behind it, falls in either.
 kNetClass = 6
 

@@ -1,0 +1,271 @@
+// What the reader does: a click picks a net (or measures), the search box finds one by name,
+// keys, the wheel and pointers move the view; the status line tells where the cursor is. Last of
+// the viewer's script (see viewer_page.js): it starts the page.
+
+// ---- picking a net -------------------------------------------------------------------------
+// The net of the topmost drawing under the screen point, among the groups shown; 0 for none
+// (nothing there but drawing on no net: an SSS hole, the page's marks).
+function netAt(sx, sy) {
+  if (!ready) return 0;
+  const [px, py] = toPage(sx, sy);
+  const x = px * kHundredths, y = py * kHundredths;
+  const slop = (kPickSlopPx / view.zoom) * kHundredths;
+  const minWidth = (kHundredths / (view.zoom * (window.devicePixelRatio || 1)));
+  for (let i = groups.length - 1; i >= 0; --i) {
+    const g = groups[i];
+    if (!g.visible || !g.chunks) continue;
+    const found = engine.topmostNet(g, x, y, slop, minWidth);
+    if (found !== 0) return found;
+  }
+  return 0;
+}
+
+// ---- the status line -----------------------------------------------------------------------
+const mm = (v) => v.toFixed(2);
+let cursorText = "", measureText = "", netText = "";
+function showStatus() {
+  status.textContent = [cursorText, measureText, netText].filter((s) => s).join("    ") || " ";
+}
+function showError(error) {
+  status.textContent = `表示できません cannot show the drawing: ${error.message}`;
+  console.error(error);
+}
+function showCursor(sx, sy) {
+  const [x, y] = toPage(sx, sy);
+  const [dx, dy] = toDesignMm(x, y);
+  cursorText = `X ${mm(dx)} mm  Y ${mm(dy)} mm`;
+  showStatus();
+}
+function measureClick(sx, sy) {
+  const p = toPage(sx, sy);
+  measure = measure.length === 1 ? [measure[0], p] : [p];
+  if (measure.length === 2) {
+    const [x1, y1] = toDesignMm(...measure[0]);
+    const [x2, y2] = toDesignMm(...measure[1]);
+    const dx = x2 - x1, dy = y2 - y1;
+    measureText = `距離 distance ${mm(Math.hypot(dx, dy))} mm  dx ${mm(dx)} mm  dy ${mm(dy)} mm`;
+  } else {
+    measureText = "距離 distance: click the second point";
+  }
+  showStatus();
+  requestFrame();
+}
+function setMeasuring(on) {
+  measuring = on;
+  measureButton.setAttribute("aria-pressed", String(on));
+  board.classList.toggle("measuring", on);
+  if (!on) { measure = []; measureText = ""; showStatus(); requestFrame(); }
+}
+// Shows `net` on every layer (0: none), named in the header and the status line.
+function pickNet(net) {
+  pickedNet = net;
+  netText = net !== 0 ? `ネット net ${netLabel(net)} (${netCount(net)} elements)` : "";
+  netHeader.textContent = net !== 0 ? `ネット ${netLabel(net)}` : "";
+  showStatus();
+  viewChanged();
+}
+
+// ---- finding a net by name -----------------------------------------------------------------
+let matches = [], chosen = 0;
+function showMatches() {
+  matches = findNets(netNames, netSearch.value);
+  chosen = 0;
+  netMatches.replaceChildren(...matches.slice(0, kNetMatchesShown).map((net, i) => {
+    const item = element("li", { role: "option", "data-net": String(net) },
+      element("span", { text: netNames[net] }),
+      element("small", { text: ` ${netCount(net)}` }));
+    item.addEventListener("pointerdown", (e) => { e.preventDefault(); choose(i); });
+    return item;
+  }));
+  if (matches.length > kNetMatchesShown) {
+    netMatches.append(element("li",
+      { class: "more", text: `… ${matches.length - kNetMatchesShown} more` }));
+  }
+  if (netSearch.value !== "" && matches.length === 0) {
+    netMatches.replaceChildren(element("li", { class: "more", text: "no net of that name" }));
+  }
+  netMatches.hidden = netSearch.value === "";
+  markChosen();
+}
+function markChosen() {
+  [...netMatches.querySelectorAll("li[role=option]")].forEach((item, i) => {
+    item.setAttribute("aria-selected", String(i === chosen));
+  });
+}
+function choose(i) {
+  if (i >= matches.length) return;
+  netSearch.value = netNames[matches[i]];
+  netMatches.hidden = true;
+  pickNet(matches[i]);
+}
+function clearSearch() {
+  netSearch.value = "";
+  netMatches.hidden = true;
+  if (pickedNet !== 0) pickNet(0);
+}
+netSearch.addEventListener("input", showMatches);
+netSearch.addEventListener("keydown", (e) => {
+  const shown = Math.min(matches.length, kNetMatchesShown);
+  if (e.key === "Enter") {
+    e.preventDefault();
+    choose(chosen);
+  } else if (e.key === "Escape") {
+    e.preventDefault();
+    clearSearch();
+    canvas.focus();
+  } else if ((e.key === "ArrowDown" || e.key === "ArrowUp") && shown > 0) {
+    e.preventDefault();
+    chosen = (chosen + (e.key === "ArrowDown" ? 1 : shown - 1)) % shown;
+    markChosen();
+  }
+});
+netSearch.addEventListener("blur", () => { netMatches.hidden = true; });
+
+function setMirrored(on) {
+  // Mirrored about the page's middle, so that the board stays where it was on the screen.
+  const centre = board.clientWidth / 2;
+  const [cx] = toPage(centre, 0);
+  view.mirrored = on;
+  const [sx] = toScreen(cx, 0);
+  view.tx += centre - sx;
+  mirrorButton.setAttribute("aria-pressed", String(on));
+  viewChanged();
+}
+
+// ---- input ---------------------------------------------------------------------------------
+const local = (e) => {
+  const r = canvas.getBoundingClientRect();
+  return [e.clientX - r.left, e.clientY - r.top];
+};
+canvas.addEventListener("wheel", (e) => {
+  e.preventDefault();
+  const [sx, sy] = local(e);
+  zoomAround(sx, sy, e.deltaY < 0 ? kZoomStep : 1 / kZoomStep);
+}, { passive: false });
+
+// Pointers: one drags (or clicks), two pinch; mouse, pen and touch alike.
+const pointers = new Map();
+let press = null;  // the first pointer's start, for telling a click from a drag
+let pinch = null;
+canvas.addEventListener("pointerdown", (e) => {
+  canvas.focus();
+  canvas.setPointerCapture(e.pointerId);
+  pointers.set(e.pointerId, local(e));
+  if (pointers.size === 1) {
+    press = { at: local(e), moved: false };
+  } else if (pointers.size === 2) {
+    const [p, q] = [...pointers.values()];
+    pinch = { distance: Math.hypot(p[0] - q[0], p[1] - q[1]) };
+    press = null;
+  }
+});
+canvas.addEventListener("pointermove", (e) => {
+  const now = local(e);
+  showCursor(...now);
+  const before = pointers.get(e.pointerId);
+  if (!before) return;
+  pointers.set(e.pointerId, now);
+  if (pointers.size === 1) {
+    if (press && Math.hypot(now[0] - press.at[0], now[1] - press.at[1]) >= kClickSlopPx) press.moved = true;
+    if (!press || press.moved) pan(now[0] - before[0], now[1] - before[1]);
+  } else if (pointers.size === 2 && pinch) {
+    const [p, q] = [...pointers.values()];
+    const distance = Math.hypot(p[0] - q[0], p[1] - q[1]);
+    if (pinch.distance > 0 && distance > 0) {
+      zoomAround((p[0] + q[0]) / 2, (p[1] + q[1]) / 2, distance / pinch.distance);
+    }
+    pinch.distance = distance;
+    // The pinch's middle moves the board too.
+    pan((now[0] - before[0]) / 2, (now[1] - before[1]) / 2);
+  }
+});
+const release = (e) => {
+  if (!pointers.has(e.pointerId)) return;
+  pointers.delete(e.pointerId);
+  if (pointers.size < 2) pinch = null;
+  if (press && !press.moved && pointers.size === 0 && e.type === "pointerup") {
+    if (measuring) {
+      measureClick(...press.at);
+    } else {
+      const net = netAt(...press.at);
+      if (net === 0) {
+        clearSearch();
+      } else {
+        netSearch.value = netNames[net] || "";
+        pickNet(net);
+      }
+    }
+  }
+  if (pointers.size === 0) press = null;
+};
+canvas.addEventListener("pointerup", release);
+canvas.addEventListener("pointercancel", release);
+
+document.addEventListener("keydown", (e) => {
+  if (e.target instanceof HTMLInputElement && e.target.type !== "checkbox") return;
+  if (e.ctrlKey || e.metaKey || e.altKey) return;
+  const centre = [board.clientWidth / 2, board.clientHeight / 2];
+  const keys = {
+    "+": () => zoomAround(...centre, kZoomStep),
+    "=": () => zoomAround(...centre, kZoomStep),
+    "-": () => zoomAround(...centre, 1 / kZoomStep),
+    "ArrowLeft": () => pan(kPanStepPx, 0),
+    "ArrowRight": () => pan(-kPanStepPx, 0),
+    "ArrowUp": () => pan(0, kPanStepPx),
+    "ArrowDown": () => pan(0, -kPanStepPx),
+    "f": fit, "F": fit, "Home": fit,
+    "b": () => setMirrored(!view.mirrored), "B": () => setMirrored(!view.mirrored),
+    "m": () => setMeasuring(!measuring), "M": () => setMeasuring(!measuring),
+    "Escape": () => { if (measuring) setMeasuring(false); else clearSearch(); },
+    "/": () => netSearch.focus(),
+  };
+  const action = keys[e.key];
+  if (!action) return;
+  e.preventDefault();
+  action();
+});
+fitButton.addEventListener("click", fit);
+zoomIn.addEventListener("click", () => zoomAround(board.clientWidth / 2, board.clientHeight / 2, kZoomStep));
+zoomOut.addEventListener("click", () => zoomAround(board.clientWidth / 2, board.clientHeight / 2, 1 / kZoomStep));
+mirrorButton.addEventListener("click", () => setMirrored(!view.mirrored));
+measureButton.addEventListener("click", () => setMeasuring(!measuring));
+window.addEventListener("resize", requestFrame);
+
+// What scripts driving the page (tests, benchmarks) read and set.
+window.laytintViewer = {
+  view: () => ({ ...view }),
+  setView: (zoom, tx, ty) => { Object.assign(view, { zoom, tx, ty }); viewChanged(); frame(); },
+  groups: () => groups.map((g) => ({ name: g.name, visible: g.visible, elements: g.elements })),
+  rows: () => rows.map((row) => ({ name: row.name, on: row.on, groups: row.groups.map((g) => g.name) })),
+  toScreen, toPage, toDesignMm,
+  // A frame now from the bitmaps there are (what a pan or zoom shows at once); its time, up
+  // to its pixels being there (a canvas draws lazily: reading a pixel makes it finish).
+  drawNow: () => {
+    const started = performance.now();
+    frame();
+    canvas.getContext("2d").getImageData(0, 0, 1, 1);
+    return performance.now() - started;
+  },
+  lastFrameMs: () => lastFrameMs,
+  firstFrameAt: () => firstFrameAt,
+  // Resolves once every bitmap of the view as it is has been drawn (at once when it rests).
+  whenDrawn: () => new Promise((resolve) => {
+    if (ready && !job && !restTimer && missing(snapshot()).length === 0) resolve();
+    else drawn.push(resolve);
+  }),
+  fit, zoomBy: (factor) => zoomAround(board.clientWidth / 2, board.clientHeight / 2, factor),
+  panBy: pan,
+  netAt, pickedNet: () => pickedNet, pickNet,
+  workers: () => drawers.filter((d) => d.worker).length,
+};
+
+// The first frame: the whole page fitted, every group's overview.
+Object.assign(view, fitView());
+frame();
+showStatus();
+readDrawing().then(startDrawers).then(() => {
+  ready = true;
+  // The first drawing indexes the groups: it runs to its end whatever the view does.
+  const v = snapshot();
+  runJob({ stopped: false, generation: ++generation, first: true }, groups.map((g) => [g, "detail", v]));
+}).catch(showError);

@@ -1,0 +1,69 @@
+// The viewer's reckoning outside the browser: the view's mapping both ways, fitting, finding
+// nets by name.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const logic = require("../../src/html/viewer_logic.js");
+
+const page = { width: 842, height: 595 };
+const near = (a, b, name) => assert.ok(Math.abs(a - b) < 1e-9, `${name}: ${a} against ${b}`);
+
+test("a page point goes to the screen and back, on either side", () => {
+  for (const mirrored of [false, true]) {
+    const view = { zoom: 2.5, tx: -40, ty: 17, mirrored };
+    for (const [x, y] of [[0, 0], [842, 595], [100.25, 33.5]]) {
+      const [sx, sy] = logic.screenOf(view, page, x, y);
+      const [px, py] = logic.pageOf(view, page, sx, sy);
+      near(px, x, `x, mirrored ${mirrored}`);
+      near(py, y, `y, mirrored ${mirrored}`);
+    }
+  }
+  // The page's top left corner is at (tx, ty); mirrored, its top right corner is.
+  assert.deepEqual(logic.screenOf({ zoom: 2, tx: 5, ty: 6, mirrored: false }, page, 0, 595), [5, 6]);
+  assert.deepEqual(logic.screenOf({ zoom: 2, tx: 5, ty: 6, mirrored: true }, page, 842, 595), [5, 6]);
+});
+
+test("a fitted rectangle lies in the canvas's middle, filling one of its sides", () => {
+  const cases = [
+    { name: "the whole page", box: [0, 0, 842, 595], mirrored: false },
+    { name: "a board off the page's middle", box: [100, 200, 300, 260], mirrored: false },
+    { name: "a board seen from below", box: [100, 200, 300, 260], mirrored: true },
+    { name: "a tall board", box: [400, 10, 410, 500], mirrored: true },
+  ];
+  const [w, h, margin] = [1000, 700, 12];
+  for (const c of cases) {
+    const view = { ...logic.fitBox(page, c.box, w, h, margin, c.mirrored), mirrored: c.mirrored };
+    const [l, b, r, t] = c.box;
+    const corners = [logic.screenOf(view, page, l, t), logic.screenOf(view, page, r, b)];
+    const xs = corners.map((p) => p[0]).sort((a, b) => a - b);
+    const ys = corners.map((p) => p[1]).sort((a, b) => a - b);
+    assert.ok(Math.abs((xs[0] + xs[1]) / 2 - w / 2) <= 1, `${c.name}: centred across`);
+    assert.ok(Math.abs((ys[0] + ys[1]) / 2 - h / 2) <= 1, `${c.name}: centred down`);
+    const spans = [(xs[1] - xs[0]) / (w - 2 * margin), (ys[1] - ys[0]) / (h - 2 * margin)];
+    near(Math.max(...spans), 1, `${c.name}: fills a side`);
+  }
+});
+
+test("the design's millimetres of a page point undo the plot's mapping", () => {
+  const plot = { scale: 2, mirror: false, page: { pointsPerMm: 2.84, offsetX: 10, offsetY: 20, mirrorOffset: 500 } };
+  const [x, y] = logic.designMmOf(plot, 10 + 2.84 * 2 * 15, 20 + 2.84 * 2 * -4);
+  near(x, 15, "x"); near(y, -4, "y");
+  const [mx] = logic.designMmOf({ ...plot, mirror: true }, 500 - 10 - 2.84 * 2 * 15, 0);
+  near(mx, 15, "mirrored x");
+});
+
+test("nets are found by part of their name, those that begin with it first", () => {
+  const names = ["", "GND", "SDA", "VIN_SDA", "sda2", "電源_Vin", undefined];
+  const cases = [
+    { name: "starting before holding, each in net order", typed: "sda", nets: [2, 4, 3] },
+    { name: "ASCII in either case", typed: "vIN", nets: [3, 5] },
+    { name: "Japanese", typed: "電源", nets: [5] },
+    { name: "nothing typed finds nothing", typed: "", nets: [] },
+    { name: "must fail: no such name", typed: "SDAX", nets: [] },
+  ];
+  for (const c of cases) assert.deepEqual(logic.findNets(names, c.typed), c.nets, c.name);
+});
+
+test("base64 decodes to the bytes it holds", () => {
+  assert.deepEqual([...logic.base64Bytes("AAEC/w==")], [0, 1, 2, 255]);
+});
