@@ -217,8 +217,11 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
       outcome.changes};
   // The rings, mapped as the pages are drawn.
   const ChangeMarkers markers(page, CanvasStyle{drawingScale, options.mirror, true}, palette);
-  const HtmlDiffFacts viewerFacts =
-      viewer ? ViewerDiffFacts(outcome, palette, summary, markers) : HtmlDiffFacts{};
+  HtmlDiffFacts viewerFacts;
+  if (viewer) {
+    viewerFacts = ViewerDiffFacts(outcome, palette, summary, markers);
+    viewerFacts.boardPt = BoardOnPage(extents, page, drawingScale, options.mirror);
+  }
   PlotOutputs outputs(documents, plans, page, outcome.newDesign, outputPath, font,
                       viewer ? &viewerFacts : nullptr, &commit);
   const std::vector<PageToDraw>& pages = outputs.Pages();

@@ -8,6 +8,7 @@
 
 #include "html/html_document.h"
 #include "pdf/pdf_document.h"
+#include "plot/key_placement.h"
 #include "plot/title_block.h"
 #include "svg/svg_document.h"
 #include "util/cp932.h"
@@ -42,6 +43,7 @@ HtmlFacts ViewerFacts(const PlotOptions& options, const PageSetup& page,
   facts.pointsPerMm = options.PointsPerMm();
   facts.mirror = options.mirror;
   facts.layers = options.layers;
+  facts.boardPt = BoardOnPage(design.extents, page, options.DrawingScale(), options.mirror);
   facts.netNames = design.netNames;
   return facts;
 }
@@ -106,6 +108,7 @@ PlotOutputs::PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans,
     HtmlFacts facts = ViewerFacts(options, page, design);
     if (diff != nullptr) {
       facts.design = FileNameToUtf8(diff->oldDesign) + " → " + FileNameToUtf8(diff->newDesign);
+      facts.boardPt = diff->boardPt;
       facts.diff = *diff;
     }
     SaveFiles& files = FilesFor(outputPath);
@@ -148,8 +151,7 @@ SaveFiles& PlotOutputs::FilesFor(const std::string& path) {
     return *madeFiles_.emplace_back(
         std::make_unique<StreamSaveFiles>(design_.path.designFolder, job_.outputDescriptor));
   }
-  return *madeFiles_.emplace_back(
-      std::make_unique<DiskSaveFiles>(design_.path.designFolder, path));
+  return *madeFiles_.emplace_back(std::make_unique<DiskSaveFiles>(design_.path.designFolder, path));
 }
 
 std::vector<std::string> PlotOutputs::Finish(const std::function<void()>& checkCancel) {

@@ -298,6 +298,15 @@ std::vector<std::string> HtmlDocument::Finish(const std::function<void()>& check
   json.BeginArray();
   for (const std::string& layer : facts_.layers) json.String(layer);
   json.EndArray();
+  if (facts_.boardPt) {
+    json.Key("board");
+    json.BeginArray();
+    for (const double side : {facts_.boardPt->left, facts_.boardPt->bottom, facts_.boardPt->right,
+                              facts_.boardPt->top}) {
+      json.Number(side);
+    }
+    json.EndArray();
+  }
   if (facts_.diff) WriteDiffFacts(json, *facts_.diff);
   // Names by net number, in UTF-8 for the reader: "" where the configuration names none.
   json.Key("nets");

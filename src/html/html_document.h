@@ -20,6 +20,7 @@
 #include "draw/page_setup.h"
 #include "draw/save_files.h"
 #include "html/html_canvas.h"
+#include "plot/ink_grid.h"
 
 namespace laytint {
 
@@ -61,6 +62,7 @@ struct HtmlDiffFacts {
   std::vector<HtmlDiffLayer> layers;   // those with an element in either design, in drawing order
   std::vector<HtmlDiffClass> classes;  // in the key's order
   std::vector<HtmlDiffCluster> clusters;  // in the change list's order
+  PageBox boardPt;                        // both designs' extents on the page, the old one moved
 };
 
 // What the viewer's header tells of the plot (UTF-8).
@@ -72,6 +74,8 @@ struct HtmlFacts {
   double pointsPerMm = kPointsPerMm;  // at scale 1: the drawing's own, or a true millimetre
   bool mirror = false;
   std::vector<std::string> layers;  // the chosen layers, in drawing order
+  // The design's extents on the page (see BoardOnPage): what the viewer fits at first.
+  std::optional<PageBox> boardPt;
   // Net name by net number, as the design's net configuration holds them (CP932): the viewer
   // finds and names nets by them.
   NetNames netNames;

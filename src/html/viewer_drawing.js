@@ -19,18 +19,22 @@ function snapshot() {
 const sameView = (a, b) => a && b && a.zoom === b.zoom && a.tx === b.tx && a.ty === b.ty &&
   a.mirrored === b.mirrored && a.dpr === b.dpr && a.width === b.width && a.height === b.height;
 
-// The view of the whole page.
-function fitView() {
-  return fitBox(page, [0, 0, page.width, page.height], board.clientWidth, board.clientHeight,
-    kFitMarginPx, view.mirrored);
+// The whole sheet, and what the reader sees first and with F: the board's extents and a
+// margin (the sheet around it where the facts name no board).
+const sheetBox = () => [0, 0, page.width, page.height];
+const boardBox = () => (plot.board ? grownBox(plot.board, kBoardMarginShare) : sheetBox());
+// The view that fits the page's rectangle `box` (page points).
+function fitView(box = boardBox()) {
+  return fitBox(page, box, board.clientWidth, board.clientHeight, kFitMarginPx, view.mirrored,
+    kMaxZoomPxPerMm / page.pointsPerMm);
 }
-function fit() {
-  Object.assign(view, fitView());
+function fit(box) {
+  Object.assign(view, fitView(box));
   viewChanged();
 }
 function zoomAround(sx, sy, factor) {
   const most = kMaxZoomPxPerMm / page.pointsPerMm;
-  const least = fitView().zoom / 8;
+  const least = Math.min(fitView().zoom, fitView(sheetBox()).zoom) / 8;
   const zoom = Math.min(most, Math.max(least, view.zoom * factor));
   factor = zoom / view.zoom;
   view.tx = sx - (sx - view.tx) * factor;
@@ -47,9 +51,10 @@ function pan(dx, dy) {
 // ---- reading the drawing -------------------------------------------------------------------
 const engine = rasterEngine();
 const { kHundredths } = engine;
-// Each net's elements, counted as the groups are first drawn.
+// Each net's elements, counted as the groups are first drawn, and their extent (page points).
 const netCounts = new Map();
 const netCount = (net) => netCounts.get(net) || 0;
+const netBoxes = new Map();
 
 async function readDrawing() {
   const packed = base64Bytes(document.getElementById("laytint-drawing").textContent.trim());
@@ -189,6 +194,10 @@ function takeIndex(index) {
   g.chunks = { state: index.state, boxes: index.boxes };
   g.elements = index.elements;
   for (const [net, count] of index.counts) netCounts.set(net, netCount(net) + count);
+  for (const [net, box] of index.netBoxes) {
+    const points = Array.from(box, (v) => v / kHundredths);
+    netBoxes.set(net, netBoxes.has(net) ? takeInBox(netBoxes.get(net), points) : points);
+  }
   const s = index.swatch;
   if (g.swatch) g.swatch.style.background = `rgb(${s & 255},${(s >>> 8) & 255},${(s >>> 16) & 255})`;
 }

@@ -382,16 +382,16 @@ function rasterEngine() {
   // every kChunkElements elements (the reader's state there, and the extent of the elements up
   // to the next), so that later drawing and picking skip what is out of reach; each net's
   // elements; the group's first colour (its swatch). Returns false when `more()` stops it, to
-  // go on from there; once done, g.chunks, g.elements, g.counts (elements by net) and g.swatch
-  // are set.
+  // go on from there; once done, g.chunks, g.elements, g.counts (elements by net), g.netBoxes
+  // (the extent of each net's elements: left bottom right top) and g.swatch are set.
   function drawAndIndex(R, g, map, texts, more) {
     if (!g.scan) {
       g.scan = { reader: new Reader(g.bytes), state: [], boxes: [], count: 0, swatch: -1, fill: -1,
-        counts: new Map(), box: new Float64Array(4),
+        counts: new Map(), netBoxes: new Map(), box: new Float64Array(4),
         extent: new Float64Array([Infinity, Infinity, -Infinity, -Infinity]) };
     }
     const scan = g.scan;
-    const { reader, state, boxes, box, counts } = scan;
+    const { reader, state, boxes, box, counts, netBoxes } = scan;
     const e = scan.extent;
     const end = g.bytes.length;
     while (reader.p < end) {
@@ -403,8 +403,19 @@ function rasterEngine() {
       if (kind === 0) continue;
       if (scan.swatch < 0 && kind !== Op.Polygon && kind !== Op.Text) scan.swatch = reader.colour;
       if (scan.fill < 0 && kind === Op.Polygon) scan.fill = reader.fill;
-      if (reader.net !== 0) counts.set(reader.net, (counts.get(reader.net) || 0) + 1);
       extent(reader, kind, box);
+      if (reader.net !== 0) {
+        counts.set(reader.net, (counts.get(reader.net) || 0) + 1);
+        const n = netBoxes.get(reader.net);
+        if (!n) {
+          netBoxes.set(reader.net, Float64Array.from(box));
+        } else {
+          if (box[0] < n[0]) n[0] = box[0];
+          if (box[1] < n[1]) n[1] = box[1];
+          if (box[2] > n[2]) n[2] = box[2];
+          if (box[3] > n[3]) n[3] = box[3];
+        }
+      }
       if (box[0] < e[0]) e[0] = box[0];
       if (box[1] < e[1]) e[1] = box[1];
       if (box[2] > e[2]) e[2] = box[2];
@@ -419,6 +430,7 @@ function rasterEngine() {
     g.chunks = { state: Float64Array.from(state), boxes: Float64Array.from(boxes) };
     g.elements = scan.count;
     g.counts = counts;
+  g.netBoxes = netBoxes;
     // A group of filled shapes alone (the density map) shows the colour of the first.
     g.swatch = scan.swatch >= 0 ? scan.swatch : scan.fill >= 0 ? scan.fill : 0xff000000;
     g.scan = null;
@@ -531,7 +543,7 @@ function drawingService(engine) {
         if (!g.chunks) {
           if (engine.drawAndIndex(R, g, d.map, texts, more)) {
             indexes.push({ id, state: g.chunks.state, boxes: g.chunks.boxes, elements: g.elements,
-              counts: [...g.counts], swatch: g.swatch });
+              counts: [...g.counts], netBoxes: [...g.netBoxes], swatch: g.swatch });
             break;
           }
         } else {

@@ -65,6 +65,13 @@ function pickNet(net) {
   viewChanged();
 }
 
+// The picked net's elements fill the view (Z), once the drawing has told where they are.
+function zoomToNet() {
+  const box = netBoxes.get(pickedNet);
+  if (pickedNet === 0 || !box) return;
+  fit(grownBox(box, kNetMarginShare, kNetMarginPt));
+}
+
 // ---- finding a net by name -----------------------------------------------------------------
 let matches = [], chosen = 0;
 function showMatches() {
@@ -213,7 +220,8 @@ document.addEventListener("keydown", (e) => {
     "ArrowRight": () => pan(-kPanStepPx, 0),
     "ArrowUp": () => pan(0, kPanStepPx),
     "ArrowDown": () => pan(0, -kPanStepPx),
-    "f": fit, "F": fit, "Home": fit,
+    "f": () => fit(), "F": () => fit(), "Home": () => fit(sheetBox()),
+    "z": zoomToNet, "Z": zoomToNet,
     "b": () => setMirrored(!view.mirrored), "B": () => setMirrored(!view.mirrored),
     "m": () => setMeasuring(!measuring), "M": () => setMeasuring(!measuring),
     "Escape": () => { if (measuring) setMeasuring(false); else clearSearch(); },
@@ -224,7 +232,7 @@ document.addEventListener("keydown", (e) => {
   e.preventDefault();
   action();
 });
-fitButton.addEventListener("click", fit);
+fitButton.addEventListener("click", () => fit());
 zoomIn.addEventListener("click", () => zoomAround(board.clientWidth / 2, board.clientHeight / 2, kZoomStep));
 zoomOut.addEventListener("click", () => zoomAround(board.clientWidth / 2, board.clientHeight / 2, 1 / kZoomStep));
 mirrorButton.addEventListener("click", () => setMirrored(!view.mirrored));
@@ -253,13 +261,13 @@ window.laytintViewer = {
     if (ready && !job && !restTimer && missing(snapshot()).length === 0) resolve();
     else drawn.push(resolve);
   }),
-  fit, zoomBy: (factor) => zoomAround(board.clientWidth / 2, board.clientHeight / 2, factor),
+  fit: () => fit(), fitSheet: () => fit(sheetBox()), zoomToNet, zoomBy: (factor) => zoomAround(board.clientWidth / 2, board.clientHeight / 2, factor),
   panBy: pan,
   netAt, pickedNet: () => pickedNet, pickNet,
   workers: () => drawers.filter((d) => d.worker).length,
 };
 
-// The first frame: the whole page fitted, every group's overview.
+// The first frame: the board fitted, every group's overview.
 Object.assign(view, fitView());
 frame();
 showStatus();

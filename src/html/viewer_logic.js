@@ -1,5 +1,5 @@
 // The viewer's reckoning that needs no page: where a page point lies in a view and back, the
-// view that fits a rectangle, the design's millimetres of a page point, and finding nets by
+// view that fits a rectangle (the board, a net), the design's millimetres of a page point, and finding nets by
 // name. The page's scripts call these with the view and the plot's facts; Node's tests load
 // this file as a module.
 //
@@ -28,18 +28,32 @@ function designMmOf(plot, x, y) {
 
 // The view of a canvas `width` by `height` CSS pixels that shows the page's rectangle `box`
 // ([left, bottom, right, top], page points) whole and in its middle, `marginPx` left around
-// it, seen from the side `mirrored` shows. Its offsets are whole pixels, so that a page's edges fitted fall
-// on pixel edges.
-function fitBox(page, box, width, height, marginPx, mirrored) {
+// it, seen from the side `mirrored` shows, no closer than `mostZoom`. Its offsets are whole
+// pixels, so that a page's edges fitted fall on pixel edges.
+function fitBox(page, box, width, height, marginPx, mirrored, mostZoom = Infinity) {
   const [left, bottom, right, top] = box;
   const w = Math.max(right - left, 1e-6), h = Math.max(top - bottom, 1e-6);
-  const zoom = Math.max(Math.min((width - 2 * marginPx) / w, (height - 2 * marginPx) / h), 1e-6);
+  const fitted = Math.min((width - 2 * marginPx) / w, (height - 2 * marginPx) / h);
+  const zoom = Math.max(Math.min(fitted, mostZoom), 1e-6);
   const x = mirrored ? page.width - right : left;
   return {
     zoom,
     tx: Math.round((width - zoom * w) / 2 - zoom * x),
     ty: Math.round((height - zoom * h) / 2 - zoom * (page.height - top)),
   };
+}
+
+// `box` grown on every side by `share` of its longer side, and by `least` at least.
+function grownBox(box, share, least = 0) {
+  const [left, bottom, right, top] = box;
+  const by = Math.max(share * Math.max(right - left, top - bottom), least);
+  return [left - by, bottom - by, right + by, top + by];
+}
+// `into` made to hold `box` too (both [left, bottom, right, top]).
+function takeInBox(into, box) {
+  into[0] = Math.min(into[0], box[0]); into[1] = Math.min(into[1], box[1]);
+  into[2] = Math.max(into[2], box[2]); into[3] = Math.max(into[3], box[3]);
+  return into;
 }
 
 // A name as the search compares it: ASCII letters in one case.
@@ -68,5 +82,7 @@ function base64Bytes(text) {
 }
 
 if (typeof module === "object" && module.exports) {
-  module.exports = { screenOf, pageOf, designMmOf, fitBox, foldName, findNets, base64Bytes };
+  module.exports = {
+    screenOf, pageOf, designMmOf, fitBox, grownBox, takeInBox, foldName, findNets, base64Bytes,
+  };
 }

@@ -28,6 +28,9 @@ const kZoomStep = 1.25;        // one press of + or -, one notch of the wheel
 const kPanStepPx = 60;         // one press of an arrow key
 const kClickSlopPx = 4;        // a press that moves less than this is a click
 const kFitMarginPx = 12;
+const kBoardMarginShare = 0.02;  // of the board's longer side, shown around it when fitted
+const kNetMarginShare = 0.05;    // of a net's longer side, shown around it when zoomed to
+const kNetMarginPt = 3;          // and at least this: a single pad with some of its neighbourhood
 const kMaxZoomPxPerMm = 400;   // the closest view: CSS pixels a millimetre of page
 const kTextFont = "'Noto Serif CJK JP', 'Noto Sans CJK JP', 'IPAMincho', 'MS Mincho', serif";
 const kPickSlopPx = 3;         // a click this near a drawing picks it
@@ -63,7 +66,7 @@ const header = element("header", {},
 const netHeader = element("span", { id: "net-name" });
 header.append(netHeader);
 
-const fitButton = element("button", { type: "button", title: "Fit the board (F)", text: "全体 Fit" });
+const fitButton = element("button", { type: "button", title: "Fit the board (F; the sheet: Home)", text: "全体 Fit" });
 const zoomIn = element("button", { type: "button", title: "Zoom in (+)", text: "+" });
 const zoomOut = element("button", { type: "button", title: "Zoom out (-)", text: "−" });
 const mirrorButton = element("button", { type: "button", "aria-pressed": "false",

@@ -94,12 +94,15 @@ test("the reader decodes every operation as the canvas writes it", () => {
   assert.throws(() => new engine.Reader(Uint8Array.from([42])).next(), /unknown drawing operation 42/);
 });
 
-test("the first drawing counts each net's elements and takes the first stroke's colour", () => {
+test("the first drawing counts and bounds each net's elements and takes the first stroke's colour", () => {
   const g = new Stream().colour(200, 0, 0).width(100).net(3).line(0, 0, 1000, 0).line(1000, 0, 1000, 1000)
     .net(0).circle(3000, 3000, 200).net(5).rectangle(0, 0, 500, 500).group();
   drawWhole(g);
   assert.equal(g.elements, 4);
   assert.deepEqual([...g.counts], [[3, 2], [5, 1]]);
+  // Each net's extent, its strokes' half width included; the circle on no net in none.
+  assert.deepEqual([...g.netBoxes].map(([net, box]) => [net, [...box]]),
+    [[3, [-50, -50, 1050, 1050]], [5, [0, 0, 500, 500]]]);
   assert.equal(g.swatch, 0xff0000c8);
   // Many elements: an entry point every 256, each chunk's box around its own elements.
   const many = new Stream().width(10).net(1);

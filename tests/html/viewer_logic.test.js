@@ -44,6 +44,19 @@ test("a fitted rectangle lies in the canvas's middle, filling one of its sides",
   }
 });
 
+test("a fit comes no closer than the closest view, the rectangle still in the middle", () => {
+  const view = { ...logic.fitBox(page, [100, 100, 101, 101], 1000, 700, 12, false, 5), mirrored: false };
+  assert.equal(view.zoom, 5);
+  const [x, y] = logic.screenOf(view, page, 100.5, 100.5);
+  assert.ok(Math.abs(x - 500) <= 1 && Math.abs(y - 350) <= 1, `${x} ${y}`);
+});
+
+test("boxes grow by a share of their longer side, and at least by a least, and take in others", () => {
+  assert.deepEqual(logic.grownBox([0, 0, 100, 50], 0.1), [-10, -10, 110, 60]);
+  assert.deepEqual(logic.grownBox([0, 0, 10, 5], 0.1, 3), [-3, -3, 13, 8]);
+  assert.deepEqual(logic.takeInBox([0, 0, 10, 10], [-5, 2, 8, 20]), [-5, 0, 10, 20]);
+});
+
 test("the design's millimetres of a page point undo the plot's mapping", () => {
   const plot = { scale: 2, mirror: false, page: { pointsPerMm: 2.84, offsetX: 10, offsetY: 20, mirrorOffset: 500 } };
   const [x, y] = logic.designMmOf(plot, 10 + 2.84 * 2 * 15, 20 + 2.84 * 2 * -4);

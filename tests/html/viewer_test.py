@@ -2,7 +2,7 @@
 """The HTML viewer in a real browser: headless Chromium opens the page laytint-plot writes from
 the disk, and the checks go through the page as a reader would use it (clicks, keys, a finger).
 
-    viewer_test.py LAYTINT_PLOT SAMPLE.ORV LAYTINT_DIFF
+    viewer_test.py LAYTINT_PLOT SAMPLE.ORV LAYTINT_DIFF [unittest's options: -k PATTERN ...]
 
 The page is the plot of the sample with one of its nets given a Japanese name (Shift-JIS in the
 design, as the design system writes one). Pixels are compared with the PDF of the same plot as
@@ -51,6 +51,9 @@ kPale = 64              # added to the class of ink that does not
 kInkBelow = 200         # a pixel is ink when one of its channels is darker than this
 kLightInkBelow = 240    # the same where light grey counts
 
+# A view filled by a board or a net: the box around its ink spans this share of the canvas's
+# width or height at least (the sheet fitted, the sample's board spans a third).
+kFills = 0.75
 kColourShare = 0.005    # of all ink: a colour this common is compared on its own
 # A picked net's colour, rgb(255, 90, 0) (src/html/viewer_page.js), as ink_classes classes it solid
 # and pale: no colour of the sample's layers, paled behind it, falls in either.
@@ -242,9 +245,14 @@ class Viewer(unittest.TestCase):
             f.write(data)
         return path
 
-    def open(self, query="", page=None):
+    def open(self, query="", page=None, sheet=True):
+        """Opens the page; with `sheet`, the whole sheet fitted (as the PDF renders it) in
+        place of the board the page opens on."""
         self.driver.get("file://" + (page or self.page) + query)
         self.drawn()
+        if sheet:
+            self.viewer("fitSheet()")
+            self.drawn()
         self.canvas = self.driver.find_element(By.CSS_SELECTOR, "#board canvas")
         # Where the canvas lies in the window (the pointer moves in whole pixels of the window).
         self.left, self.top = self.driver.execute_script(
@@ -463,6 +471,45 @@ class Viewer(unittest.TestCase):
         return width, height, base64.b64decode(self.driver.execute_script(
             PIXELS_SCRIPT, 0, 0, width, height))
 
+    def ink_spans(self, wanted=None):
+        """How much of the canvas's width and height the box around its ink (of the classes
+        `wanted`, else all) spans, and whether that box lies inside the canvas's edges."""
+        width, height, pixels = self.frame()
+        classes = ink_classes(width, height, pixels)
+        rows = rows_of(classes, width, height, wanted or set(range(1, 256)))
+        inked = [y for y, row in enumerate(rows) if row]
+        if not inked:
+            return 0, 0, False
+        across = 0
+        for row in rows:
+            across |= row
+        left, right = (across & -across).bit_length() - 1, across.bit_length() - 1
+        inside = left > 0 and inked[0] > 0 and right < width - 1 and inked[-1] < height - 1
+        return (right - left + 1) / width, (inked[-1] - inked[0] + 1) / height, inside
+
+    def test_the_board_and_a_net_fill_the_view(self):
+        # (what is done after the page opens, the ink looked at, whether that ink fills one
+        # side of the view, and lies inside it)
+        body = lambda keys: lambda: ActionChains(self.driver).send_keys(keys).perform()
+        cases = {
+            "the board at open": ([], None, True),
+            "F after the sheet": ([lambda: self.viewer("fitSheet()"), body("f")], None, True),
+            "Z on a picked net": ([lambda: self.click(self.page_point(*TRACK_MM)), body("z")],
+                                  {kNetClass}, True),
+            "mismatch: the sheet (Home)": ([body(Keys.HOME)], None, False),
+            "mismatch: a net picked, not zoomed to":
+                ([lambda: self.click(self.page_point(*TRACK_MM))], {kNetClass}, False),
+        }
+        for name, (steps, wanted, fills) in cases.items():
+            with self.subTest(name):
+                self.open(sheet=False)
+                for step in steps:
+                    step()
+                self.drawn()
+                across, down, inside = self.ink_spans(wanted)
+                self.assertTrue(inside, (across, down))
+                self.assertEqual(max(across, down) > kFills, fills, (across, down))
+
     def test_keys_and_a_finger_move_the_view(self):
         self.open()
         body = self.driver.find_element(By.TAG_NAME, "body")
@@ -664,4 +711,4 @@ class Viewer(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[4:], verbosity=2)
