@@ -283,13 +283,17 @@ function runJob(me, tasks) {
     if (me.first) {
       firstFrameAt = performance.now();
       frame();
+      showStatus();  // the picked net's count, now known
     }
     if (me.stopped) return;
     startJob();
   }, (error) => { job = null; showError(error); });
 }
+// What is done whenever the view comes to rest (the input keeps it in the page's address).
+let onRest = () => {};
 function startJob() {
   restTimer = 0;
+  onRest();
   if (!ready || job) return;
   const tasks = missing(snapshot());
   if (tasks.length === 0) { settle(); return; }

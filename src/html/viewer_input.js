@@ -22,8 +22,9 @@ function netAt(sx, sy) {
 
 // ---- the status line -----------------------------------------------------------------------
 const mm = (v) => v.toFixed(2);
-let cursorText = "", measureText = "", netText = "";
+let cursorText = "", measureText = "";
 function showStatus() {
+  const netText = pickedNet !== 0 ? `ネット net ${netLabel(pickedNet)} (${netCount(pickedNet)} elements)` : "";
   status.textContent = [cursorText, measureText, netText].filter((s) => s).join("    ") || " ";
 }
 function showError(error) {
@@ -59,7 +60,6 @@ function setMeasuring(on) {
 // Shows `net` on every layer (0: none), named in the header and the status line.
 function pickNet(net) {
   pickedNet = net;
-  netText = net !== 0 ? `ネット net ${netLabel(net)} (${netCount(net)} elements)` : "";
   netHeader.textContent = net !== 0 ? `ネット ${netLabel(net)}` : "";
   showStatus();
   viewChanged();
@@ -208,29 +208,45 @@ const release = (e) => {
 canvas.addEventListener("pointerup", release);
 canvas.addEventListener("pointercancel", release);
 
+// Every key of the board and what it does: the help (?) lists them from this table, so that
+// it tells what the keys do.
+const middle = () => [board.clientWidth / 2, board.clientHeight / 2];
+const keyTable = [
+  { keys: ["+", "="], shown: "+", text: "拡大 zoom in", action: () => zoomAround(...middle(), kZoomStep) },
+  { keys: ["-"], shown: "−", text: "縮小 zoom out", action: () => zoomAround(...middle(), 1 / kZoomStep) },
+  { keys: ["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown"], shown: "← → ↑ ↓", text: "移動 move the board",
+    action: (key) => pan(...{ ArrowLeft: [kPanStepPx, 0], ArrowRight: [-kPanStepPx, 0],
+      ArrowUp: [0, kPanStepPx], ArrowDown: [0, -kPanStepPx] }[key]) },
+  { keys: ["f", "F"], shown: "F", text: "全体 fit the board", action: () => fit() },
+  { keys: ["Home"], shown: "Home", text: "用紙 fit the whole sheet", action: () => fit(sheetBox()) },
+  { keys: ["z", "Z"], shown: "Z", text: "ネット zoom to the picked net", action: () => zoomToNet() },
+  { keys: ["b", "B"], shown: "B", text: "裏面 mirror: the other side", action: () => setMirrored(!view.mirrored) },
+  { keys: ["m", "M"], shown: "M", text: "測定 measure between two clicks", action: () => setMeasuring(!measuring) },
+  { keys: ["/"], shown: "/", text: "検索 find a net by name", action: () => netSearch.focus() },
+  { keys: ["Escape"], shown: "Esc", text: "close the help, end measuring, let the net go",
+    action: () => { if (!help.hidden) showHelp(false); else if (measuring) setMeasuring(false); else clearSearch(); } },
+  { keys: ["?"], shown: "?", text: "この一覧 this help", action: () => showHelp(help.hidden) },
+];
+// What the help tells beside the keys: the pointer's part, and what a comparison's page adds.
+const helpRows = [
+  ["click", "クリック what is there: picks its net"], ["wheel, pinch", "zoom around the cursor"],
+  ["drag", "move the board"],
+];
+function showHelp(on) {
+  if (on) {
+    const rowsShown = [...keyTable.map((k) => [k.shown, k.text]), ...helpRows];
+    helpTable.replaceChildren(...rowsShown.map(([keys, text]) =>
+      element("tr", {}, element("th", { text: keys }), element("td", { text }))));
+  }
+  help.hidden = !on;
+}
 document.addEventListener("keydown", (e) => {
   if (e.target instanceof HTMLInputElement && e.target.type !== "checkbox") return;
   if (e.ctrlKey || e.metaKey || e.altKey) return;
-  const centre = [board.clientWidth / 2, board.clientHeight / 2];
-  const keys = {
-    "+": () => zoomAround(...centre, kZoomStep),
-    "=": () => zoomAround(...centre, kZoomStep),
-    "-": () => zoomAround(...centre, 1 / kZoomStep),
-    "ArrowLeft": () => pan(kPanStepPx, 0),
-    "ArrowRight": () => pan(-kPanStepPx, 0),
-    "ArrowUp": () => pan(0, kPanStepPx),
-    "ArrowDown": () => pan(0, -kPanStepPx),
-    "f": () => fit(), "F": () => fit(), "Home": () => fit(sheetBox()),
-    "z": zoomToNet, "Z": zoomToNet,
-    "b": () => setMirrored(!view.mirrored), "B": () => setMirrored(!view.mirrored),
-    "m": () => setMeasuring(!measuring), "M": () => setMeasuring(!measuring),
-    "Escape": () => { if (measuring) setMeasuring(false); else clearSearch(); },
-    "/": () => netSearch.focus(),
-  };
-  const action = keys[e.key];
-  if (!action) return;
+  const entry = keyTable.find((k) => k.keys.includes(e.key));
+  if (!entry) return;
   e.preventDefault();
-  action();
+  entry.action(e.key);
 });
 fitButton.addEventListener("click", () => fit());
 zoomIn.addEventListener("click", () => zoomAround(board.clientWidth / 2, board.clientHeight / 2, kZoomStep));
@@ -261,14 +277,46 @@ window.laytintViewer = {
     if (ready && !job && !restTimer && missing(snapshot()).length === 0) resolve();
     else drawn.push(resolve);
   }),
-  fit: () => fit(), fitSheet: () => fit(sheetBox()), zoomToNet, zoomBy: (factor) => zoomAround(board.clientWidth / 2, board.clientHeight / 2, factor),
+  fit: () => fit(), fitSheet: () => fit(sheetBox()), zoomToNet,
+  zoomBy: (factor) => zoomAround(board.clientWidth / 2, board.clientHeight / 2, factor),
   panBy: pan,
   netAt, pickedNet: () => pickedNet, pickNet,
   workers: () => drawers.filter((d) => d.worker).length,
+  // A key a script adds to the page (a comparison's), for the help to list.
+  addHelp: (keys, text) => helpRows.push([keys, text]),
 };
 
-// The first frame: the board fitted, every group's overview.
-Object.assign(view, fitView());
+// ---- the view in the page's address -------------------------------------------------------
+// The view as it rests is kept after the address's "#" (replacing it: no history of views), so
+// that a copied link opens the same view; a page opened with one starts there.
+const designPerPt = () => page.pointsPerMm * plot.scale;
+function keepViewInAddress() {
+  const [x, y] = toPage(board.clientWidth / 2, board.clientHeight / 2);
+  const fragment = viewFragment({ at: toDesignMm(x, y), zoom: view.zoom * designPerPt(),
+    mirrored: view.mirrored, net: pickedNet, hidden: rows.filter((row) => !row.on).map((row) => row.name) });
+  if (fragment !== location.hash) history.replaceState(history.state, "", fragment);
+}
+function startFromAddress() {
+  const state = readFragment(location.hash);
+  if (!state) return false;
+  const [x, y] = pageOfDesignMm(plot, ...state.at);
+  const zoom = Math.min(kMaxZoomPxPerMm / page.pointsPerMm, state.zoom / designPerPt());
+  view.mirrored = state.mirrored;
+  mirrorButton.setAttribute("aria-pressed", String(state.mirrored));
+  Object.assign(view, { zoom, tx: 0, ty: 0 });
+  const [sx, sy] = toScreen(x, y);
+  view.tx = board.clientWidth / 2 - sx;
+  view.ty = board.clientHeight / 2 - sy;
+  rows.forEach((row, i) => { row.on = !state.hidden.includes(row.name); boxes[i].checked = row.on; });
+  showRows();
+  if (state.net > 0) pickNet(state.net);
+  return true;
+}
+
+// The first frame: the view of the page's address, else the board fitted; every group's
+// overview.
+if (!startFromAddress()) Object.assign(view, fitView());
+onRest = keepViewInAddress;
 frame();
 showStatus();
 readDrawing().then(startDrawers).then(() => {

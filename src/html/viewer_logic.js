@@ -1,7 +1,7 @@
 // The viewer's reckoning that needs no page: where a page point lies in a view and back, the
-// view that fits a rectangle (the board, a net), the design's millimetres of a page point, and finding nets by
-// name. The page's scripts call these with the view and the plot's facts; Node's tests load
-// this file as a module.
+// view that fits a rectangle (the board, a net), the design's millimetres of a page point and
+// back, the view kept in a link, and finding nets by name. The page's scripts call these with
+// the view and the plot's facts; Node's tests load this file as a module.
 //
 // A view is { zoom, tx, ty, mirrored }: screen x = tx + zoom * x (mirrored: the page's width
 // less x), screen y = ty + zoom * (page height - y), in CSS pixels, page points in.
@@ -43,6 +43,15 @@ function fitBox(page, box, width, height, marginPx, mirrored, mostZoom = Infinit
   };
 }
 
+// The page point of the design's point (x, y) in millimetres: the plot's mapping, without the
+// cut to hundredths of a point.
+function pageOfDesignMm(plot, x, y) {
+  const page = plot.page;
+  const perMm = page.pointsPerMm * plot.scale;
+  const px = page.offsetX + perMm * x;
+  return [plot.mirror ? page.mirrorOffset - px : px, page.offsetY + perMm * y];
+}
+
 // `box` grown on every side by `share` of its longer side, and by `least` at least.
 function grownBox(box, share, least = 0) {
   const [left, bottom, right, top] = box;
@@ -72,6 +81,44 @@ function findNets(names, text) {
   return starting.concat(holding);
 }
 
+// ---- the view in a link ----------------------------------------------------------------------
+// A view kept in the page's address, after its "#", so that a copied link opens the same view:
+// { at: [x, y] (the view's middle, design millimetres), zoom (CSS pixels a design millimetre),
+// mirrored, net (the picked net's number; 0: none), hidden (the panel's rows switched off, by
+// name) }. Millimetres and pixels a millimetre, not the canvas's offsets: a link opens in a
+// window of another size on the same middle.
+//   #at=31.5,23&zoom=12.5&mirror=1&net=3&hide=BOT1,holes
+const kFragmentDigits = 8;  // significant digits of the numbers: far below a pixel's change
+const fragmentNumber = (v) => String(Number(v.toPrecision(kFragmentDigits)));
+function viewFragment(state) {
+  const parts = [`at=${state.at.map(fragmentNumber).join(",")}`, `zoom=${fragmentNumber(state.zoom)}`];
+  if (state.mirrored) parts.push("mirror=1");
+  if (state.net) parts.push(`net=${state.net}`);
+  if (state.hidden.length > 0) parts.push(`hide=${state.hidden.map(encodeURIComponent).join(",")}`);
+  return "#" + parts.join("&");
+}
+// The view a fragment ("#..." or "") keeps; null when it keeps none (what a reader wrote by
+// hand, or another page's). Parts it does not know are passed over.
+function readFragment(fragment) {
+  const fields = new Map();
+  for (const part of fragment.replace(/^#/, "").split("&")) {
+    const equals = part.indexOf("=");
+    if (equals > 0) fields.set(part.slice(0, equals), part.slice(equals + 1));
+  }
+  const at = (fields.get("at") || "").split(",").map(Number);
+  const zoom = Number(fields.get("zoom"));
+  if (at.length !== 2 || !at.every(Number.isFinite) || !(zoom > 0 && Number.isFinite(zoom))) return null;
+  const net = Number(fields.get("net") || 0);
+  let hidden = [];
+  try {
+    hidden = fields.get("hide") ? fields.get("hide").split(",").map(decodeURIComponent) : [];
+  } catch (error) {
+    return null;  // not percent-encoding of ours
+  }
+  return { at, zoom, mirrored: fields.get("mirror") === "1",
+    net: Number.isSafeInteger(net) && net > 0 ? net : 0, hidden };
+}
+
 // The bytes of base64 text.
 function base64Bytes(text) {
   if (typeof Uint8Array.fromBase64 === "function") return Uint8Array.fromBase64(text);
@@ -83,6 +130,7 @@ function base64Bytes(text) {
 
 if (typeof module === "object" && module.exports) {
   module.exports = {
-    screenOf, pageOf, designMmOf, fitBox, grownBox, takeInBox, foldName, findNets, base64Bytes,
+    screenOf, pageOf, designMmOf, pageOfDesignMm, fitBox, grownBox, takeInBox, viewFragment,
+    readFragment, foldName, findNets, base64Bytes,
   };
 }

@@ -86,8 +86,12 @@ const noneButton = element("button", { type: "button", text: "none" });
 const panel = element("nav", { id: "panel", "aria-label": "Layers" },
   element("div", {}, allButton, " ", noneButton));
 
+const helpTable = element("table", {});
+const help = element("div", { id: "help", role: "dialog", "aria-label": "Keys", hidden: "" },
+  element("h2", { text: "キー Keys" }), helpTable,
+  element("p", { text: "? or Esc closes this." }));
 const canvas = element("canvas", { tabindex: "0", "aria-label": "Board" });
-const board = element("div", { id: "board" }, canvas);
+const board = element("div", { id: "board" }, canvas, help);
 const status = element("div", { id: "status", role: "status", text: " " });
 document.body.append(header, tools, panel, board, status);
 

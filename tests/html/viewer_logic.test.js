@@ -77,6 +77,39 @@ test("nets are found by part of their name, those that begin with it first", () 
   for (const c of cases) assert.deepEqual(logic.findNets(names, c.typed), c.nets, c.name);
 });
 
+test("a view kept in a link's fragment reads back as it was", () => {
+  const cases = [
+    { name: "every part", state: { at: [31.25, -23.5], zoom: 12.345678912, mirrored: true, net: 3,
+      hidden: ["BOT1", "holes", "層 A,B&C"] } },
+    { name: "only the middle and the zoom", state: { at: [0, 0], zoom: 1, mirrored: false, net: 0, hidden: [] } },
+  ];
+  for (const c of cases) {
+    const read = logic.readFragment(logic.viewFragment(c.state));
+    assert.deepEqual({ ...read, zoom: 0 }, { ...c.state, zoom: 0 }, c.name);
+    assert.ok(Math.abs(read.zoom / c.state.zoom - 1) < 1e-7, c.name);
+  }
+  // The design's point through the page and back.
+  const plot = { scale: 0.5, mirror: true, page: { pointsPerMm: 2.84, offsetX: 10, offsetY: 20, mirrorOffset: 500 } };
+  const [x, y] = logic.designMmOf(plot, ...logic.pageOfDesignMm(plot, 12.5, -3));
+  near(x, 12.5, "x"); near(y, -3, "y");
+});
+
+test("a fragment that keeps no view is none", () => {
+  const cases = {
+    "nothing": "",
+    "another page's anchor": "#section-2",
+    "no zoom": "#at=1,2",
+    "a zoom of nothing": "#at=1,2&zoom=0",
+    "a middle of one number": "#at=1&zoom=2",
+    "a middle that is no number": "#at=x,2&zoom=2",
+    "broken percent-encoding": "#at=1,2&zoom=2&hide=%E0%A4%A",
+  };
+  for (const [name, fragment] of Object.entries(cases)) assert.equal(logic.readFragment(fragment), null, name);
+  // A net that is no net number is no net; parts of another kind are passed over.
+  assert.deepEqual(logic.readFragment("#at=1,2&zoom=2&net=-4&later=1"),
+    { at: [1, 2], zoom: 2, mirrored: false, net: 0, hidden: [] });
+});
+
 test("base64 decodes to the bytes it holds", () => {
   assert.deepEqual([...logic.base64Bytes("AAEC/w==")], [0, 1, 2, 255]);
 });

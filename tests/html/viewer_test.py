@@ -510,6 +510,50 @@ class Viewer(unittest.TestCase):
                 self.assertTrue(inside, (across, down))
                 self.assertEqual(max(across, down) > kFills, fills, (across, down))
 
+    def test_a_link_opens_the_same_view(self):
+        # A view away from the one the page opens on: closer, moved, a layer off, a net picked,
+        # the other side.
+        self.open(sheet=False)
+        for step in (lambda: self.click(self.page_point(*TRACK_MM)), lambda: self.untick("SILK1A")):
+            step()
+        ActionChains(self.driver).send_keys("++b").send_keys(Keys.ARROW_LEFT).perform()
+        self.drawn()
+        link = self.driver.current_url
+        self.assertIn("mirror=1", link)
+        width, height, taken = self.frame()
+        # (the link opened, whether it shows the same drawing)
+        cases = {
+            "the link": (link, True),
+            "mismatch: the link, not mirrored": (link.replace("&mirror=1", ""), False),
+            "mismatch: the link, every layer shown": (re.sub("&hide=[^&]*", "", link), False),
+        }
+        for name, (opened, same) in cases.items():
+            with self.subTest(name):
+                self.driver.get("about:blank")
+                self.driver.get(opened)
+                self.drawn()
+                self.assertEqual(self.viewer("pickedNet()"), PICKED_NET)
+                w, h, pixels = self.frame()
+                self.assertEqual((w, h), (width, height))
+                matched, shares = self.same_drawing(pixels, taken, width, height)
+                self.assertEqual(matched, same, f"unmatched shares (all ink, each colour): {shares}")
+
+    def test_the_help_lists_every_key(self):
+        # (the page, the keys the help must list)
+        keys = ["+", "−", "← → ↑ ↓", "F", "Home", "Z", "B", "M", "/", "Esc", "?"]
+        cases = {"a plot": (None, keys), "a comparison": (self.diff_page, keys + ["N / P"])}
+        for name, (page, listed) in cases.items():
+            with self.subTest(name):
+                self.open(page=page, sheet=False)
+                help_box = self.driver.find_element(By.ID, "help")
+                self.assertFalse(help_box.is_displayed())
+                ActionChains(self.driver).send_keys("?").perform()
+                self.assertTrue(help_box.is_displayed())
+                shown = [e.text for e in help_box.find_elements(By.CSS_SELECTOR, "th")]
+                self.assertEqual([k for k in listed if k not in shown], [])
+                ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
+                self.assertFalse(help_box.is_displayed())
+
     def test_keys_and_a_finger_move_the_view(self):
         self.open()
         body = self.driver.find_element(By.TAG_NAME, "body")
