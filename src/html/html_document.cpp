@@ -358,7 +358,7 @@ std::vector<std::string> HtmlDocument::Finish(const std::function<void()>& check
   // The viewer's parts share one function's scope, in the order they run.
   out += "</script>\n<script>\n\"use strict\";\n\n(function () {\n";
   for (const char* part : {kViewerEngineScript, kViewerLogicScript, kViewerPageScript,
-                           kViewerDrawingScript, kViewerInputScript}) {
+                           kViewerDrawingScript, kViewerNetsScript, kViewerInputScript}) {
     out += part;
     out += '\n';
   }

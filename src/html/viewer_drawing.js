@@ -55,6 +55,8 @@ const { kHundredths } = engine;
 const netCounts = new Map();
 const netCount = (net) => netCounts.get(net) || 0;
 const netBoxes = new Map();
+// The layers each net's elements lie on (a comparison's groups "<layer>/<class>" by their layer).
+const netLayers = new Map();
 
 async function readDrawing() {
   const packed = base64Bytes(document.getElementById("laytint-drawing").textContent.trim());
@@ -193,7 +195,12 @@ function takeIndex(index) {
   const g = groups[index.id];
   g.chunks = { state: index.state, boxes: index.boxes };
   g.elements = index.elements;
-  for (const [net, count] of index.counts) netCounts.set(net, netCount(net) + count);
+  const layer = g.name.replace(/\/[^/]*$/, "");
+  for (const [net, count] of index.counts) {
+    netCounts.set(net, netCount(net) + count);
+    if (!netLayers.has(net)) netLayers.set(net, new Set());
+    netLayers.get(net).add(layer);
+  }
   for (const [net, box] of index.netBoxes) {
     const points = Array.from(box, (v) => v / kHundredths);
     netBoxes.set(net, netBoxes.has(net) ? takeInBox(netBoxes.get(net), points) : points);
@@ -284,6 +291,7 @@ function runJob(me, tasks) {
       firstFrameAt = performance.now();
       frame();
       showStatus();  // the picked net's count, now known
+      showNetList();
     }
     if (me.stopped) return;
     startJob();

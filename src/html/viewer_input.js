@@ -61,6 +61,7 @@ function setMeasuring(on) {
 function pickNet(net) {
   pickedNet = net;
   netHeader.textContent = net !== 0 ? `ネット ${netLabel(net)}` : "";
+  markPickedNet();
   showStatus();
   viewChanged();
 }
@@ -73,6 +74,7 @@ function zoomToNet() {
 }
 
 // ---- finding a net by name -----------------------------------------------------------------
+const kComposingKeyCode = 229;  // what browsers that lack isComposing give a composition's keys
 let matches = [], chosen = 0;
 function showMatches() {
   matches = findNets(netNames, netSearch.value);
@@ -112,6 +114,9 @@ function clearSearch() {
 }
 netSearch.addEventListener("input", showMatches);
 netSearch.addEventListener("keydown", (e) => {
+  // While an input method composes (kana to kanji), its keys are its own: Enter ends the
+  // composition, it does not pick.
+  if (e.isComposing || e.keyCode === kComposingKeyCode) return;
   const shown = Math.min(matches.length, kNetMatchesShown);
   if (e.key === "Enter") {
     e.preventDefault();
@@ -229,7 +234,7 @@ const keyTable = [
 ];
 // What the help tells beside the keys: the pointer's part, and what a comparison's page adds.
 const helpRows = [
-  ["click", "クリック what is there: picks its net"], ["wheel, pinch", "zoom around the cursor"],
+  ["click", "クリック what is there: picks its net"], ["net list", "click: picks the net, zooms to it"], ["wheel, pinch", "zoom around the cursor"],
   ["drag", "move the board"],
 ];
 function showHelp(on) {
@@ -312,6 +317,8 @@ function startFromAddress() {
   if (state.net > 0) pickNet(state.net);
   return true;
 }
+
+showNetList();
 
 // The first frame: the view of the page's address, else the board fitted; every group's
 // overview.

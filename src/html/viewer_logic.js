@@ -65,8 +65,9 @@ function takeInBox(into, box) {
   return into;
 }
 
-// A name as the search compares it: ASCII letters in one case.
-const foldName = (text) => text.replace(/[A-Z]/g, (c) => c.toLowerCase());
+// A name as the search compares it: full-width letters and digits as ASCII, half-width kana as
+// full-width (NFKC, as a Japanese keyboard's input method may give either), letters in one case.
+const foldName = (text) => text.normalize("NFKC").toLowerCase();
 // The nets (numbers) whose name in `names` (by net number) holds `text`: those whose name
 // begins with it first, each kind in net order.
 function findNets(names, text) {
@@ -119,6 +120,20 @@ function readFragment(fragment) {
     net: Number.isSafeInteger(net) && net > 0 ? net : 0, hidden };
 }
 
+// The net list's rows ({ net, name, elements, layers }) in the order `key` ("name" or
+// "elements") gives, `descending` or not: names with their numbers as numbers (SPARE2 before
+// SPARE10), unnamed nets last; equal counts by name, then by net number.
+const kNameOrder = new Intl.Collator("ja", { numeric: true, sensitivity: "base" });
+function sortNets(rows, key, descending) {
+  const sign = descending ? -1 : 1;
+  const byName = (a, b, nameSign) =>
+    (!a.name !== !b.name ? (a.name ? -1 : 1) : nameSign * kNameOrder.compare(a.name, b.name));
+  const order = key === "elements"
+    ? (a, b) => sign * (a.elements - b.elements) || byName(a, b, 1) || a.net - b.net
+    : (a, b) => byName(a, b, sign) || a.net - b.net;
+  return [...rows].sort(order);
+}
+
 // The bytes of base64 text.
 function base64Bytes(text) {
   if (typeof Uint8Array.fromBase64 === "function") return Uint8Array.fromBase64(text);
@@ -131,6 +146,6 @@ function base64Bytes(text) {
 if (typeof module === "object" && module.exports) {
   module.exports = {
     screenOf, pageOf, designMmOf, pageOfDesignMm, fitBox, grownBox, takeInBox, viewFragment,
-    readFragment, foldName, findNets, base64Bytes,
+    readFragment, foldName, findNets, sortNets, base64Bytes,
   };
 }

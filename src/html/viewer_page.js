@@ -6,8 +6,9 @@
 // The page's script is these files, in this order, in one function of the page (they share its
 // scope): viewer_engine.js (the drawing's reader and rasteriser), viewer_logic.js (reckoning
 // that needs no page), viewer_page.js (the facts, the page's parts and the layer panel),
-// viewer_drawing.js (the view, the drawers and the frame) and viewer_input.js (picking,
-// searching, the status line, keys and pointers, and the start).
+// viewer_drawing.js (the view, the drawers and the frame), viewer_nets.js (the net list) and
+// viewer_input.js (picking, searching, the status line, keys and pointers, the view in the
+// page's address, and the start).
 //
 // The plot (#laytint-plot) holds the facts, the page's mapping and the groups; the drawing
 // (#laytint-drawing) is the groups' streams one after the other, zlib-compressed, in base64 (the

@@ -110,6 +110,39 @@ test("a fragment that keeps no view is none", () => {
     { at: [1, 2], zoom: 2, mirrored: false, net: 0, hidden: [] });
 });
 
+test("names fold full-width and half-width forms, kana widths and case alike", () => {
+  const cases = [
+    { name: "full-width ASCII", typed: "ＳＤＡ", folded: "sda" },
+    { name: "full-width digits and marks", typed: "＋３Ｖ３＿Ａ", folded: "+3v3_a" },
+    { name: "half-width kana, voiced marks joined", typed: "ﾃﾞﾝｹﾞﾝ", folded: "デンゲン" },
+    { name: "an ideographic space", typed: "A\u3000B", folded: "a b" },
+    { name: "kanji as they are", typed: "電源", folded: "電源" },
+  ];
+  for (const c of cases) assert.equal(logic.foldName(c.typed), c.folded, c.name);
+  const names = ["", "SDA", "デンゲン_A", "VIN"];
+  assert.deepEqual(logic.findNets(names, "ＳＤＡ"), [1]);
+  assert.deepEqual(logic.findNets(names, "ﾃﾞﾝｹﾞﾝ"), [2]);
+  assert.deepEqual(logic.findNets(names, "ｖｉｎ"), [3]);
+  assert.deepEqual(logic.findNets(names, "ﾃﾝｹﾝ"), [], "must fail: unvoiced kana are other kana");
+});
+
+test("the net list sorts by name, numbers as numbers, or by count, ties by name", () => {
+  const rows = [
+    { net: 1, name: "SPARE10", elements: 3 }, { net: 2, name: "SPARE2", elements: 9 },
+    { net: 3, name: "", elements: 9 }, { net: 4, name: "gnd", elements: 3 },
+    { net: 5, name: "GND2", elements: 1 },
+  ];
+  const cases = [
+    { name: "by name", key: "name", descending: false, nets: [4, 5, 2, 1, 3] },
+    { name: "by name, from Z", key: "name", descending: true, nets: [1, 2, 5, 4, 3] },
+    { name: "by count, the most first", key: "elements", descending: true, nets: [2, 3, 4, 1, 5] },
+    { name: "by count, the fewest first", key: "elements", descending: false, nets: [5, 4, 1, 2, 3] },
+  ];
+  for (const c of cases) {
+    assert.deepEqual(logic.sortNets(rows, c.key, c.descending).map((r) => r.net), c.nets, c.name);
+  }
+});
+
 test("base64 decodes to the bytes it holds", () => {
   assert.deepEqual([...logic.base64Bytes("AAEC/w==")], [0, 1, 2, 255]);
 });

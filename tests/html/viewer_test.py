@@ -420,14 +420,19 @@ class Viewer(unittest.TestCase):
     def test_the_search_box_finds_nets_by_name(self):
         self.open()
         search = self.driver.find_element(By.ID, "net-search")
-        # (what is typed, the names listed, the net Enter picks)
+        # (what is typed, the names listed, the net Enter picks; whether Enter comes while an
+        # input method composes)
         cases = {
-            "part of the Japanese name": ("電源", [NET_NAME], PICKED_NET),
-            "ASCII in either case": ("vIN", [NET_NAME], PICKED_NET),
-            "a name's start first": ("s", ["SDA", "SCL", "SHIELD", "SPARE1", "SPARE2", "RESET"], 4),
-            "mismatch: no net of that name": ("電源X", [], 0),
+            "part of the Japanese name": ("電源", [NET_NAME], PICKED_NET, False),
+            "ASCII in either case": ("vIN", [NET_NAME], PICKED_NET, False),
+            "full-width letters": ("ＳＤＡ", ["SDA"], 4, False),
+            "full-width letters of a Japanese name's end": ("＿ｖｉｎ", [NET_NAME], PICKED_NET, False),
+            "a name's start first": ("s", ["SDA", "SCL", "SHIELD", "SPARE1", "SPARE2", "RESET"], 4,
+                                     False),
+            "Enter while composing picks nothing": ("SDA", ["SDA"], 0, True),
+            "mismatch: no net of that name": ("電源X", [], 0, False),
         }
-        for name, (typed, listed, picked) in cases.items():
+        for name, (typed, listed, picked, composing) in cases.items():
             with self.subTest(name):
                 self.driver.find_element(By.TAG_NAME, "body").send_keys("/")
                 self.assertEqual(self.driver.switch_to.active_element, search)
@@ -435,7 +440,15 @@ class Viewer(unittest.TestCase):
                 shown = [e.text.rsplit(" ", 1)[0] for e in self.driver.find_elements(
                     By.CSS_SELECTOR, "#net-matches li[role=option]")]
                 self.assertEqual(shown, listed)
-                search.send_keys(Keys.ENTER)
+                # The net list below the layers holds the same nets.
+                self.assertEqual(sorted(self.net_list()[0]), sorted(listed))
+                if composing:
+                    self.driver.execute_script(
+                        "arguments[0].dispatchEvent(new KeyboardEvent('keydown', "
+                        "{key: 'Enter', isComposing: true, bubbles: true, cancelable: true}))",
+                        search)
+                else:
+                    search.send_keys(Keys.ENTER)
                 self.assertEqual(self.viewer("pickedNet()"), picked)
                 if picked:
                     self.assertIn(self.driver.execute_script(
@@ -445,6 +458,41 @@ class Viewer(unittest.TestCase):
                 search.send_keys(Keys.ESCAPE)
                 self.assertEqual(search.get_attribute("value"), "")
                 self.assertEqual(self.viewer("pickedNet()"), 0)
+
+    def net_list(self):
+        """The net list's names and counts, in its order."""
+        rows = self.driver.find_elements(By.CSS_SELECTOR, "#nets tr[data-net]")
+        return ([r.find_element(By.CSS_SELECTOR, ".name").text for r in rows],
+                [int(r.find_element(By.CSS_SELECTOR, ".count").text) for r in rows])
+
+    def test_the_net_list_sorts_and_picks(self):
+        self.open(sheet=False)
+        names, counts = self.net_list()
+        # Every named net, those of no element too, with its layers; the count is what a pick
+        # tells.
+        self.assertEqual(sorted(names), sorted(self.driver.execute_script(
+            "return JSON.parse(document.getElementById('laytint-plot').textContent)"
+            ".nets.filter((n) => n)")))
+        row = self.driver.find_element(By.XPATH, f"//section[@id='nets']//tr[.//span[text()='{NET_NAME}']]")
+        self.assertEqual(row.find_element(By.CSS_SELECTOR, ".layers").text, "TOP1 BOT1 holes")
+        count = int(row.find_element(By.CSS_SELECTOR, ".count").text)
+        # (the sort button pressed, how the counts must run)
+        cases = {
+            "count: the most first": ("elements", lambda c: c == sorted(c, reverse=True)),
+            "count again: the fewest first": ("elements", lambda c: c == sorted(c)),
+            "mismatch: by name, not by count": ("name", lambda c: c != sorted(c) and c != sorted(c, reverse=True)),
+        }
+        for name, (button, ordered) in cases.items():
+            with self.subTest(name):
+                self.driver.find_element(By.CSS_SELECTOR, f"#nets button[data-sort='{button}']").click()
+                self.assertTrue(ordered(self.net_list()[1]), self.net_list())
+        # A click on a row picks its net, named with its count, and marks its row.
+        self.driver.find_element(By.XPATH, f"//section[@id='nets']//tr[.//span[text()='{NET_NAME}']]").click()
+        self.drawn()
+        self.assertEqual(self.viewer("pickedNet()"), PICKED_NET)
+        self.assertIn(f"{NET_NAME} ({count} elements)", self.driver.find_element(By.ID, "status").text)
+        self.assertEqual([r.get_attribute("data-net") for r in self.driver.find_elements(
+            By.CSS_SELECTOR, "#nets tr[aria-selected='true']")], [str(PICKED_NET)])
 
     def test_mirror_flips_the_drawing(self):
         self.open()
@@ -496,6 +544,9 @@ class Viewer(unittest.TestCase):
             "F after the sheet": ([lambda: self.viewer("fitSheet()"), body("f")], None, True),
             "Z on a picked net": ([lambda: self.click(self.page_point(*TRACK_MM)), body("z")],
                                   {kNetClass}, True),
+            "a click in the net list": ([lambda: self.driver.find_element(
+                By.XPATH, f"//section[@id='nets']//tr[.//span[text()='{NET_NAME}']]").click()],
+                {kNetClass}, True),
             "mismatch: the sheet (Home)": ([body(Keys.HOME)], None, False),
             "mismatch: a net picked, not zoomed to":
                 ([lambda: self.click(self.page_point(*TRACK_MM))], {kNetClass}, False),
