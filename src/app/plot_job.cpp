@@ -129,7 +129,8 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
                             options.scale, kMaxPageSidePt);
   }
   const std::vector<PagePlan> plans = PlanPages(options);
-  PlotOutputs outputs(job, plans, pageSetup, design, outputPath, font.get());
+  PlotOutputs outputs(job, plans, pageSetup, design, outputPath, font.get(), nullptr, nullptr,
+                      &loaded.source);
 
   std::shared_ptr<const DensityGrid> density = job.density;
   if (options.densityMap && !density) {

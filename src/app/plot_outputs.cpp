@@ -62,7 +62,8 @@ std::string PageOutputPath(const std::string& outputPath, const std::string& pag
 PlotOutputs::PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans,
                          const PageSetup& page, const DesignInUse& design,
                          const std::string& outputPath, EmbeddedFont* font,
-                         const HtmlDiffFacts* diff, JointCommit* commit)
+                         const HtmlDiffFacts* diff, JointCommit* commit,
+                         const DesignSource* openedSource)
     : job_(job), design_(design) {
   const PlotOptions& options = job.options;
   const CanvasStyle style{options.DrawingScale(), options.mirror, options.Solid()};
@@ -106,6 +107,10 @@ PlotOutputs::PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans,
     // One page: its layers are switched on and off in the viewer.
     checkNotDesign(outputPath);
     HtmlFacts facts = ViewerFacts(options, page, design);
+    // The page names what a click hits from the design's records, read from the file the
+    // passes read (a comparison's page has two designs, and names what it hits from its
+    // drawing alone).
+    if (diff == nullptr) facts.records = openedSource;
     if (diff != nullptr) {
       facts.design = FileNameToUtf8(diff->oldDesign) + " → " + FileNameToUtf8(diff->newDesign);
       facts.boardPt = diff->boardPt;

@@ -30,12 +30,13 @@ class PlotOutputs {
   // whatever the files on disk refuse (see DiskSaveFiles). An HTML page of a comparison
   // tells `diff` (null: a plot's page). Given `commit`, every output takes its name with the
   // files of `commit` when the caller commits them all (Finish only stores them); else each
-  // takes its name at Finish, the SVG files of the pages together. Everything given outlives
-  // this object, and this object outlives the commit.
+  // takes its name at Finish, the SVG files of the pages together. A plot's HTML page reads
+  // the design's records again from `openedSource` (the file the passes read; null: none).
+  // Everything given outlives this object, and this object outlives the commit.
   PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans, const PageSetup& page,
               const DesignInUse& design, const std::string& outputPath,
               EmbeddedFont* font = nullptr, const HtmlDiffFacts* diff = nullptr,
-              JointCommit* commit = nullptr);
+              JointCommit* commit = nullptr, const DesignSource* openedSource = nullptr);
   ~PlotOutputs();
   PlotOutputs(const PlotOutputs&) = delete;
   PlotOutputs& operator=(const PlotOutputs&) = delete;

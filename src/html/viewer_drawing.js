@@ -58,12 +58,24 @@ const netBoxes = new Map();
 // The layers each net's elements lie on (a comparison's groups "<layer>/<class>" by their layer).
 const netLayers = new Map();
 
-async function readDrawing() {
-  const packed = base64Bytes(document.getElementById("laytint-drawing").textContent.trim());
+// The bytes of a packed stream of the page (zlib in base64, in the script element `id`), of
+// `length` bytes.
+async function unpack(id, length, what) {
+  const packed = base64Bytes(document.getElementById(id).textContent.trim());
   const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream("deflate"));
   const bytes = new Uint8Array(await new Response(stream).arrayBuffer());
-  if (bytes.length !== plot.drawing.bytes) throw new Error("the drawing is incomplete");
+  if (bytes.length !== length) throw new Error(`${what} is incomplete`);
+  return bytes;
+}
+// The design's lands and arcs, for what a click names (none on a comparison's page).
+let designRecords = { lands: [], arcs: [] };
+async function readDrawing() {
+  const bytes = await unpack("laytint-drawing", plot.drawing.bytes, "the drawing");
   groups.forEach((g, id) => { g.id = id; g.bytes = bytes.subarray(g.begin, g.end); });
+  if (plot.records) {
+    designRecords = readRecords(await unpack("laytint-records", plot.records.bytes, "the design's records"),
+      plot.records.stacks);
+  }
 }
 
 // ---- the drawers ---------------------------------------------------------------------------

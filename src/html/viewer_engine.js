@@ -496,7 +496,35 @@ function rasterEngine() {
     return found;
   }
 
-  return { Op, kHundredths, Reader, Raster, drawChunks, drawAndIndex, touches, topmostNet };
+  // Every element of `g` that touches (x, y), as topmostNet finds them, bottom first: its kind
+  // (Op), net, stroke width, the numbers of its operation (a line's ends, a circle's centre and
+  // radius, a rectangle's corners, a text's place and string), and its extent, left bottom
+  // right top. Hundredths of a point.
+  function hitsAt(g, x, y, slop, minWidth) {
+    const { state, boxes } = g.chunks;
+    const chunks = boxes.length / 4;
+    const reader = new Reader(g.bytes);
+    const box = new Float64Array(4);
+    const hits = [];
+    for (let chunk = 0; chunk < chunks; ++chunk) {
+      const b = 4 * chunk;
+      if (boxes[b] > x + slop || boxes[b + 2] < x - slop || boxes[b + 1] > y + slop ||
+          boxes[b + 3] < y - slop) continue;
+      reader.enter(state, chunk);
+      const end = chunk + 1 < chunks ? state[7 * (chunk + 1)] : g.bytes.length;
+      while (reader.p < end) {
+        const kind = reader.next();
+        if (kind === 0 || !touches(reader, kind, x, y, slop, minWidth)) continue;
+        extent(reader, kind, box);
+        const r = reader;
+        hits.push({ kind, net: r.net, width: r.width, x1: r.x1, y1: r.y1, x2: r.x2, y2: r.y2, r: r.r,
+          text: kind === Op.Text ? g.texts[r.text - 1] : undefined, box: [...box] });
+      }
+    }
+    return hits;
+  }
+
+  return { Op, kHundredths, Reader, Raster, drawChunks, drawAndIndex, touches, topmostNet, hitsAt };
 }
 
 // Draws what the page asks for with `engine`, message after message: "take" hands it groups

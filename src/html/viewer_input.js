@@ -20,6 +20,69 @@ function netAt(sx, sy) {
   return 0;
 }
 
+// ---- what a click hits ----------------------------------------------------------------------
+// The groups whose drawing is no element of the design.
+const kNoElementGroups = ["page", "density"];
+const kOpShapes = ["", "line", "circle", "rectangle", "polygon", "text"];
+// What lies under the screen point, topmost first (see describeAt).
+function itemsAt(sx, sy) {
+  if (!ready) return [];
+  const [px, py] = toPage(sx, sy);
+  const x = px * kHundredths, y = py * kHundredths;
+  const slop = (kPickSlopPx / view.zoom) * kHundredths;
+  const minWidth = (kHundredths / (view.zoom * (window.devicePixelRatio || 1)));
+  const perMm = page.pointsPerMm * plot.scale * kHundredths;  // the stream's numbers a millimetre
+  const mmOf = (hx, hy) => toDesignMm(hx / kHundredths, hy / kHundredths);
+  const shown = [];
+  for (let i = groups.length - 1; i >= 0; --i) {
+    const g = groups[i];
+    if (g.visible && g.chunks && !kNoElementGroups.includes(g.name)) shown.push(g);
+  }
+  const hits = [];
+  const seen = new Set();
+  // The elements of the shown groups within `reach` of the page's (hx, hy) (hundredths), topmost
+  // first, those `kept` (given their extent in millimetres) once each.
+  const take = (hx, hy, reach, kept) => {
+    for (const g of shown) {
+      const found = engine.hitsAt(g, hx, hy, reach, minWidth);
+      for (let k = found.length - 1; k >= 0; --k) {
+        const h = found[k];
+        const [a, b] = [mmOf(h.box[0], h.box[1]), mmOf(h.box[2], h.box[3])];
+        const box = [Math.min(a[0], b[0]), Math.min(a[1], b[1]), Math.max(a[0], b[0]), Math.max(a[1], b[1])];
+        const key = `${g.id} ${h.kind} ${h.x1} ${h.y1} ${h.x2} ${h.y2} ${h.r}`;
+        if (seen.has(key) || !kept(box)) continue;
+        seen.add(key);
+        hits.push({ group: g.name, net: h.net, shape: kOpShapes[h.kind], width: h.width / perMm, box,
+          line: h.kind === engine.Op.Line ? [...mmOf(h.x1, h.y1), ...mmOf(h.x2, h.y2)] : undefined });
+      }
+    }
+  };
+  const at = toDesignMm(px, py);
+  take(x, y, slop, () => true);
+  // A land's outline on each layer lies about its centre, away from a click inside it.
+  for (const land of landsUnder(at, slop / perMm, designRecords)) {
+    const box = landBox(land);
+    const [cx, cy] = pageOfDesignMm(plot, ...land.at);
+    take(cx * kHundredths, cy * kHundredths, ((box[2] - box[0]) / 2) * perMm,
+      (hit) => hit[0] >= box[0] && hit[1] >= box[1] && hit[2] <= box[2] && hit[3] <= box[3]);
+  }
+  // Each item's layers in drawing order, as the panel lists them.
+  const order = new Map(groups.map((g, i) => [g.name, i]));
+  const items = describeAt(at, slop / perMm, hits, designRecords);
+  for (const item of items) item.layers.sort((a, b) => order.get(a) - order.get(b));
+  return items;
+}
+// The list of what a click hit, over the board's corner; hidden where it hit nothing.
+function showHits(sx, sy) {
+  const items = itemsAt(sx, sy);
+  hitList.replaceChildren(...items.slice(0, kHitsShown).map((item) =>
+    element("li", { "data-kind": item.kind, text: describeItem(item, netLabel) })));
+  if (items.length > kHitsShown) {
+    hitList.append(element("li", { class: "more", text: `… ${items.length - kHitsShown} more` }));
+  }
+  hitList.hidden = items.length === 0;
+}
+
 // ---- the status line -----------------------------------------------------------------------
 const mm = (v) => v.toFixed(2);
 let cursorText = "", measureText = "";
@@ -199,6 +262,7 @@ const release = (e) => {
     if (measuring) {
       measureClick(...press.at);
     } else {
+      showHits(...press.at);
       const net = netAt(...press.at);
       if (net === 0) {
         clearSearch();
@@ -229,12 +293,16 @@ const keyTable = [
   { keys: ["m", "M"], shown: "M", text: "測定 measure between two clicks", action: () => setMeasuring(!measuring) },
   { keys: ["/"], shown: "/", text: "検索 find a net by name", action: () => netSearch.focus() },
   { keys: ["Escape"], shown: "Esc", text: "close the help, end measuring, let the net go",
-    action: () => { if (!help.hidden) showHelp(false); else if (measuring) setMeasuring(false); else clearSearch(); } },
+    action: () => {
+      if (!help.hidden) showHelp(false);
+      else if (measuring) setMeasuring(false);
+      else { hitList.hidden = true; clearSearch(); }
+    } },
   { keys: ["?"], shown: "?", text: "この一覧 this help", action: () => showHelp(help.hidden) },
 ];
 // What the help tells beside the keys: the pointer's part, and what a comparison's page adds.
 const helpRows = [
-  ["click", "クリック what is there: picks its net"], ["net list", "click: picks the net, zooms to it"], ["wheel, pinch", "zoom around the cursor"],
+  ["click", "クリック what is there: names it, picks its net"], ["net list", "click: picks the net, zooms to it"], ["wheel, pinch", "zoom around the cursor"],
   ["drag", "move the board"],
 ];
 function showHelp(on) {
@@ -285,7 +353,7 @@ window.laytintViewer = {
   fit: () => fit(), fitSheet: () => fit(sheetBox()), zoomToNet,
   zoomBy: (factor) => zoomAround(board.clientWidth / 2, board.clientHeight / 2, factor),
   panBy: pan,
-  netAt, pickedNet: () => pickedNet, pickNet,
+  netAt, pickedNet: () => pickedNet, pickNet, itemsAt,
   workers: () => drawers.filter((d) => d.worker).length,
   // A key a script adds to the page (a comparison's), for the help to list.
   addHelp: (keys, text) => helpRows.push([keys, text]),

@@ -134,6 +134,147 @@ function sortNets(rows, key, descending) {
   return [...rows].sort(order);
 }
 
+// ---- what a click hits -------------------------------------------------------------------------
+// The design's lands and arcs as the page carries them (src/html/viewer_records.h): `bytes` the
+// stream, `stacks` the facts' records.stacks. Places in millimetres; an arc's width too.
+const kRecordStepMm = 0.01;
+function readRecords(bytes, stacks) {
+  let p = 0;
+  const u = () => {
+    let v = 0;
+    for (let s = 1; ; s *= 128) {
+      const c = bytes[p++];
+      if (c === undefined) throw new Error("the design's records end early");
+      v += (c & 127) * s;
+      if (c < 128) return v;
+    }
+  };
+  const sv = () => { const v = u(); return v % 2 === 0 ? v / 2 : -(v + 1) / 2; };
+  const lands = [], arcs = [];
+  let x = 0, y = 0;
+  while (p < bytes.length) {
+    const stack = stacks[u()];
+    if (!stack) throw new Error("a record of no stack");
+    x += sv(); y += sv();
+    const at = [x * kRecordStepMm, y * kRecordStepMm];
+    if (stack.kind === "arc") {
+      const [cx, cy, ex, ey] = [sv(), sv(), sv(), sv()];
+      arcs.push({ at, centre: [(x + cx) * kRecordStepMm, (y + cy) * kRecordStepMm],
+        end: [(x + ex) * kRecordStepMm, (y + ey) * kRecordStepMm], width: u() / 10000 });
+    } else {
+      lands.push({ stack, at });
+    }
+  }
+  return { lands, arcs };
+}
+
+// The lands (readRecords) whose copper may lie under the design's point `at`, `slop` around
+// (millimetres): within the larger of their top and bottom land, either way round (a land
+// turned a quarter has its sides change places).
+function landsUnder(at, slop, records) {
+  const [x, y] = at;
+  return records.lands.filter(({ stack, at: c }) => {
+    const w = Math.max(stack.top[0], stack.bottom[0]) / 2 + slop;
+    const h = Math.max(stack.top[1], stack.bottom[1]) / 2 + slop;
+    const dx = Math.abs(x - c[0]), dy = Math.abs(y - c[1]);
+    return (dx <= w && dy <= h) || (dx <= h && dy <= w);
+  });
+}
+// What a land's drawing keeps within, left bottom right top (millimetres): its larger side
+// either way round, and the reach of an outline's stroke.
+const kLandReachMm = 0.1;
+function landBox(land) {
+  const half = Math.max(land.stack.top[0], land.stack.top[1], land.stack.bottom[0],
+    land.stack.bottom[1]) / 2 + kLandReachMm;
+  return [land.at[0] - half, land.at[1] - half, land.at[0] + half, land.at[1] + half];
+}
+const within = (box, outer) => box[0] >= outer[0] && box[1] >= outer[1] && box[2] <= outer[2] &&
+  box[3] <= outer[3];
+
+// What lies under the design's point `at` (millimetres), `slop` millimetres around: the
+// drawing's elements there (`hits`, topmost first: { group, net, shape ("line", "circle",
+// "rectangle", "polygon"), line: [x1, y1, x2, y2] for a stroke, width, box: its extent, left
+// bottom right top }, millimetres), named with the design's `records` (readRecords). A land
+// (pad, via) under the point takes the elements drawn within it (its copper's outline on each
+// layer, its hole; the caller adds those of its drawing the point does not touch); an arc takes
+// its strokes; what is left is a track (a stroke on a layer), a hole (a stroke of no length in
+// the holes group) or a shape. The result, topmost first: { kind ("pad", "via", "arc", "track",
+// "hole", "shape"), layers, net, at (a land's centre, a hole's, a track's ends [x1, y1, x2, y2],
+// an arc's centre), width, stack (a land's), radius (an arc's), drill }.
+function describeAt(at, slop, hits, records) {
+  const lands = landsUnder(at, slop, records).map((land) => ({ land, box: landBox(land) }));
+  const items = [];
+  const landItems = new Map();
+  const arcItems = new Map();
+  for (const hit of hits) {
+    const owner = lands.find((l) => within(hit.box, l.box));
+    if (owner) {
+      let item = landItems.get(owner.land);
+      if (!item) {
+        const { stack, at: centre } = owner.land;
+        item = { kind: stack.kind, layers: [], net: 0, at: centre, stack, drill: stack.drill };
+        landItems.set(owner.land, item);
+        items.push(item);
+      }
+      if (!item.layers.includes(hit.group)) item.layers.push(hit.group);
+      if (!item.net) item.net = hit.net;
+      continue;
+    }
+    const length = hit.line ? Math.hypot(hit.line[2] - hit.line[0], hit.line[3] - hit.line[1]) : 0;
+    if (hit.shape === "line" && length > 0) {
+      // A stroke of an arc runs between two points of its circle.
+      const arc = records.arcs.find((a) => {
+        const radius = Math.hypot(a.at[0] - a.centre[0], a.at[1] - a.centre[1]);
+        const onCircle = (px, py) => Math.abs(Math.hypot(px - a.centre[0], py - a.centre[1]) - radius) <=
+          2 * kRecordStepMm;
+        return radius > 0 && onCircle(hit.line[0], hit.line[1]) && onCircle(hit.line[2], hit.line[3]);
+      });
+      if (arc) {
+        let item = arcItems.get(arc);
+        if (!item) {
+          item = { kind: "arc", layers: [], net: hit.net, at: arc.centre, width: arc.width,
+            radius: Math.hypot(arc.at[0] - arc.centre[0], arc.at[1] - arc.centre[1]) };
+          arcItems.set(arc, item);
+          items.push(item);
+        }
+        if (!item.layers.includes(hit.group)) item.layers.push(hit.group);
+        continue;
+      }
+    }
+    if (hit.group === kHolesGroup && hit.shape === "line" && length === 0) {
+      items.push({ kind: "hole", layers: [hit.group], net: hit.net, at: hit.line.slice(0, 2), drill: hit.width });
+    } else if (hit.shape === "line") {
+      items.push({ kind: "track", layers: [hit.group], net: hit.net, at: hit.line, width: hit.width });
+    } else {
+      items.push({ kind: "shape", layers: [hit.group], net: hit.net,
+        at: [(hit.box[0] + hit.box[2]) / 2, (hit.box[1] + hit.box[3]) / 2] });
+    }
+  }
+  return items;
+}
+const kHolesGroup = "holes";  // the group of the holes' drawing (src/draw/canvas.h)
+
+// One line of the list a click shows: what `item` (describeAt) is, in the design's words;
+// `netLabel` names a net.
+const mm2 = (v) => v.toFixed(2);
+function describeItem(item, netLabel) {
+  const parts = [item.kind, item.layers.join(" ")];
+  const land = (side) => `${mm2(side[0])} × ${mm2(side[1])} mm ${side[2] ? "rect" : "round"}`;
+  if (item.stack) {
+    const { top, bottom } = item.stack;
+    const same = top[0] === bottom[0] && top[1] === bottom[1] && top[2] === bottom[2];
+    parts.push(same || !(bottom[0] > 0) ? land(top) : `top ${land(top)}, bottom ${land(bottom)}`);
+  }
+  if (item.width !== undefined) parts.push(`width ${mm2(item.width)} mm`);
+  if (item.radius !== undefined) parts.push(`radius ${mm2(item.radius)} mm`);
+  if (item.drill > 0) parts.push(`drill ${mm2(item.drill)} mm`);
+  const at = item.at;
+  parts.push(at.length === 4 ? `(${mm2(at[0])}, ${mm2(at[1])})–(${mm2(at[2])}, ${mm2(at[3])}) mm`
+    : `${item.kind === "arc" ? "centre " : ""}(${mm2(at[0])}, ${mm2(at[1])}) mm`);
+  parts.push(item.net ? `net ${netLabel(item.net)}` : "no net");
+  return parts.join(", ");
+}
+
 // The bytes of base64 text.
 function base64Bytes(text) {
   if (typeof Uint8Array.fromBase64 === "function") return Uint8Array.fromBase64(text);
@@ -146,6 +287,7 @@ function base64Bytes(text) {
 if (typeof module === "object" && module.exports) {
   module.exports = {
     screenOf, pageOf, designMmOf, pageOfDesignMm, fitBox, grownBox, takeInBox, viewFragment,
-    readFragment, foldName, findNets, sortNets, base64Bytes,
+    readFragment, foldName, findNets, sortNets, readRecords, landsUnder, landBox, describeAt,
+    describeItem, base64Bytes,
   };
 }

@@ -40,6 +40,7 @@ const kNetRgb = [255, 90, 0];
 const kPaleRest = 0.25;
 const kNetPixel = ((0xff << 24) | (kNetRgb[2] << 16) | (kNetRgb[1] << 8) | kNetRgb[0]) >>> 0;
 const kNetMatchesShown = 12;   // names the search box lists at most
+const kHitsShown = 6;          // of what a click hits, the list names at most
 const kRestMs = 120;           // a view unchanged this long is at rest: its detail is drawn
 
 const plot = JSON.parse(document.getElementById("laytint-plot").textContent);
@@ -91,8 +92,9 @@ const helpTable = element("table", {});
 const help = element("div", { id: "help", role: "dialog", "aria-label": "Keys", hidden: "" },
   element("h2", { text: "キー Keys" }), helpTable,
   element("p", { text: "? or Esc closes this." }));
+const hitList = element("ul", { id: "hits", "aria-label": "What the click hit", hidden: "" });
 const canvas = element("canvas", { tabindex: "0", "aria-label": "Board" });
-const board = element("div", { id: "board" }, canvas, help);
+const board = element("div", { id: "board" }, canvas, hitList, help);
 const status = element("div", { id: "status", role: "status", text: " " });
 document.body.append(header, tools, panel, board, status);
 

@@ -143,6 +143,64 @@ test("the net list sorts by name, numbers as numbers, or by count, ties by name"
   }
 });
 
+// The records' stream as src/html/viewer_records.cpp writes it.
+function recordBytes(records) {
+  const bytes = [];
+  const u = (v) => { while (v >= 128) { bytes.push((v % 128) | 128); v = Math.floor(v / 128); } bytes.push(v); };
+  const s = (v) => u(v >= 0 ? 2 * v : -2 * v - 1);
+  let x = 0, y = 0;
+  for (const r of records) {
+    u(r.stack); s(r.x - x); s(r.y - y); x = r.x; y = r.y;
+    if (r.arc) { for (const v of r.arc) s(v); u(r.width); }
+  }
+  return Uint8Array.from(bytes);
+}
+const square = { kind: "pad", top: [3, 3, true], bottom: [3, 3, true], drill: 1.8 };
+const via = { kind: "via", top: [0.6, 0.6, false], bottom: [0.6, 0.6, false], drill: 0.3 };
+const stacks = [square, via, { kind: "arc" }];
+// A pad at (18, 30) mm, a via at (40, 30), an arc from (107, 10) about (107, 13) to (110, 13).
+const records = logic.readRecords(recordBytes([{ stack: 0, x: 1800, y: 3000 }, { stack: 1, x: 4000, y: 3000 },
+  { stack: 2, x: 10700, y: 1000, arc: [0, 300, 300, 300], width: 2000 }]), stacks);
+
+test("the design's lands and arcs read back from their stream", () => {
+  assert.deepEqual(records.lands.map((l) => [l.stack.kind, ...l.at.map((v) => Math.round(v * 100))]),
+    [["pad", 1800, 3000], ["via", 4000, 3000]]);
+  assert.equal(records.arcs.length, 1);
+  near(records.arcs[0].centre[1], 13, "arc centre");
+  near(records.arcs[0].width, 0.2, "arc width");
+  assert.throws(() => logic.readRecords(Uint8Array.from([0, 200]), stacks), /end early/);
+  assert.throws(() => logic.readRecords(Uint8Array.from([7, 0, 0]), stacks), /no stack/);
+});
+
+test("a click names the land, arc, track or hole under it with what the design says of it", () => {
+  const line = (group, net, x1, y1, x2, y2, width) => ({ group, net, shape: "line", width, line: [x1, y1, x2, y2],
+    box: [Math.min(x1, x2) - width / 2, Math.min(y1, y2) - width / 2, Math.max(x1, x2) + width / 2, Math.max(y1, y2) + width / 2] });
+  // The pad's outline on TOP1 (one edge), its hole, and a track of its net leaving it.
+  const padHits = [line("TOP1", 3, 16.5, 31.5, 19.5, 31.5, 0.02), line("holes", 3, 18, 30, 18, 30, 1.8),
+    line("TOP1", 3, 18, 30, 25, 30, 0.8)];
+  const cases = [
+    { name: "a pad: its layers, size, shape and drill; the track leaving it apart",
+      at: [18.5, 30.2], hits: padHits,
+      lines: ["pad, TOP1 holes, 3.00 × 3.00 mm rect, drill 1.80 mm, (18.00, 30.00) mm, net VIN",
+        "track, TOP1, width 0.80 mm, (18.00, 30.00)–(25.00, 30.00) mm, net VIN"] },
+    { name: "a via, round", at: [40.1, 30], hits: [line("BOT1", 5, 40, 30, 40, 30, 0.6)],
+      lines: ["via, BOT1, 0.60 × 0.60 mm round, drill 0.30 mm, (40.00, 30.00) mm, net SDA"] },
+    { name: "an arc's stroke", at: [109.12, 10.88], hits: [line("OUTLB", 0, 108.5, 10.4, 109.6, 11.5, 0.2)],
+      lines: ["arc, OUTLB, width 0.20 mm, radius 3.00 mm, centre (107.00, 13.00) mm, no net"] },
+    { name: "a hole of no land", at: [14, 14], hits: [line("holes", 0, 14, 14, 14, 14, 3.2)],
+      lines: ["hole, holes, drill 3.20 mm, (14.00, 14.00) mm, no net"] },
+    { name: "not the land's: a track crossing it", at: [18, 30.2],
+      hits: [line("BOT1", 4, 10, 30.2, 30, 30.2, 0.3)],
+      lines: ["track, BOT1, width 0.30 mm, (10.00, 30.20)–(30.00, 30.20) mm, net SDA"] },
+    { name: "nothing there", at: [60, 60], hits: [], lines: [] },
+  ];
+  const names = { 3: "VIN", 5: "SDA", 4: "SDA" };
+  for (const c of cases) {
+    const items = logic.describeAt(c.at, 0.05, c.hits, records);
+    assert.deepEqual(items.map((item) => logic.describeItem(item, (net) => names[net])), c.lines, c.name);
+  }
+});
+
 test("base64 decodes to the bytes it holds", () => {
   assert.deepEqual([...logic.base64Bytes("AAEC/w==")], [0, 1, 2, 255]);
 });

@@ -417,6 +417,34 @@ class Viewer(unittest.TestCase):
         classes = ink_classes(width, height, self.screen_pixels(width, height))
         self.assertEqual(classes.count(kNetClass) + classes.count(kNetClass + kPale), 0)
 
+    def test_a_click_names_what_it_hit(self):
+        # (the design's point clicked, the layers unticked, the lines of the list; none: hidden)
+        pad = (f"pad, TOP1 BOT1 holes, 3.00 × 3.00 mm rect, drill 1.80 mm, (18.00, 30.00) mm, "
+               f"net {NET_NAME}")
+        track = f"track, TOP1, width 0.80 mm, (18.00, 30.00)–(25.00, 30.00) mm, net {NET_NAME}"
+        cases = {
+            "a pad, a track of its net leaving it": ((18.6, 30.6), [], [pad, track]),
+            "the pad, TOP1 unticked": ((18.6, 30.6), ["TOP1"], [pad.replace("TOP1 ", "")]),
+            "a track": (TRACK_MM, [], [
+                f"track, TOP1, width 0.80 mm, (25.00, 23.00)–(37.30, 23.00) mm, net {NET_NAME}"]),
+            "an arc of the outline": ((109.12, 10.88), [], [
+                "arc, OUTLB, width 0.20 mm, radius 3.00 mm, centre (107.00, 13.00) mm, no net"]),
+            "a mounting hole": ((14, 14), [], ["hole, holes, drill 3.20 mm, (14.00, 14.00) mm, no net"]),
+            "nothing": ((60, 60), [], None),
+        }
+        for name, (at, unticked, lines) in cases.items():
+            with self.subTest(name):
+                self.open(sheet=False)
+                for group in unticked:
+                    self.untick(group)
+                self.drawn()
+                self.click(self.page_point(*at))
+                hits = self.driver.find_element(By.ID, "hits")
+                if lines is None:
+                    self.assertFalse(hits.is_displayed())
+                else:
+                    self.assertEqual([li.text for li in hits.find_elements(By.TAG_NAME, "li")], lines)
+
     def test_the_search_box_finds_nets_by_name(self):
         self.open()
         search = self.driver.find_element(By.ID, "net-search")
