@@ -18,7 +18,9 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libcli11-dev qt6-base-de
           # completion.
           desktop-file-utils shared-mime-info libglib2.0-bin groff-base bash-completion
           # The HTML viewer's tests: a real browser, driven headless.
-          chromium chromium-driver python3-selenium)
+          chromium chromium-driver python3-selenium
+          # The viewer's script outside the browser: Node's own test runner.
+          nodejs)
 for arg in "$@"; do
   case "$arg" in
     --fuzz) packages+=(clang libclang-rt-14-dev libexpat1-dev) ;;

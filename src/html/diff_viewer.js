@@ -72,6 +72,7 @@
     go(step);
   });
 
+  viewer.addHelp("N / P", "変更 the next / the previous change");
   viewer.clusters = () => clusters.slice();
   viewer.shownCluster = () => (at < 0 ? null : clusters[at].number);
 })();

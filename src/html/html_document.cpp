@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdint>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include <zlib.h>
 
 #include "html/viewer_assets.h"
+#include "html/viewer_records.h"
 #include "util/base64.h"
 #include "util/errors.h"
 #include "util/json_writer.h"
@@ -189,6 +191,46 @@ void WriteDiffFacts(JsonWriter& json, const HtmlDiffFacts& diff) {
   json.EndObject();
 }
 
+// What the stream of the design's records needs beside it: "records":{...}, its stacks' sizes
+// in millimetres.
+void WriteRecordFacts(JsonWriter& json, const ViewerRecords& records, std::uint64_t bytes) {
+  static constexpr double kMmPerSizeUnit = 0.001;
+  json.Key("records");
+  json.BeginObject();
+  json.Key("bytes");
+  json.Count(bytes);
+  json.Key("packed");
+  json.String("deflate");
+  json.Key("count");
+  json.Count(records.records);
+  json.Key("stacks");
+  json.BeginArray();
+  for (const ViewerRecordStack& stack : records.stacks) {
+    json.BeginObject();
+    json.Key("kind");
+    json.String(stack.kind == ViewerRecordStack::Kind::Via   ? "via"
+                : stack.kind == ViewerRecordStack::Kind::Arc ? "arc"
+                                                             : "pad");
+    if (stack.kind != ViewerRecordStack::Kind::Arc) {
+      for (const auto& [side, width, height, rectangle] :
+           {std::tuple{"top", stack.topWidth, stack.topHeight, stack.topRectangle},
+            std::tuple{"bottom", stack.bottomWidth, stack.bottomHeight, stack.bottomRectangle}}) {
+        json.Key(side);
+        json.BeginArray();
+        json.Number(width * kMmPerSizeUnit);
+        json.Number(height * kMmPerSizeUnit);
+        json.Bool(rectangle);
+        json.EndArray();
+      }
+      json.Key("drill");
+      json.Number(stack.drill * kMmPerSizeUnit);
+    }
+    json.EndObject();
+  }
+  json.EndArray();
+  json.EndObject();
+}
+
 }  // namespace
 
 // The segments of the page: each a canvas writing to a work file of its own, put after the
@@ -249,6 +291,12 @@ ContentSegments* HtmlDocument::Segments(std::size_t) { return segments_.get(); }
 
 std::vector<std::string> HtmlDocument::Finish(const std::function<void()>& checkCancel) {
   segments_->Place(checkCancel);  // any the drawing left unplaced
+  std::unique_ptr<SaveFile> recordFile;
+  ViewerRecords records;
+  if (facts_.records != nullptr) {
+    recordFile = files_.CreateWorkFile();
+    records = WriteViewerRecords(*facts_.records, *recordFile, checkCancel);
+  }
   std::string out;
   out.reserve(kWriteBytes + 4096);
   const auto flush = [&](bool always) {
@@ -298,7 +346,17 @@ std::vector<std::string> HtmlDocument::Finish(const std::function<void()>& check
   json.BeginArray();
   for (const std::string& layer : facts_.layers) json.String(layer);
   json.EndArray();
+  if (facts_.boardPt) {
+    json.Key("board");
+    json.BeginArray();
+    for (const double side : {facts_.boardPt->left, facts_.boardPt->bottom, facts_.boardPt->right,
+                              facts_.boardPt->top}) {
+      json.Number(side);
+    }
+    json.EndArray();
+  }
   if (facts_.diff) WriteDiffFacts(json, *facts_.diff);
+  if (recordFile) WriteRecordFacts(json, records, recordFile->Size());
   // Names by net number, in UTF-8 for the reader: "" where the configuration names none.
   json.Key("nets");
   json.BeginArray();
@@ -346,9 +404,19 @@ std::vector<std::string> HtmlDocument::Finish(const std::function<void()>& check
   out += "\n</script>\n<script type=\"application/octet-stream\" id=\"laytint-drawing\">";
   AppendPackedDrawing(
       *drawing_, out, [&] { flush(false); }, checkCancel);
-  out += "</script>\n<script>\n";
-  out += kViewerScript;
-  out += "</script>\n";
+  // The viewer's parts share one function's scope, in the order they run.
+  if (recordFile) {
+    out += "</script>\n<script type=\"application/octet-stream\" id=\"laytint-records\">";
+    AppendPackedDrawing(
+        *recordFile, out, [&] { flush(false); }, checkCancel);
+  }
+  out += "</script>\n<script>\n\"use strict\";\n\n(function () {\n";
+  for (const char* part : {kViewerEngineScript, kViewerLogicScript, kViewerPageScript,
+                           kViewerDrawingScript, kViewerNetsScript, kViewerInputScript}) {
+    out += part;
+    out += '\n';
+  }
+  out += "})();\n</script>\n";
   if (facts_.diff) {
     out += "<script>\n";
     out += kDiffViewerScript;

@@ -1,13 +1,15 @@
 #pragma once
-// One page as a self-contained HTML file: the viewer's own script and style (src/html/viewer.js
+// One page as a self-contained HTML file: the viewer's own script and style (src/html/viewer_*.js
 // and viewer.css, built in; a comparison's page adds src/html/diff_viewer.js after them), and the
 // page's drawing (HtmlCanvas's stream, its groups (layers) one after the other) compressed and in
-// base64, for the script to draw on a canvas. A Content-Security-Policy allows nothing from outside
-// the file, so the page opens the same from a disk, a mail or a web server, offline.
+// base64, for the script to draw on a canvas; a plot's page adds the design's lands and arcs
+// (viewer_records.h) the same way, for what a click names. A Content-Security-Policy allows
+// nothing from outside the file, so the page opens the same from a disk, a mail or a web server,
+// offline.
 //
 // The drawing goes to a work file as it is drawn, and segments (drawn ahead) to work files of
-// their own, copied after it when placed; the finish writes the page around it. Memory stays
-// bounded whatever the design's size.
+// their own, copied after it when placed; the finish reads the records to a work file of their
+// own and writes the page around both. Memory stays bounded whatever the design's size.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "draw/page_setup.h"
 #include "draw/save_files.h"
 #include "html/html_canvas.h"
+#include "plot/ink_grid.h"
 
 namespace laytint {
 
@@ -61,6 +64,7 @@ struct HtmlDiffFacts {
   std::vector<HtmlDiffLayer> layers;   // those with an element in either design, in drawing order
   std::vector<HtmlDiffClass> classes;  // in the key's order
   std::vector<HtmlDiffCluster> clusters;  // in the change list's order
+  PageBox boardPt;                        // both designs' extents on the page, the old one moved
 };
 
 // What the viewer's header tells of the plot (UTF-8).
@@ -72,9 +76,15 @@ struct HtmlFacts {
   double pointsPerMm = kPointsPerMm;  // at scale 1: the drawing's own, or a true millimetre
   bool mirror = false;
   std::vector<std::string> layers;  // the chosen layers, in drawing order
+  // The design's extents on the page (see BoardOnPage): what the viewer fits at first.
+  std::optional<PageBox> boardPt;
   // Net name by net number, as the design's net configuration holds them (CP932): the viewer
   // finds and names nets by them.
   NetNames netNames;
+  // The design whose PAD, VIA and ARC records the page carries for what a click names (see
+  // viewer_records.h); null: none (a comparison's page: its two designs' elements are named
+  // by their drawing alone).
+  const DesignSource* records = nullptr;
   std::optional<HtmlDiffFacts> diff;  // a comparison's page
 };
 

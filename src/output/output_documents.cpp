@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "pdf/pdf_document.h"
+#include "plot/key_placement.h"
 #include "plot/title_block.h"
 #include "svg/svg_document.h"
 #include "util/cp932.h"
@@ -41,7 +42,10 @@ HtmlFacts ViewerFactsOf(const PlotOptions& options, const PageSetup& page,
   facts.pointsPerMm = options.PointsPerMm();
   facts.mirror = options.mirror;
   facts.layers = options.layers;
+  facts.boardPt = BoardOnPage(design.extents, page, options.DrawingScale(), options.mirror);
   facts.netNames = design.netNames;
+  // A click names what it hits from the design's records, read again from its file as opened.
+  facts.records = &source;
   return facts;
 }
 

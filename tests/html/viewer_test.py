@@ -2,7 +2,7 @@
 """The HTML viewer in a real browser: headless Chromium opens the page laytint-plot writes from
 the disk, and the checks go through the page as a reader would use it (clicks, keys, a finger).
 
-    viewer_test.py LAYTINT_PLOT SAMPLE.ORV LAYTINT_DIFF
+    viewer_test.py LAYTINT_PLOT SAMPLE.ORV LAYTINT_DIFF [unittest's options: -k PATTERN ...]
 
 The page is the plot of the sample with one of its nets given a Japanese name (Shift-JIS in the
 design, as the design system writes one). Pixels are compared with the PDF of the same plot as
@@ -51,8 +51,11 @@ kPale = 64              # added to the class of ink that does not
 kInkBelow = 200         # a pixel is ink when one of its channels is darker than this
 kLightInkBelow = 240    # the same where light grey counts
 
+# A view filled by a board or a net: the box around its ink spans this share of the canvas's
+# width or height at least (the sheet fitted, the sample's board spans a third).
+kFills = 0.75
 kColourShare = 0.005    # of all ink: a colour this common is compared on its own
-# A picked net's colour, rgb(255, 90, 0) (src/html/viewer.js), as ink_classes classes it solid
+# A picked net's colour, rgb(255, 90, 0) (src/html/viewer_page.js), as ink_classes classes it solid
 # and pale: no colour of the sample's layers, paled behind it, falls in either.
 kNetClass = 6
 
@@ -242,9 +245,14 @@ class Viewer(unittest.TestCase):
             f.write(data)
         return path
 
-    def open(self, query="", page=None):
+    def open(self, query="", page=None, sheet=True):
+        """Opens the page; with `sheet`, the whole sheet fitted (as the PDF renders it) in
+        place of the board the page opens on."""
         self.driver.get("file://" + (page or self.page) + query)
         self.drawn()
+        if sheet:
+            self.viewer("fitSheet()")
+            self.drawn()
         self.canvas = self.driver.find_element(By.CSS_SELECTOR, "#board canvas")
         # Where the canvas lies in the window (the pointer moves in whole pixels of the window).
         self.left, self.top = self.driver.execute_script(
@@ -409,17 +417,50 @@ class Viewer(unittest.TestCase):
         classes = ink_classes(width, height, self.screen_pixels(width, height))
         self.assertEqual(classes.count(kNetClass) + classes.count(kNetClass + kPale), 0)
 
+    def test_a_click_names_what_it_hit(self):
+        # (the design's point clicked, the layers unticked, the lines of the list; none: hidden)
+        pad = (f"pad, TOP1 BOT1 holes, 3.00 × 3.00 mm rect, drill 1.80 mm, (18.00, 30.00) mm, "
+               f"net {NET_NAME}")
+        track = f"track, TOP1, width 0.80 mm, (18.00, 30.00)–(25.00, 30.00) mm, net {NET_NAME}"
+        cases = {
+            "a pad, a track of its net leaving it": ((18.6, 30.6), [], [pad, track]),
+            "the pad, TOP1 unticked": ((18.6, 30.6), ["TOP1"], [pad.replace("TOP1 ", "")]),
+            "a track": (TRACK_MM, [], [
+                f"track, TOP1, width 0.80 mm, (25.00, 23.00)–(37.30, 23.00) mm, net {NET_NAME}"]),
+            "an arc of the outline": ((109.12, 10.88), [], [
+                "arc, OUTLB, width 0.20 mm, radius 3.00 mm, centre (107.00, 13.00) mm, no net"]),
+            "a mounting hole": ((14, 14), [], ["hole, holes, drill 3.20 mm, (14.00, 14.00) mm, no net"]),
+            "nothing": ((60, 60), [], None),
+        }
+        for name, (at, unticked, lines) in cases.items():
+            with self.subTest(name):
+                self.open(sheet=False)
+                for group in unticked:
+                    self.untick(group)
+                self.drawn()
+                self.click(self.page_point(*at))
+                hits = self.driver.find_element(By.ID, "hits")
+                if lines is None:
+                    self.assertFalse(hits.is_displayed())
+                else:
+                    self.assertEqual([li.text for li in hits.find_elements(By.TAG_NAME, "li")], lines)
+
     def test_the_search_box_finds_nets_by_name(self):
         self.open()
         search = self.driver.find_element(By.ID, "net-search")
-        # (what is typed, the names listed, the net Enter picks)
+        # (what is typed, the names listed, the net Enter picks; whether Enter comes while an
+        # input method composes)
         cases = {
-            "part of the Japanese name": ("電源", [NET_NAME], PICKED_NET),
-            "ASCII in either case": ("vIN", [NET_NAME], PICKED_NET),
-            "a name's start first": ("s", ["SDA", "SCL", "SHIELD", "SPARE1", "SPARE2", "RESET"], 4),
-            "mismatch: no net of that name": ("電源X", [], 0),
+            "part of the Japanese name": ("電源", [NET_NAME], PICKED_NET, False),
+            "ASCII in either case": ("vIN", [NET_NAME], PICKED_NET, False),
+            "full-width letters": ("ＳＤＡ", ["SDA"], 4, False),
+            "full-width letters of a Japanese name's end": ("＿ｖｉｎ", [NET_NAME], PICKED_NET, False),
+            "a name's start first": ("s", ["SDA", "SCL", "SHIELD", "SPARE1", "SPARE2", "RESET"], 4,
+                                     False),
+            "Enter while composing picks nothing": ("SDA", ["SDA"], 0, True),
+            "mismatch: no net of that name": ("電源X", [], 0, False),
         }
-        for name, (typed, listed, picked) in cases.items():
+        for name, (typed, listed, picked, composing) in cases.items():
             with self.subTest(name):
                 self.driver.find_element(By.TAG_NAME, "body").send_keys("/")
                 self.assertEqual(self.driver.switch_to.active_element, search)
@@ -427,7 +468,15 @@ class Viewer(unittest.TestCase):
                 shown = [e.text.rsplit(" ", 1)[0] for e in self.driver.find_elements(
                     By.CSS_SELECTOR, "#net-matches li[role=option]")]
                 self.assertEqual(shown, listed)
-                search.send_keys(Keys.ENTER)
+                # The net list below the layers holds the same nets.
+                self.assertEqual(sorted(self.net_list()[0]), sorted(listed))
+                if composing:
+                    self.driver.execute_script(
+                        "arguments[0].dispatchEvent(new KeyboardEvent('keydown', "
+                        "{key: 'Enter', isComposing: true, bubbles: true, cancelable: true}))",
+                        search)
+                else:
+                    search.send_keys(Keys.ENTER)
                 self.assertEqual(self.viewer("pickedNet()"), picked)
                 if picked:
                     self.assertIn(self.driver.execute_script(
@@ -437,6 +486,41 @@ class Viewer(unittest.TestCase):
                 search.send_keys(Keys.ESCAPE)
                 self.assertEqual(search.get_attribute("value"), "")
                 self.assertEqual(self.viewer("pickedNet()"), 0)
+
+    def net_list(self):
+        """The net list's names and counts, in its order."""
+        rows = self.driver.find_elements(By.CSS_SELECTOR, "#nets tr[data-net]")
+        return ([r.find_element(By.CSS_SELECTOR, ".name").text for r in rows],
+                [int(r.find_element(By.CSS_SELECTOR, ".count").text) for r in rows])
+
+    def test_the_net_list_sorts_and_picks(self):
+        self.open(sheet=False)
+        names, counts = self.net_list()
+        # Every named net, those of no element too, with its layers; the count is what a pick
+        # tells.
+        self.assertEqual(sorted(names), sorted(self.driver.execute_script(
+            "return JSON.parse(document.getElementById('laytint-plot').textContent)"
+            ".nets.filter((n) => n)")))
+        row = self.driver.find_element(By.XPATH, f"//section[@id='nets']//tr[.//span[text()='{NET_NAME}']]")
+        self.assertEqual(row.find_element(By.CSS_SELECTOR, ".layers").text, "TOP1 BOT1 holes")
+        count = int(row.find_element(By.CSS_SELECTOR, ".count").text)
+        # (the sort button pressed, how the counts must run)
+        cases = {
+            "count: the most first": ("elements", lambda c: c == sorted(c, reverse=True)),
+            "count again: the fewest first": ("elements", lambda c: c == sorted(c)),
+            "mismatch: by name, not by count": ("name", lambda c: c != sorted(c) and c != sorted(c, reverse=True)),
+        }
+        for name, (button, ordered) in cases.items():
+            with self.subTest(name):
+                self.driver.find_element(By.CSS_SELECTOR, f"#nets button[data-sort='{button}']").click()
+                self.assertTrue(ordered(self.net_list()[1]), self.net_list())
+        # A click on a row picks its net, named with its count, and marks its row.
+        self.driver.find_element(By.XPATH, f"//section[@id='nets']//tr[.//span[text()='{NET_NAME}']]").click()
+        self.drawn()
+        self.assertEqual(self.viewer("pickedNet()"), PICKED_NET)
+        self.assertIn(f"{NET_NAME} ({count} elements)", self.driver.find_element(By.ID, "status").text)
+        self.assertEqual([r.get_attribute("data-net") for r in self.driver.find_elements(
+            By.CSS_SELECTOR, "#nets tr[aria-selected='true']")], [str(PICKED_NET)])
 
     def test_mirror_flips_the_drawing(self):
         self.open()
@@ -462,6 +546,92 @@ class Viewer(unittest.TestCase):
         view = self.viewer("view()")
         return width, height, base64.b64decode(self.driver.execute_script(
             PIXELS_SCRIPT, 0, 0, width, height))
+
+    def ink_spans(self, wanted=None):
+        """How much of the canvas's width and height the box around its ink (of the classes
+        `wanted`, else all) spans, and whether that box lies inside the canvas's edges."""
+        width, height, pixels = self.frame()
+        classes = ink_classes(width, height, pixels)
+        rows = rows_of(classes, width, height, wanted or set(range(1, 256)))
+        inked = [y for y, row in enumerate(rows) if row]
+        if not inked:
+            return 0, 0, False
+        across = 0
+        for row in rows:
+            across |= row
+        left, right = (across & -across).bit_length() - 1, across.bit_length() - 1
+        inside = left > 0 and inked[0] > 0 and right < width - 1 and inked[-1] < height - 1
+        return (right - left + 1) / width, (inked[-1] - inked[0] + 1) / height, inside
+
+    def test_the_board_and_a_net_fill_the_view(self):
+        # (what is done after the page opens, the ink looked at, whether that ink fills one
+        # side of the view, and lies inside it)
+        body = lambda keys: lambda: ActionChains(self.driver).send_keys(keys).perform()
+        cases = {
+            "the board at open": ([], None, True),
+            "F after the sheet": ([lambda: self.viewer("fitSheet()"), body("f")], None, True),
+            "Z on a picked net": ([lambda: self.click(self.page_point(*TRACK_MM)), body("z")],
+                                  {kNetClass}, True),
+            "a click in the net list": ([lambda: self.driver.find_element(
+                By.XPATH, f"//section[@id='nets']//tr[.//span[text()='{NET_NAME}']]").click()],
+                {kNetClass}, True),
+            "mismatch: the sheet (Home)": ([body(Keys.HOME)], None, False),
+            "mismatch: a net picked, not zoomed to":
+                ([lambda: self.click(self.page_point(*TRACK_MM))], {kNetClass}, False),
+        }
+        for name, (steps, wanted, fills) in cases.items():
+            with self.subTest(name):
+                self.open(sheet=False)
+                for step in steps:
+                    step()
+                self.drawn()
+                across, down, inside = self.ink_spans(wanted)
+                self.assertTrue(inside, (across, down))
+                self.assertEqual(max(across, down) > kFills, fills, (across, down))
+
+    def test_a_link_opens_the_same_view(self):
+        # A view away from the one the page opens on: closer, moved, a layer off, a net picked,
+        # the other side.
+        self.open(sheet=False)
+        for step in (lambda: self.click(self.page_point(*TRACK_MM)), lambda: self.untick("SILK1A")):
+            step()
+        ActionChains(self.driver).send_keys("++b").send_keys(Keys.ARROW_LEFT).perform()
+        self.drawn()
+        link = self.driver.current_url
+        self.assertIn("mirror=1", link)
+        width, height, taken = self.frame()
+        # (the link opened, whether it shows the same drawing)
+        cases = {
+            "the link": (link, True),
+            "mismatch: the link, not mirrored": (link.replace("&mirror=1", ""), False),
+            "mismatch: the link, every layer shown": (re.sub("&hide=[^&]*", "", link), False),
+        }
+        for name, (opened, same) in cases.items():
+            with self.subTest(name):
+                self.driver.get("about:blank")
+                self.driver.get(opened)
+                self.drawn()
+                self.assertEqual(self.viewer("pickedNet()"), PICKED_NET)
+                w, h, pixels = self.frame()
+                self.assertEqual((w, h), (width, height))
+                matched, shares = self.same_drawing(pixels, taken, width, height)
+                self.assertEqual(matched, same, f"unmatched shares (all ink, each colour): {shares}")
+
+    def test_the_help_lists_every_key(self):
+        # (the page, the keys the help must list)
+        keys = ["+", "−", "← → ↑ ↓", "F", "Home", "Z", "B", "M", "/", "Esc", "?"]
+        cases = {"a plot": (None, keys), "a comparison": (self.diff_page, keys + ["N / P"])}
+        for name, (page, listed) in cases.items():
+            with self.subTest(name):
+                self.open(page=page, sheet=False)
+                help_box = self.driver.find_element(By.ID, "help")
+                self.assertFalse(help_box.is_displayed())
+                ActionChains(self.driver).send_keys("?").perform()
+                self.assertTrue(help_box.is_displayed())
+                shown = [e.text for e in help_box.find_elements(By.CSS_SELECTOR, "th")]
+                self.assertEqual([k for k in listed if k not in shown], [])
+                ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
+                self.assertFalse(help_box.is_displayed())
 
     def test_keys_and_a_finger_move_the_view(self):
         self.open()
@@ -664,4 +834,4 @@ class Viewer(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[4:], verbosity=2)

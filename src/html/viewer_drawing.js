@@ -1,0 +1,469 @@
+// The view, and the drawing of it: the drawers (workers, or the page's thread) make a bitmap of
+// each group for a view, one job at a time; a frame places the bitmaps there are on the
+// board's canvas at once. Part of the viewer's script (see viewer_page.js).
+
+// ---- the view ------------------------------------------------------------------------------
+const view = { zoom: 1, tx: 0, ty: 0, mirrored: false };
+let measuring = false;
+let measure = [];   // page points of the measure's clicks (one or two)
+let pickedNet = 0;  // the net shown on every layer; 0: none
+
+const toScreen = (x, y) => screenOf(view, page, x, y);
+const toPage = (sx, sy) => pageOf(view, page, sx, sy);
+const toDesignMm = (x, y) => designMmOf(plot, x, y);
+// The view as a bitmap is drawn in: in device pixels, at the canvas's size then.
+function snapshot() {
+  const dpr = window.devicePixelRatio || 1;
+  return { ...view, dpr, width: canvas.width, height: canvas.height };
+}
+const sameView = (a, b) => a && b && a.zoom === b.zoom && a.tx === b.tx && a.ty === b.ty &&
+  a.mirrored === b.mirrored && a.dpr === b.dpr && a.width === b.width && a.height === b.height;
+
+// The whole sheet, and what the reader sees first and with F: the board's extents and a
+// margin (the sheet around it where the facts name no board).
+const sheetBox = () => [0, 0, page.width, page.height];
+const boardBox = () => (plot.board ? grownBox(plot.board, kBoardMarginShare) : sheetBox());
+// The view that fits the page's rectangle `box` (page points).
+function fitView(box = boardBox()) {
+  return fitBox(page, box, board.clientWidth, board.clientHeight, kFitMarginPx, view.mirrored,
+    kMaxZoomPxPerMm / page.pointsPerMm);
+}
+function fit(box) {
+  Object.assign(view, fitView(box));
+  viewChanged();
+}
+function zoomAround(sx, sy, factor) {
+  const most = kMaxZoomPxPerMm / page.pointsPerMm;
+  const least = Math.min(fitView().zoom, fitView(sheetBox()).zoom) / 8;
+  const zoom = Math.min(most, Math.max(least, view.zoom * factor));
+  factor = zoom / view.zoom;
+  view.tx = sx - (sx - view.tx) * factor;
+  view.ty = sy - (sy - view.ty) * factor;
+  view.zoom = zoom;
+  viewChanged();
+}
+function pan(dx, dy) {
+  view.tx += dx;
+  view.ty += dy;
+  viewChanged();
+}
+
+// ---- reading the drawing -------------------------------------------------------------------
+const engine = rasterEngine();
+const { kHundredths } = engine;
+// Each net's elements, counted as the groups are first drawn, and their extent (page points).
+const netCounts = new Map();
+const netCount = (net) => netCounts.get(net) || 0;
+const netBoxes = new Map();
+// The layers each net's elements lie on (a comparison's groups "<layer>/<class>" by their layer).
+const netLayers = new Map();
+
+// The bytes of a packed stream of the page (zlib in base64, in the script element `id`), of
+// `length` bytes.
+async function unpack(id, length, what) {
+  const packed = base64Bytes(document.getElementById(id).textContent.trim());
+  const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream("deflate"));
+  const bytes = new Uint8Array(await new Response(stream).arrayBuffer());
+  if (bytes.length !== length) throw new Error(`${what} is incomplete`);
+  return bytes;
+}
+// The design's lands and arcs, for what a click names (none on a comparison's page).
+let designRecords = { lands: [], arcs: [] };
+async function readDrawing() {
+  const bytes = await unpack("laytint-drawing", plot.drawing.bytes, "the drawing");
+  groups.forEach((g, id) => { g.id = id; g.bytes = bytes.subarray(g.begin, g.end); });
+  if (plot.records) {
+    designRecords = readRecords(await unpack("laytint-records", plot.records.bytes, "the design's records"),
+      plot.records.stacks);
+  }
+}
+
+// ---- the drawers ---------------------------------------------------------------------------
+// Workers draw the groups, each keeping some of them (the largest first, each to the worker
+// with least so far), so that the cores share the drawing and the page stays responsive:
+// one a core but one, on a machine of three cores or more. With fewer, workers cost more than
+// they share (each warms up its own copy of the script), and where a page may start none (a
+// browser that refuses them to a file) there are none: the same service draws on this
+// thread, a slice at a time. "?drawers=N" after the page's address asks for N workers (0:
+// none), to compare the two.
+const kMostWorkers = 4;
+const kWorkerStartMs = 3000;  // a worker not started by then is given up
+const kCoresForWorkers = 3;
+let drawers = [];
+let lastTask = 0;
+const waiting = new Map();  // task -> what takes its answer
+
+function answer(reply) {
+  const take = waiting.get(reply.task);
+  if (!take) return;
+  waiting.delete(reply.task);
+  take(reply);
+}
+function startWorker() {
+  return new Promise((resolve) => {
+    let worker;
+    try {
+      const source = `(${drawingWorker})(${drawingService}, ${rasterEngine});`;
+      worker = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
+    } catch (error) {
+      resolve(null);
+      return;
+    }
+    const giveUp = () => { clearTimeout(timer); worker.terminate(); resolve(null); };
+    const timer = setTimeout(giveUp, kWorkerStartMs);
+    worker.onerror = giveUp;
+    worker.onmessage = (event) => {
+      if (!event.data.ready) return;
+      clearTimeout(timer);
+      worker.onmessage = (e) => answer(e.data);
+      worker.onerror = (e) => showError(new Error(e.message || "a drawing worker failed"));
+      resolve({ worker: true, post: (message, transfer) => worker.postMessage(message, transfer || []) });
+    };
+  });
+}
+function workersWanted() {
+  const asked = new URLSearchParams(location.search).get("drawers");
+  if (asked !== null && /^[0-9]+$/.test(asked)) return Math.min(kMostWorkers, Number(asked));
+  const cores = navigator.hardwareConcurrency || 1;
+  return cores >= kCoresForWorkers ? Math.min(kMostWorkers, cores - 1) : 0;
+}
+async function startDrawers() {
+  const count = workersWanted();
+  drawers = (await Promise.all(Array.from({ length: count }, startWorker))).filter((d) => d);
+  if (drawers.length === 0) {
+    const handle = drawingService(rasterEngine());
+    drawers = [{ post: (message) => handle(message).then((reply) => reply && answer(reply),
+      (error) => answer({ task: message.draw && message.draw.task, error: String(error) })) }];
+  }
+  const load = drawers.map(() => 0);
+  const takes = drawers.map(() => []);
+  for (const g of [...groups].sort((a, b) => b.bytes.length - a.bytes.length)) {
+    g.drawer = load.indexOf(Math.min(...load));
+    load[g.drawer] += g.bytes.length;
+    takes[g.drawer].push({ id: g.id, bytes: g.bytes.slice().buffer, texts: g.texts });
+  }
+  drawers.forEach((drawer, d) => drawer.post({ take: takes[d] }, takes[d].map((t) => t.bytes)));
+}
+
+// ---- drawing a group into a bitmap ---------------------------------------------------------
+// How the view `v` maps the stream's hundredths to device pixels: sx = ox + kx x, sy = oy - k y.
+function mapping(v) {
+  const k = (v.dpr * v.zoom) / kHundredths;
+  return {
+    k, kx: v.mirrored ? -k : k,
+    ox: v.dpr * (v.tx + (v.mirrored ? v.zoom * page.width : 0)),
+    oy: v.dpr * (v.ty + v.zoom * page.height),
+  };
+}
+// The whole pixels a bitmap of `v` is drawn in: the page's (drawing stops at its edge, as a
+// PDF's page clips it) within the bitmap's.
+function pageClip(v) {
+  const { ox, oy, kx, k } = mapping(v);
+  const a = ox, b = ox + kx * page.width * kHundredths;
+  return [Math.max(0, Math.floor(Math.min(a, b))),
+    Math.max(0, Math.floor(oy - k * page.height * kHundredths)),
+    Math.min(v.width, Math.ceil(Math.max(a, b))), Math.min(v.height, Math.ceil(oy))];
+}
+
+// Asks drawer `d` for a bitmap of view v of the groups `ids`; resolves to its answer.
+function request(d, ids, v, how) {
+  const task = ++lastTask;
+  return new Promise((resolve) => {
+    waiting.set(task, resolve);
+    drawers[d].post({ draw: { task, ids, generation: how.generation, index: how.index, net: how.net,
+      netColour: kNetPixel, map: mapping(v), clip: pageClip(v), width: v.width, height: v.height } });
+  });
+}
+
+// A group's bitmap: a canvas and the view it was drawn in.
+function layerCanvas(old, v) {
+  const c = old && old.canvas.width === v.width && old.canvas.height === v.height
+    ? old.canvas : document.createElement("canvas");
+  c.width = v.width;
+  c.height = v.height;
+  return c;
+}
+
+// Texts go onto the bitmap's canvas after its pixels (only the page's marks have any).
+function drawTexts(ctx, v, texts) {
+  if (texts.length === 0) return;
+  const m = v.mirrored ? -1 : 1, a = v.dpr * v.zoom;
+  ctx.setTransform(m * a, 0, 0, -a, v.dpr * (v.tx + (v.mirrored ? v.zoom * page.width : 0)),
+    v.dpr * (v.ty + v.zoom * page.height));
+  ctx.fillStyle = "rgb(0,0,0)";
+  for (const [x, y, size, text] of texts) {
+    ctx.save();
+    ctx.translate(x, y);
+    // Upright and readable whichever way the view is turned.
+    ctx.scale(m, -1);
+    ctx.font = `${size}px ${kTextFont}`;
+    ctx.fillText(text, 0, 0);
+    ctx.restore();
+  }
+}
+
+// A group's index, as its first drawing found it: for picking, and the panel's swatch.
+function takeIndex(index) {
+  const g = groups[index.id];
+  g.chunks = { state: index.state, boxes: index.boxes };
+  g.elements = index.elements;
+  const layer = g.name.replace(/\/[^/]*$/, "");
+  for (const [net, count] of index.counts) {
+    netCounts.set(net, netCount(net) + count);
+    if (!netLayers.has(net)) netLayers.set(net, new Set());
+    netLayers.get(net).add(layer);
+  }
+  for (const [net, box] of index.netBoxes) {
+    const points = Array.from(box, (v) => v / kHundredths);
+    netBoxes.set(net, netBoxes.has(net) ? takeInBox(netBoxes.get(net), points) : points);
+  }
+  const s = index.swatch;
+  if (g.swatch) g.swatch.style.background = `rgb(${s & 255},${(s >>> 8) & 255},${(s >>> 16) & 255})`;
+}
+
+// ---- what is drawn, and when ---------------------------------------------------------------
+// Bitmaps are drawn by one job at a time; a change of view stops it. The net's bitmaps (the
+// picked net on every group shown) are kept as a group's are.
+const netLayer = { overview: null, detail: null, net: 0, visible: "" };
+let job = null;
+let generation = 0;
+let restTimer = 0;
+let drawn = [];   // what waits for the drawing to be complete (whenDrawn)
+let firstFrameAt = 0;
+let lastFrameMs = 0;
+let ready = false;
+
+// Makes layer[key] the bitmap of view v: a group's, or the net's (each drawer drawing the net
+// on the groups it keeps, the pieces put together).
+async function drawLayer(me, layer, key, v) {
+  const how = { generation: me.generation, index: me.first };
+  let replies;
+  if (layer === netLayer) {
+    const ids = drawers.map(() => []);
+    for (const g of groups) if (g.visible) ids[g.drawer].push(g.id);
+    replies = await Promise.all(ids.map((some, d) => some.length === 0 ? null
+      : request(d, some, v, { ...how, net: netLayer.net })));
+    replies = replies.filter((r) => r);
+  } else {
+    replies = [await request(layer.drawer, [layer.id], v, how)];
+  }
+  for (const r of replies) if (r.error) throw new Error(r.error);
+  for (const r of replies) for (const index of r.indexes || []) takeIndex(index);
+  if (me.stopped || replies.some((r) => r.stopped)) return;
+  // A new detail goes onto the canvas of the one before the last (the last is shown until
+  // then), never onto the overview's.
+  const c = layerCanvas(key === "detail" ? layer.spare : layer[key], v);
+  const ctx = c.getContext("2d");
+  for (const r of replies) {
+    const image = new ImageData(new Uint8ClampedArray(r.pixels), v.width, v.height);
+    if (replies.length === 1) {
+      ctx.putImageData(image, 0, 0);
+    } else {
+      const piece = document.createElement("canvas");
+      piece.width = v.width;
+      piece.height = v.height;
+      piece.getContext("2d").putImageData(image, 0, 0);
+      ctx.drawImage(piece, 0, 0);
+    }
+  }
+  drawTexts(ctx, v, replies.flatMap((r) => r.texts));
+  if (key === "detail") layer.spare = layer.detail !== layer.overview ? layer.detail : null;
+  layer[key] = { canvas: c, view: v };
+  if (key === "detail" && !layer.overview) layer.overview = layer.detail;
+  if (!me.first) requestFrame();
+}
+
+// The bitmaps the view still lacks: the groups' shown (and the net's), for the view as it is.
+function missing(v) {
+  const tasks = [];
+  const shown = groups.filter((g) => g.visible);
+  for (const g of shown) if (!g.detail || !sameView(g.detail.view, v)) tasks.push([g, "detail", v]);
+  if (pickedNet !== 0) {
+    const visible = shown.map((g) => g.name).join("\n");
+    if (netLayer.net !== pickedNet || netLayer.visible !== visible) {
+      netLayer.net = pickedNet; netLayer.visible = visible;
+      netLayer.overview = netLayer.detail = netLayer.spare = null;
+    }
+    if (!netLayer.overview && groups[0] && groups[0].overview) {
+      tasks.push([netLayer, "overview", groups[0].overview.view]);
+    }
+    if (!netLayer.detail || !sameView(netLayer.detail.view, v)) tasks.push([netLayer, "detail", v]);
+  }
+  return tasks;
+}
+
+// Draws `tasks` ([layer, key, v] each) as job `me`; then, unless stopped, what the view, which
+// may have moved meanwhile, still lacks.
+function runJob(me, tasks) {
+  job = me;
+  Promise.all(tasks.map(([layer, key, v]) => drawLayer(me, layer, key, v))).then(() => {
+    if (job !== me) return;
+    job = null;
+    if (me.first) {
+      firstFrameAt = performance.now();
+      frame();
+      showStatus();  // the picked net's count, now known
+      showNetList();
+    }
+    if (me.stopped) return;
+    startJob();
+  }, (error) => { job = null; showError(error); });
+}
+// What is done whenever the view comes to rest (the input keeps it in the page's address).
+let onRest = () => {};
+function startJob() {
+  restTimer = 0;
+  onRest();
+  if (!ready || job) return;
+  const tasks = missing(snapshot());
+  if (tasks.length === 0) { settle(); return; }
+  runJob({ stopped: false, generation: ++generation }, tasks);
+}
+function settle() {
+  const waiting = drawn;
+  drawn = [];
+  for (const resolve of waiting) resolve();
+}
+
+// The view changed: a frame now from the bitmaps there are, sharp ones once it rests.
+function viewChanged() {
+  if (job && !job.first) {
+    job.stopped = true;
+    for (const drawer of drawers) drawer.post({ stop: job.generation });
+    job = null;
+  }
+  requestFrame();
+  if (restTimer) clearTimeout(restTimer);
+  restTimer = setTimeout(startJob, kRestMs);
+}
+
+// ---- the frame -----------------------------------------------------------------------------
+let framePending = false;
+function requestFrame() {
+  if (framePending) return;
+  framePending = true;
+  requestAnimationFrame(() => { framePending = false; frame(); });
+}
+
+// Where the view `v` shows the bitmap `layer` (drawn in the view layer.view): the transform
+// from its pixels to the canvas's, [a, e, f], x -> a x + e, y -> |a| y + f.
+function placing(layer, v) {
+  const w = layer.view;
+  const s = (v.dpr * v.zoom) / (w.dpr * w.zoom);
+  if (v.mirrored === w.mirrored) {
+    let e = v.dpr * v.tx - s * w.dpr * w.tx, f = v.dpr * v.ty - s * w.dpr * w.ty;
+    // Moved, not scaled: by whole pixels, so that it stays sharp until drawn again.
+    if (s === 1) { e = Math.round(e); f = Math.round(f); }
+    return [s, e, f];
+  }
+  // The other side's bitmap, turned over about the page's middle.
+  return [-s, v.dpr * (v.tx + v.zoom * page.width) + s * w.dpr * w.tx, v.dpr * v.ty - s * w.dpr * w.ty];
+}
+
+// Draws the bitmap `layer` as the view `v` shows it, outside `hole` (a rectangle of the
+// canvas) when given.
+function placeLayer(ctx, layer, v, hole) {
+  const [a, e, f] = placing(layer, v);
+  ctx.save();
+  if (hole) {
+    ctx.beginPath();
+    ctx.rect(0, 0, canvas.width, canvas.height);
+    ctx.rect(hole[0], hole[1], hole[2] - hole[0], hole[3] - hole[1]);
+    ctx.clip("evenodd");
+  }
+  ctx.imageSmoothingEnabled = a !== 1;
+  ctx.setTransform(a, 0, 0, Math.abs(a), e, f);
+  ctx.drawImage(layer.canvas, 0, 0);
+  ctx.restore();
+}
+
+// A detail over its overview, the overview only where the detail does not reach (a blur
+// under the sharp drawing would show).
+function placeBoth(ctx, overview, detail, v) {
+  if (!detail) return;
+  if (overview && overview !== detail && !sameView(detail.view, v)) {
+    const [a, e, f] = placing(detail, v);
+    const x1 = e + a * detail.canvas.width;
+    placeLayer(ctx, overview, v,
+      [Math.min(e, x1), f, Math.max(e, x1), f + Math.abs(a) * detail.canvas.height]);
+  }
+  placeLayer(ctx, detail, v);
+}
+
+// The shown groups' bitmaps of one kind ("overview" or "detail") put together, when all are
+// of one view: a frame then moves or scales one bitmap, not one a group. Null when they are
+// not (a detail drawn again group by group).
+const composites = { overview: null, detail: null };
+function composite(key) {
+  const parts = groups.filter((g) => g.visible).map((g) => g[key]);
+  if (parts.length === 0 || parts.some((p) => !p || !sameView(p.view, parts[0].view))) return null;
+  const same = (made) => made && made.parts.length === parts.length &&
+    made.parts.every((p, i) => p === parts[i]);
+  if (same(composites[key])) return composites[key];
+  const other = composites[key === "detail" ? "overview" : "detail"];
+  if (same(other)) return other;
+  const c = document.createElement("canvas");
+  c.width = parts[0].canvas.width;
+  c.height = parts[0].canvas.height;
+  const ctx = c.getContext("2d");
+  for (const p of parts) ctx.drawImage(p.canvas, 0, 0);
+  composites[key] = { canvas: c, view: parts[0].view, parts };
+  return composites[key];
+}
+
+function frame() {
+  const started = performance.now();
+  const dpr = window.devicePixelRatio || 1;
+  const w = board.clientWidth, h = board.clientHeight;
+  if (canvas.width !== Math.round(w * dpr) || canvas.height !== Math.round(h * dpr)) {
+    canvas.width = Math.round(w * dpr);
+    canvas.height = Math.round(h * dpr);
+    if (ready) viewChanged();
+  }
+  const v = snapshot();
+  const ctx = canvas.getContext("2d");
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.clearRect(0, 0, canvas.width, canvas.height);
+  // The page, white, in page points.
+  const m = v.mirrored ? -1 : 1, a = v.dpr * v.zoom;
+  const pageTransform = [m * a, 0, 0, -a, v.dpr * (v.tx + (v.mirrored ? v.zoom * page.width : 0)),
+    v.dpr * (v.ty + v.zoom * page.height)];
+  ctx.setTransform(...pageTransform);
+  ctx.fillStyle = "#fff";
+  ctx.fillRect(0, 0, page.width, page.height);
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  const detail = composite("detail");
+  if (detail) {
+    placeBoth(ctx, composite("overview"), detail, v);
+  } else {
+    for (const g of groups) if (g.visible) placeBoth(ctx, g.overview, g.detail, v);
+  }
+  if (pickedNet !== 0 && netLayer.net === pickedNet) {
+    // The rest pales; the net is drawn again over it, on every layer shown.
+    ctx.setTransform(...pageTransform);
+    ctx.fillStyle = `rgba(255,255,255,${1 - kPaleRest})`;
+    ctx.fillRect(0, 0, page.width, page.height);
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    placeBoth(ctx, netLayer.overview, netLayer.detail, v);
+  }
+  ctx.setTransform(...pageTransform);
+  drawMeasure(ctx, 1 / a);
+  lastFrameMs = performance.now() - started;
+}
+
+function drawMeasure(ctx, pixel) {
+  if (measure.length === 0) return;
+  ctx.strokeStyle = "rgb(255,0,160)";
+  ctx.fillStyle = "rgb(255,0,160)";
+  ctx.lineWidth = 2 * pixel;
+  ctx.lineCap = "round";
+  ctx.beginPath();
+  ctx.moveTo(measure[0][0], measure[0][1]);
+  for (const p of measure) ctx.lineTo(p[0], p[1]);
+  ctx.stroke();
+  for (const p of measure) {
+    ctx.beginPath();
+    ctx.arc(p[0], p[1], 3 * pixel, 0, 2 * Math.PI);
+    ctx.fill();
+  }
+}

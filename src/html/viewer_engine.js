@@ -1,0 +1,605 @@
+// The viewer's engine, which touches nothing of the page: the drawing's reader (the stream's
+// form is described in src/html/html_canvas.h), its rasteriser, and what a point touches; and
+// the service that draws with them, message after message. The functions' own text starts the
+// drawing workers, so each holds all it uses; where a page may have no workers, the same
+// service runs on the page's thread. Node's tests load this file as a module.
+"use strict";
+
+// The drawing's reader and rasteriser, which touch nothing of the page: they run in workers
+// (the function's text starts them) or, where a page may have none, on the page's thread.
+function rasterEngine() {
+  "use strict";
+  const Op = { Colour: 0, Line: 1, Circle: 2, Rectangle: 3, Polygon: 4, Text: 5, Net: 6, Width: 7 };
+  const kChunkElements = 256;  // elements between two entry points of a group's stream
+  const kHundredths = 100;     // the stream's numbers a page point
+
+  // Walks a group's stream: next() reads one operation and returns its kind (a drawing
+  // operation's, its numbers in the fields) or 0 for a change of state.
+  class Reader {
+    constructor(bytes) {
+      this.b = bytes;
+      this.p = 0;
+      // State: the colour (0xAABBGGRR, as a canvas's pixels lie in memory), the stroke width
+      // and the net, the point the next one is written from, the next text.
+      this.colour = 0xff000000; this.width = 0; this.net = 0; this.x = 0; this.y = 0; this.text = 0;
+      // The drawing operation read: a line x1 y1 x2 y2; a circle x1 y1 r; a rectangle x1 y1
+      // x2 y2; a polygon n fill and its corners in xs ys; a text x1 y1 r (its size) text.
+      this.x1 = 0; this.y1 = 0; this.x2 = 0; this.y2 = 0; this.r = 0; this.n = 0; this.fill = 0;
+      this.xs = new Float64Array(16); this.ys = new Float64Array(16);
+    }
+    // Goes to the entry point `chunk` of `state` (seven numbers an entry, as the index keeps
+    // them: p colour width net x y text).
+    enter(state, chunk) {
+      const s = 7 * chunk;
+      this.p = state[s]; this.colour = state[s + 1]; this.width = state[s + 2];
+      this.net = state[s + 3]; this.x = state[s + 4]; this.y = state[s + 5]; this.text = state[s + 6];
+    }
+    u() {
+      const b = this.b;
+      let v = b[this.p++];
+      if (v < 128) return v;
+      v &= 127;
+      for (let s = 128; ; s *= 128) {
+        const c = b[this.p++];
+        v += (c & 127) * s;
+        if (c < 128) return v;
+      }
+    }
+    s() {
+      const v = this.u();
+      return v % 2 === 0 ? v / 2 : -(v + 1) / 2;
+    }
+    rgb() {
+      const b = this.b, p = this.p;
+      this.p += 3;
+      return (0xff000000 | (b[p + 2] << 16) | (b[p + 1] << 8) | b[p]) >>> 0;
+    }
+    next() {
+      const op = this.b[this.p++];
+      switch (op) {
+        case Op.Colour: this.colour = this.rgb(); return 0;
+        case Op.Width: this.width = this.u(); return 0;
+        case Op.Net: this.net = this.u(); return 0;
+        case Op.Line:
+          this.x1 = this.x + this.s(); this.y1 = this.y + this.s();
+          this.x2 = this.x = this.x1 + this.s(); this.y2 = this.y = this.y1 + this.s();
+          return op;
+        case Op.Circle:
+          this.x1 = this.x += this.s(); this.y1 = this.y += this.s();
+          this.r = Math.abs(this.s());
+          return op;
+        case Op.Rectangle:
+          this.x1 = this.x += this.s(); this.y1 = this.y += this.s();
+          this.x2 = this.x1 + this.s(); this.y2 = this.y1 + this.s();
+          return op;
+        case Op.Polygon: {
+          const n = this.n = this.u();
+          this.fill = this.rgb();
+          if (n > this.xs.length) { this.xs = new Float64Array(2 * n); this.ys = new Float64Array(2 * n); }
+          for (let k = 0; k < n; ++k) { this.xs[k] = this.x += this.s(); this.ys[k] = this.y += this.s(); }
+          return op;
+        }
+        case Op.Text:
+          this.x1 = this.x += this.s(); this.y1 = this.y += this.s();
+          this.r = this.u();
+          this.text++;
+          return op;
+        default:
+          throw new Error(`unknown drawing operation ${op} at byte ${this.p - 1}`);
+      }
+    }
+  }
+
+  // The extent of what a drawing operation of `reader` inks, in hundredths of a point, into
+  // box[0..3] (left bottom right top).
+  function extent(reader, kind, box) {
+    const half = reader.width / 2;
+    switch (kind) {
+      case Op.Line:
+        box[0] = Math.min(reader.x1, reader.x2) - half; box[2] = Math.max(reader.x1, reader.x2) + half;
+        box[1] = Math.min(reader.y1, reader.y2) - half; box[3] = Math.max(reader.y1, reader.y2) + half;
+        break;
+      case Op.Circle:
+        box[0] = reader.x1 - reader.r - half; box[2] = reader.x1 + reader.r + half;
+        box[1] = reader.y1 - reader.r - half; box[3] = reader.y1 + reader.r + half;
+        break;
+      case Op.Rectangle:
+        box[0] = Math.min(reader.x1, reader.x2); box[2] = Math.max(reader.x1, reader.x2);
+        box[1] = Math.min(reader.y1, reader.y2); box[3] = Math.max(reader.y1, reader.y2);
+        break;
+      case Op.Polygon:
+        box[0] = box[1] = Infinity; box[2] = box[3] = -Infinity;
+        for (let k = 0; k < reader.n; ++k) {
+          box[0] = Math.min(box[0], reader.xs[k]); box[2] = Math.max(box[2], reader.xs[k]);
+          box[1] = Math.min(box[1], reader.ys[k]); box[3] = Math.max(box[3], reader.ys[k]);
+        }
+        break;
+      case Op.Text: {
+        // Room for a line of the text in any font.
+        const size = reader.r;
+        box[0] = reader.x1 - size; box[2] = reader.x1 + size * (2 + 1.2 * 64);
+        box[1] = reader.y1 - size; box[3] = reader.y1 + 2 * size;
+        break;
+      }
+    }
+  }
+
+  // A bitmap being drawn, w by h: its pixels (RGBA bytes, not premultiplied, as ImageData has
+  // them; d holds them as 0xAABBGGRR), and the rectangle of whole pixels that drawing may touch,
+  // [x0, x1) by [y0, y1) (the bitmap's, within the page's).
+  class Raster {
+    constructor(w, h, clip) {
+      this.w = w;
+      this.h = h;
+      this.pixels = new Uint8ClampedArray(w * h * 4);
+      this.d = new Uint32Array(this.pixels.buffer);
+      [this.x0, this.y0, this.x1, this.y1] = clip;
+      this.acc = new Float32Array(this.w + 2);  // a polygon's coverage along a row
+      this.cross = new Float64Array(64);        // where a row crosses a polygon's edges
+      this.wind = new Int8Array(64);
+      this.xs = new Float64Array(16);           // a polygon's corners
+      this.ys = new Float64Array(16);
+    }
+  }
+
+  // `colour` over the pixel at `i`, covering `a` (0..1] of it.
+  function blend(d, i, colour, a) {
+    if (a >= 0.999) { d[i] = colour; return; }
+    const p = d[i];
+    const pa = p >>> 24;
+    if (pa === 255) {
+      // Over opaque drawing (most of it): the colours mixed by the share covered.
+      const r = p & 255, g = (p >>> 8) & 255, b = (p >>> 16) & 255;
+      const nr = r + ((colour & 255) - r) * a;
+      const ng = g + (((colour >>> 8) & 255) - g) * a;
+      const nb = b + (((colour >>> 16) & 255) - b) * a;
+      d[i] = (0xff000000 | ((nb + 0.5) << 16) | ((ng + 0.5) << 8) | (nr + 0.5)) >>> 0;
+      return;
+    }
+    if (pa === 0) { d[i] = ((colour & 0xffffff) | (((a * 255 + 0.5) | 0) << 24)) >>> 0; return; }
+    const da = (pa / 255) * (1 - a), oa = a + da;
+    const ks = a / oa, kd = da / oa;
+    const r = (colour & 255) * ks + (p & 255) * kd;
+    const g = ((colour >>> 8) & 255) * ks + ((p >>> 8) & 255) * kd;
+    const b = ((colour >>> 16) & 255) * ks + ((p >>> 16) & 255) * kd;
+    d[i] = ((((oa * 255 + 0.5) | 0) << 24) | (((b + 0.5) | 0) << 16) | (((g + 0.5) | 0) << 8) |
+      ((r + 0.5) | 0)) >>> 0;
+  }
+
+  // A stroke from (x1, y1) to (x2, y2) with round caps, `half` its half width (at least half
+  // a pixel, as PDF readers draw the thinnest lines a pixel wide); device pixels. A pixel is
+  // covered by how far its centre lies inside the stroke's edge, up to one.
+  function strokeLine(R, x1, y1, x2, y2, half, colour) {
+    const e = half + 0.5;
+    const x0 = Math.max(R.x0, Math.floor(Math.min(x1, x2) - e));
+    const xe = Math.min(R.x1, Math.ceil(Math.max(x1, x2) + e));
+    const y0 = Math.max(R.y0, Math.floor(Math.min(y1, y2) - e));
+    const ye = Math.min(R.y1, Math.ceil(Math.max(y1, y2) + e));
+    if (x0 >= xe || y0 >= ye) return;
+    const dx = x2 - x1, dy = y2 - y1, ll = dx * dx + dy * dy;
+    const inv = ll > 0 ? 1 / ll : 0;
+    const e2 = e * e;
+    const inner = half - 0.5, in2 = inner > 0 ? inner * inner : -1;
+    const d = R.d, w = R.w;
+    // A long slanted stroke crosses a row in a short stretch: only that is looked at.
+    const spans = xe - x0 > 8 && dx !== 0 && dy !== 0;
+    const length = Math.sqrt(ll), reach = e * length;
+    for (let y = y0; y < ye; ++y) {
+      const py = y + 0.5 - y1;
+      let xa = x0, xb = xe;
+      if (spans) {
+        // Inside the stroke's rectangle: |dx py - dy px| <= e L and -e L <= dx px + dy py <= ll + e L.
+        let a1 = (dx * py - reach) / dy, b1 = (dx * py + reach) / dy;
+        if (a1 > b1) { const t = a1; a1 = b1; b1 = t; }
+        let a2 = (-reach - dy * py) / dx, b2 = (ll + reach - dy * py) / dx;
+        if (a2 > b2) { const t = a2; a2 = b2; b2 = t; }
+        const lo = Math.max(a1, a2), hi = Math.min(b1, b2);
+        if (lo > hi) continue;
+        xa = Math.max(x0, Math.floor(x1 + lo - 0.5));
+        xb = Math.min(xe, Math.ceil(x1 + hi - 0.5) + 1);
+      }
+      let i = y * w + xa;
+      for (let x = xa; x < xb; ++x, ++i) {
+        const px = x + 0.5 - x1;
+        let t = (px * dx + py * dy) * inv;
+        t = t < 0 ? 0 : t > 1 ? 1 : t;
+        const ex = px - t * dx, ey = py - t * dy;
+        const d2 = ex * ex + ey * ey;
+        if (d2 >= e2) continue;
+        if (d2 <= in2) d[i] = colour;
+        else blend(d, i, colour, e - Math.sqrt(d2));
+      }
+    }
+  }
+
+  // A circle of radius r stroked `half` wide on each side of it.
+  function strokeCircle(R, cx, cy, r, half, colour) {
+    const outer = r + half + 0.5, hole = r - half - 0.5;
+    const x0 = Math.max(R.x0, Math.floor(cx - outer)), xe = Math.min(R.x1, Math.ceil(cx + outer));
+    const y0 = Math.max(R.y0, Math.floor(cy - outer)), ye = Math.min(R.y1, Math.ceil(cy + outer));
+    if (x0 >= xe || y0 >= ye) return;
+    const e = half + 0.5, full = half - 0.5;
+    const d = R.d, w = R.w;
+    for (let y = y0; y < ye; ++y) {
+      const py = y + 0.5 - cy;
+      if (Math.abs(py) >= outer) continue;
+      const span = Math.sqrt(outer * outer - py * py);
+      const xa = Math.max(x0, Math.floor(cx - span - 0.5));
+      const xb = Math.min(xe, Math.ceil(cx + span - 0.5) + 1);
+      // The pixels whose centres lie in the hole are not covered: skipped, [ha, hb).
+      let ha = xb, hb = xb;
+      if (hole > 0 && Math.abs(py) < hole) {
+        const inside = Math.sqrt(hole * hole - py * py);
+        ha = Math.ceil(cx - inside - 0.5); hb = Math.floor(cx + inside - 0.5) + 1;
+        if (ha >= hb || ha < xa) ha = hb = xb;
+      }
+      for (let x = xa; x < xb; ++x) {
+        if (x === ha) { x = hb - 1; continue; }
+        const px = x + 0.5 - cx;
+        const off = Math.abs(Math.sqrt(px * px + py * py) - r);
+        if (off >= e) continue;
+        if (off <= full) d[y * w + x] = colour;
+        else blend(d, y * w + x, colour, e - off);
+      }
+    }
+  }
+
+  // A filled rectangle, each pixel covered by the share of its area inside.
+  function fillRectangle(R, l, t, r, b, colour) {
+    const x0 = Math.max(R.x0, Math.floor(l)), xe = Math.min(R.x1, Math.ceil(r));
+    const y0 = Math.max(R.y0, Math.floor(t)), ye = Math.min(R.y1, Math.ceil(b));
+    const d = R.d, w = R.w;
+    for (let y = y0; y < ye; ++y) {
+      const cy = Math.min(b, y + 1) - Math.max(t, y);
+      if (cy <= 0) continue;
+      for (let x = x0; x < xe; ++x) {
+        const c = (Math.min(r, x + 1) - Math.max(l, x)) * cy;
+        if (c > 0) blend(d, y * w + x, colour, c);
+      }
+    }
+  }
+
+  // A filled polygon (non-zero winding, as a PDF's "f"), corners in xs ys (device pixels),
+  // sampled on four lines a pixel row, each crossing covering its pixels exactly.
+  function fillPolygon(R, xs, ys, n, colour) {
+    if (n < 3) return;
+    let left = Infinity, right = -Infinity, top = Infinity, bottom = -Infinity;
+    for (let k = 0; k < n; ++k) {
+      left = Math.min(left, xs[k]); right = Math.max(right, xs[k]);
+      top = Math.min(top, ys[k]); bottom = Math.max(bottom, ys[k]);
+    }
+    const x0 = Math.max(R.x0, Math.floor(left)), xe = Math.min(R.x1, Math.ceil(right));
+    const y0 = Math.max(R.y0, Math.floor(top)), ye = Math.min(R.y1, Math.ceil(bottom));
+    if (x0 >= xe || y0 >= ye) return;
+    if (n > R.cross.length) { R.cross = new Float64Array(2 * n); R.wind = new Int8Array(2 * n); }
+    const acc = R.acc, cross = R.cross, wind = R.wind, d = R.d, w = R.w;
+    const add = (a, b, weight) => {
+      a = Math.max(a, x0); b = Math.min(b, xe);
+      if (a >= b) return;
+      const ia = Math.floor(a), ib = Math.floor(b);
+      if (ia === ib) { acc[ia - x0] += (b - a) * weight; return; }
+      acc[ia - x0] += (ia + 1 - a) * weight;
+      for (let k = ia + 1; k < ib; ++k) acc[k - x0] += weight;
+      if (ib < xe) acc[ib - x0] += (b - ib) * weight;
+    };
+    for (let y = y0; y < ye; ++y) {
+      acc.fill(0, 0, xe - x0);
+      for (let s = 0; s < 4; ++s) {
+        const sy = y + (s + 0.5) / 4;
+        let m = 0;
+        for (let k = 0, j = n - 1; k < n; j = k++) {
+          const ya = ys[j], yb = ys[k];
+          if ((ya <= sy) === (yb <= sy)) continue;
+          const x = xs[j] + ((sy - ya) * (xs[k] - xs[j])) / (yb - ya);
+          // Insertion into the crossings in order of x.
+          let at = m++;
+          while (at > 0 && cross[at - 1] > x) { cross[at] = cross[at - 1]; wind[at] = wind[at - 1]; --at; }
+          cross[at] = x; wind[at] = yb > ya ? 1 : -1;
+        }
+        let winding = 0, from = 0;
+        for (let k = 0; k < m; ++k) {
+          const before = winding;
+          winding += wind[k];
+          if (before === 0 && winding !== 0) from = cross[k];
+          else if (before !== 0 && winding === 0) add(from, cross[k], 0.25);
+        }
+      }
+      for (let x = x0; x < xe; ++x) {
+        const c = acc[x - x0];
+        if (c > 0.001) blend(d, y * w + x, colour, Math.min(c, 1));
+      }
+    }
+  }
+
+  // ---- drawing a group into a bitmap ---------------------------------------------------------
+  // Draws what `reader` read (of `kind`) into R, as `map` places it, in its own colour or in
+  // `colour` when that is not 0; a text is kept in `texts` for later.
+  function drawElement(R, reader, kind, map, colour, texts, g) {
+    const k = map.k, kx = map.kx, ox = map.ox, oy = map.oy;
+    // At least half a pixel: PDF readers draw the thinnest strokes a pixel wide.
+    const half = Math.max((reader.width * k) / 2, 0.5);
+    switch (kind) {
+      case Op.Line:
+        strokeLine(R, ox + kx * reader.x1, oy - k * reader.y1, ox + kx * reader.x2, oy - k * reader.y2,
+          half, colour || reader.colour);
+        break;
+      case Op.Circle:
+        strokeCircle(R, ox + kx * reader.x1, oy - k * reader.y1, k * reader.r, half,
+          colour || reader.colour);
+        break;
+      case Op.Rectangle: {
+        const a = ox + kx * reader.x1, c = ox + kx * reader.x2;
+        fillRectangle(R, Math.min(a, c), oy - k * Math.max(reader.y1, reader.y2),
+          Math.max(a, c), oy - k * Math.min(reader.y1, reader.y2), colour || reader.colour);
+        break;
+      }
+      case Op.Polygon: {
+        const n = reader.n;
+        if (n > R.xs.length) { R.xs = new Float64Array(2 * n); R.ys = new Float64Array(2 * n); }
+        for (let i = 0; i < n; ++i) { R.xs[i] = ox + kx * reader.xs[i]; R.ys[i] = oy - k * reader.ys[i]; }
+        fillPolygon(R, R.xs, R.ys, n, colour || reader.fill);
+        break;
+      }
+      case Op.Text:
+        texts.push([reader.x1 / kHundredths, reader.y1 / kHundredths, reader.r / kHundredths,
+          g.texts[reader.text - 1]]);
+        break;
+    }
+  }
+
+  // Draws the chunks of `g` (its bytes, entry points and texts) from `chunk` on into R, as `map`
+  // places them, while `more()` allows, those in R's reach; with `net`, only that net's
+  // drawing, in `netColour`. Returns the chunk to go on from (the group's count: done).
+  function drawChunks(R, g, map, chunk, texts, more, net, netColour) {
+    const { k, kx, ox, oy } = map;
+    const { state, boxes } = g.chunks;
+    const chunks = boxes.length / 4;
+    const reader = new Reader(g.bytes);
+    // R's pixels in hundredths, and two pixels more: the thinnest stroke's reach.
+    const margin = 2 / k;
+    const viewLeft = Math.min((R.x0 - ox) / kx, (R.x1 - ox) / kx) - margin;
+    const viewRight = Math.max((R.x0 - ox) / kx, (R.x1 - ox) / kx) + margin;
+    const viewBottom = (oy - R.y1) / k - margin, viewTop = (oy - R.y0) / k + margin;
+    const only = net !== undefined;
+    for (; chunk < chunks; ++chunk) {
+      if (!more()) return chunk;
+      const b = 4 * chunk;
+      if (boxes[b] > viewRight || boxes[b + 2] < viewLeft || boxes[b + 1] > viewTop ||
+          boxes[b + 3] < viewBottom) continue;
+      reader.enter(state, chunk);
+      const end = chunk + 1 < chunks ? state[7 * (chunk + 1)] : g.bytes.length;
+      while (reader.p < end) {
+        const kind = reader.next();
+        if (kind === 0) continue;
+        if (only && (reader.net !== net || kind === Op.Text)) continue;
+        drawElement(R, reader, kind, map, only ? netColour : 0, texts, g);
+      }
+    }
+    return chunk;
+  }
+
+  // The first drawing of `g`, whole and in order, indexes its stream on the way: entry points
+  // every kChunkElements elements (the reader's state there, and the extent of the elements up
+  // to the next), so that later drawing and picking skip what is out of reach; each net's
+  // elements; the group's first colour (its swatch). Returns false when `more()` stops it, to
+  // go on from there; once done, g.chunks, g.elements, g.counts (elements by net), g.netBoxes
+  // (the extent of each net's elements: left bottom right top) and g.swatch are set.
+  function drawAndIndex(R, g, map, texts, more) {
+    if (!g.scan) {
+      g.scan = { reader: new Reader(g.bytes), state: [], boxes: [], count: 0, swatch: -1, fill: -1,
+        counts: new Map(), netBoxes: new Map(), box: new Float64Array(4),
+        extent: new Float64Array([Infinity, Infinity, -Infinity, -Infinity]) };
+    }
+    const scan = g.scan;
+    const { reader, state, boxes, box, counts, netBoxes } = scan;
+    const e = scan.extent;
+    const end = g.bytes.length;
+    while (reader.p < end) {
+      if (scan.count % kChunkElements === 0 && state.length === (boxes.length / 4) * 7) {
+        if (!more()) return false;
+        state.push(reader.p, reader.colour, reader.width, reader.net, reader.x, reader.y, reader.text);
+      }
+      const kind = reader.next();
+      if (kind === 0) continue;
+      if (scan.swatch < 0 && kind !== Op.Polygon && kind !== Op.Text) scan.swatch = reader.colour;
+      if (scan.fill < 0 && kind === Op.Polygon) scan.fill = reader.fill;
+      extent(reader, kind, box);
+      if (reader.net !== 0) {
+        counts.set(reader.net, (counts.get(reader.net) || 0) + 1);
+        const n = netBoxes.get(reader.net);
+        if (!n) {
+          netBoxes.set(reader.net, Float64Array.from(box));
+        } else {
+          if (box[0] < n[0]) n[0] = box[0];
+          if (box[1] < n[1]) n[1] = box[1];
+          if (box[2] > n[2]) n[2] = box[2];
+          if (box[3] > n[3]) n[3] = box[3];
+        }
+      }
+      if (box[0] < e[0]) e[0] = box[0];
+      if (box[1] < e[1]) e[1] = box[1];
+      if (box[2] > e[2]) e[2] = box[2];
+      if (box[3] > e[3]) e[3] = box[3];
+      drawElement(R, reader, kind, map, 0, texts, g);
+      if (++scan.count % kChunkElements === 0) {
+        boxes.push(e[0], e[1], e[2], e[3]);
+        e[0] = e[1] = Infinity; e[2] = e[3] = -Infinity;
+      }
+    }
+    if (state.length > (boxes.length / 4) * 7) boxes.push(e[0], e[1], e[2], e[3]);
+    g.chunks = { state: Float64Array.from(state), boxes: Float64Array.from(boxes) };
+    g.elements = scan.count;
+    g.counts = counts;
+  g.netBoxes = netBoxes;
+    // A group of filled shapes alone (the density map) shows the colour of the first.
+    g.swatch = scan.swatch >= 0 ? scan.swatch : scan.fill >= 0 ? scan.fill : 0xff000000;
+    g.scan = null;
+    return true;
+  }
+
+  // ---- what a point touches --------------------------------------------------------------------
+  // Distance from (x, y) to the segment (x1, y1)-(x2, y2).
+  function segmentDistance(x, y, x1, y1, x2, y2) {
+    const dx = x2 - x1, dy = y2 - y1;
+    const length2 = dx * dx + dy * dy;
+    let t = length2 > 0 ? ((x - x1) * dx + (y - y1) * dy) / length2 : 0;
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    return Math.hypot(x - (x1 + t * dx), y - (y1 + t * dy));
+  }
+  // Whether what `reader` read draws within `slop` of (x, y); hundredths of a point.
+  function touches(reader, kind, x, y, slop, minWidth) {
+    const half = Math.max(reader.width, minWidth) / 2 + slop;
+    switch (kind) {
+      case Op.Line:
+        return segmentDistance(x, y, reader.x1, reader.y1, reader.x2, reader.y2) <= half;
+      case Op.Circle:
+        return Math.abs(Math.hypot(x - reader.x1, y - reader.y1) - reader.r) <= half;
+      case Op.Rectangle:
+        return x >= Math.min(reader.x1, reader.x2) - slop && x <= Math.max(reader.x1, reader.x2) + slop &&
+          y >= Math.min(reader.y1, reader.y2) - slop && y <= Math.max(reader.y1, reader.y2) + slop;
+      case Op.Polygon: {
+        const { xs, ys, n } = reader;
+        let inside = false;
+        for (let k = 0, j = n - 1; k < n; j = k++) {
+          if ((ys[k] > y) !== (ys[j] > y) && x < ((xs[j] - xs[k]) * (y - ys[k])) / (ys[j] - ys[k]) + xs[k]) {
+            inside = !inside;
+          }
+        }
+        return inside;
+      }
+      default:
+        return false;
+    }
+  }
+
+  // The net of the topmost drawing of `g` (its bytes and entry points) within `slop` of (x, y),
+  // strokes at least `minWidth` wide; 0 when nothing on a net is there. Hundredths of a point.
+  function topmostNet(g, x, y, slop, minWidth) {
+    const { state, boxes } = g.chunks;
+    const chunks = boxes.length / 4;
+    const reader = new Reader(g.bytes);
+    let found = 0;
+    for (let chunk = 0; chunk < chunks; ++chunk) {
+      const b = 4 * chunk;
+      if (boxes[b] > x + slop || boxes[b + 2] < x - slop || boxes[b + 1] > y + slop ||
+          boxes[b + 3] < y - slop) continue;
+      reader.enter(state, chunk);
+      const end = chunk + 1 < chunks ? state[7 * (chunk + 1)] : g.bytes.length;
+      while (reader.p < end) {
+        const kind = reader.next();
+        // The last that touches is the topmost.
+        if (kind !== 0 && reader.net !== 0 && touches(reader, kind, x, y, slop, minWidth)) {
+          found = reader.net;
+        }
+      }
+    }
+    return found;
+  }
+
+  // Every element of `g` that touches (x, y), as topmostNet finds them, bottom first: its kind
+  // (Op), net, stroke width, the numbers of its operation (a line's ends, a circle's centre and
+  // radius, a rectangle's corners, a text's place and string), and its extent, left bottom
+  // right top. Hundredths of a point.
+  function hitsAt(g, x, y, slop, minWidth) {
+    const { state, boxes } = g.chunks;
+    const chunks = boxes.length / 4;
+    const reader = new Reader(g.bytes);
+    const box = new Float64Array(4);
+    const hits = [];
+    for (let chunk = 0; chunk < chunks; ++chunk) {
+      const b = 4 * chunk;
+      if (boxes[b] > x + slop || boxes[b + 2] < x - slop || boxes[b + 1] > y + slop ||
+          boxes[b + 3] < y - slop) continue;
+      reader.enter(state, chunk);
+      const end = chunk + 1 < chunks ? state[7 * (chunk + 1)] : g.bytes.length;
+      while (reader.p < end) {
+        const kind = reader.next();
+        if (kind === 0 || !touches(reader, kind, x, y, slop, minWidth)) continue;
+        extent(reader, kind, box);
+        const r = reader;
+        hits.push({ kind, net: r.net, width: r.width, x1: r.x1, y1: r.y1, x2: r.x2, y2: r.y2, r: r.r,
+          text: kind === Op.Text ? g.texts[r.text - 1] : undefined, box: [...box] });
+      }
+    }
+    return hits;
+  }
+
+  return { Op, kHundredths, Reader, Raster, drawChunks, drawAndIndex, touches, topmostNet, hitsAt };
+}
+
+// Draws what the page asks for with `engine`, message after message: "take" hands it groups
+// (their streams and texts), "draw" asks for a bitmap of some of them, "stop" drops the draws
+// of a view that has gone. Draws go one after another, each a slice at a time, so that a stop
+// is heard.
+function drawingService(engine) {
+  "use strict";
+  const kSliceMs = 25;
+  const groups = new Map();  // by number: bytes, texts, and once drawn, their entry points
+  let stopped = -1;          // the draws of this generation and before are dropped
+  let queue = Promise.resolve();
+  const pause = () => new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => resolve();
+    channel.port2.postMessage(0);
+  });
+  return async function handle(message) {
+    if (message.take) {
+      for (const g of message.take) {
+        groups.set(g.id, { bytes: new Uint8Array(g.bytes), texts: g.texts, chunks: null, scan: null });
+      }
+      return null;
+    }
+    if (message.stop !== undefined) {
+      stopped = Math.max(stopped, message.stop);
+      return null;
+    }
+    const drawing = queue.then(() => draw(message.draw));
+    queue = drawing.catch(() => {});
+    return drawing;
+  };
+
+  async function draw(d) {
+    if (!d.index && d.generation <= stopped) return { task: d.task, stopped: true };
+    const R = new engine.Raster(d.width, d.height, d.clip);
+    const texts = [], indexes = [];
+    for (const id of d.ids) {
+      const g = groups.get(id);
+      let chunk = 0;
+      for (;;) {
+        const deadline = performance.now() + kSliceMs;
+        const more = () => performance.now() < deadline;
+        if (!g.chunks) {
+          if (engine.drawAndIndex(R, g, d.map, texts, more)) {
+            indexes.push({ id, state: g.chunks.state, boxes: g.chunks.boxes, elements: g.elements,
+              counts: [...g.counts], netBoxes: [...g.netBoxes], swatch: g.swatch });
+            break;
+          }
+        } else {
+          chunk = engine.drawChunks(R, g, d.map, chunk, texts, more, d.net, d.netColour);
+          if (chunk >= g.chunks.boxes.length / 4) break;
+        }
+        await pause();
+        // A draw that indexes goes to its end: the index is kept.
+        if (!d.index && d.generation <= stopped) return { task: d.task, stopped: true };
+      }
+    }
+    return { task: d.task, pixels: R.pixels.buffer, texts, indexes };
+  }
+}
+
+// A worker's script: the service of its own engine, answering each message that has an answer.
+function drawingWorker(drawingService, rasterEngine) {
+  "use strict";
+  const handle = drawingService(rasterEngine());
+  self.onmessage = (event) => {
+    handle(event.data).then((reply) => {
+      if (reply) self.postMessage(reply, reply.pixels ? [reply.pixels] : []);
+    }, (error) => self.postMessage({
+      task: event.data.draw && event.data.draw.task, error: String(error) }));
+  };
+  self.postMessage({ ready: true });
+}
+
+if (typeof module === "object" && module.exports) {
+  module.exports = { rasterEngine, drawingService };
+}

@@ -1,0 +1,402 @@
+// What the reader does: a click picks a net (or measures), the search box finds one by name,
+// keys, the wheel and pointers move the view; the status line tells where the cursor is. Last of
+// the viewer's script (see viewer_page.js): it starts the page.
+
+// ---- picking a net -------------------------------------------------------------------------
+// The net of the topmost drawing under the screen point, among the groups shown; 0 for none
+// (nothing there but drawing on no net: an SSS hole, the page's marks).
+function netAt(sx, sy) {
+  if (!ready) return 0;
+  const [px, py] = toPage(sx, sy);
+  const x = px * kHundredths, y = py * kHundredths;
+  const slop = (kPickSlopPx / view.zoom) * kHundredths;
+  const minWidth = (kHundredths / (view.zoom * (window.devicePixelRatio || 1)));
+  for (let i = groups.length - 1; i >= 0; --i) {
+    const g = groups[i];
+    if (!g.visible || !g.chunks) continue;
+    const found = engine.topmostNet(g, x, y, slop, minWidth);
+    if (found !== 0) return found;
+  }
+  return 0;
+}
+
+// ---- what a click hits ----------------------------------------------------------------------
+// The groups whose drawing is no element of the design.
+const kNoElementGroups = ["page", "density"];
+const kOpShapes = ["", "line", "circle", "rectangle", "polygon", "text"];
+// What lies under the screen point, topmost first (see describeAt).
+function itemsAt(sx, sy) {
+  if (!ready) return [];
+  const [px, py] = toPage(sx, sy);
+  const x = px * kHundredths, y = py * kHundredths;
+  const slop = (kPickSlopPx / view.zoom) * kHundredths;
+  const minWidth = (kHundredths / (view.zoom * (window.devicePixelRatio || 1)));
+  const perMm = page.pointsPerMm * plot.scale * kHundredths;  // the stream's numbers a millimetre
+  const mmOf = (hx, hy) => toDesignMm(hx / kHundredths, hy / kHundredths);
+  const shown = [];
+  for (let i = groups.length - 1; i >= 0; --i) {
+    const g = groups[i];
+    if (g.visible && g.chunks && !kNoElementGroups.includes(g.name)) shown.push(g);
+  }
+  const hits = [];
+  const seen = new Set();
+  // The elements of the shown groups within `reach` of the page's (hx, hy) (hundredths), topmost
+  // first, those `kept` (given their extent in millimetres) once each.
+  const take = (hx, hy, reach, kept) => {
+    for (const g of shown) {
+      const found = engine.hitsAt(g, hx, hy, reach, minWidth);
+      for (let k = found.length - 1; k >= 0; --k) {
+        const h = found[k];
+        const [a, b] = [mmOf(h.box[0], h.box[1]), mmOf(h.box[2], h.box[3])];
+        const box = [Math.min(a[0], b[0]), Math.min(a[1], b[1]), Math.max(a[0], b[0]), Math.max(a[1], b[1])];
+        const key = `${g.id} ${h.kind} ${h.x1} ${h.y1} ${h.x2} ${h.y2} ${h.r}`;
+        if (seen.has(key) || !kept(box)) continue;
+        seen.add(key);
+        hits.push({ group: g.name, net: h.net, shape: kOpShapes[h.kind], width: h.width / perMm, box,
+          line: h.kind === engine.Op.Line ? [...mmOf(h.x1, h.y1), ...mmOf(h.x2, h.y2)] : undefined });
+      }
+    }
+  };
+  const at = toDesignMm(px, py);
+  take(x, y, slop, () => true);
+  // A land's outline on each layer lies about its centre, away from a click inside it.
+  for (const land of landsUnder(at, slop / perMm, designRecords)) {
+    const box = landBox(land);
+    const [cx, cy] = pageOfDesignMm(plot, ...land.at);
+    take(cx * kHundredths, cy * kHundredths, ((box[2] - box[0]) / 2) * perMm,
+      (hit) => hit[0] >= box[0] && hit[1] >= box[1] && hit[2] <= box[2] && hit[3] <= box[3]);
+  }
+  // Each item's layers in drawing order, as the panel lists them.
+  const order = new Map(groups.map((g, i) => [g.name, i]));
+  const items = describeAt(at, slop / perMm, hits, designRecords);
+  for (const item of items) item.layers.sort((a, b) => order.get(a) - order.get(b));
+  return items;
+}
+// The list of what a click hit, over the board's corner; hidden where it hit nothing.
+function showHits(sx, sy) {
+  const items = itemsAt(sx, sy);
+  hitList.replaceChildren(...items.slice(0, kHitsShown).map((item) =>
+    element("li", { "data-kind": item.kind, text: describeItem(item, netLabel) })));
+  if (items.length > kHitsShown) {
+    hitList.append(element("li", { class: "more", text: `… ${items.length - kHitsShown} more` }));
+  }
+  hitList.hidden = items.length === 0;
+}
+
+// ---- the status line -----------------------------------------------------------------------
+const mm = (v) => v.toFixed(2);
+let cursorText = "", measureText = "";
+function showStatus() {
+  const netText = pickedNet !== 0 ? `ネット net ${netLabel(pickedNet)} (${netCount(pickedNet)} elements)` : "";
+  status.textContent = [cursorText, measureText, netText].filter((s) => s).join("    ") || " ";
+}
+function showError(error) {
+  status.textContent = `表示できません cannot show the drawing: ${error.message}`;
+  console.error(error);
+}
+function showCursor(sx, sy) {
+  const [x, y] = toPage(sx, sy);
+  const [dx, dy] = toDesignMm(x, y);
+  cursorText = `X ${mm(dx)} mm  Y ${mm(dy)} mm`;
+  showStatus();
+}
+function measureClick(sx, sy) {
+  const p = toPage(sx, sy);
+  measure = measure.length === 1 ? [measure[0], p] : [p];
+  if (measure.length === 2) {
+    const [x1, y1] = toDesignMm(...measure[0]);
+    const [x2, y2] = toDesignMm(...measure[1]);
+    const dx = x2 - x1, dy = y2 - y1;
+    measureText = `距離 distance ${mm(Math.hypot(dx, dy))} mm  dx ${mm(dx)} mm  dy ${mm(dy)} mm`;
+  } else {
+    measureText = "距離 distance: click the second point";
+  }
+  showStatus();
+  requestFrame();
+}
+function setMeasuring(on) {
+  measuring = on;
+  measureButton.setAttribute("aria-pressed", String(on));
+  board.classList.toggle("measuring", on);
+  if (!on) { measure = []; measureText = ""; showStatus(); requestFrame(); }
+}
+// Shows `net` on every layer (0: none), named in the header and the status line.
+function pickNet(net) {
+  pickedNet = net;
+  netHeader.textContent = net !== 0 ? `ネット ${netLabel(net)}` : "";
+  markPickedNet();
+  showStatus();
+  viewChanged();
+}
+
+// The picked net's elements fill the view (Z), once the drawing has told where they are.
+function zoomToNet() {
+  const box = netBoxes.get(pickedNet);
+  if (pickedNet === 0 || !box) return;
+  fit(grownBox(box, kNetMarginShare, kNetMarginPt));
+}
+
+// ---- finding a net by name -----------------------------------------------------------------
+const kComposingKeyCode = 229;  // what browsers that lack isComposing give a composition's keys
+let matches = [], chosen = 0;
+function showMatches() {
+  matches = findNets(netNames, netSearch.value);
+  chosen = 0;
+  netMatches.replaceChildren(...matches.slice(0, kNetMatchesShown).map((net, i) => {
+    const item = element("li", { role: "option", "data-net": String(net) },
+      element("span", { text: netNames[net] }),
+      element("small", { text: ` ${netCount(net)}` }));
+    item.addEventListener("pointerdown", (e) => { e.preventDefault(); choose(i); });
+    return item;
+  }));
+  if (matches.length > kNetMatchesShown) {
+    netMatches.append(element("li",
+      { class: "more", text: `… ${matches.length - kNetMatchesShown} more` }));
+  }
+  if (netSearch.value !== "" && matches.length === 0) {
+    netMatches.replaceChildren(element("li", { class: "more", text: "no net of that name" }));
+  }
+  netMatches.hidden = netSearch.value === "";
+  markChosen();
+}
+function markChosen() {
+  [...netMatches.querySelectorAll("li[role=option]")].forEach((item, i) => {
+    item.setAttribute("aria-selected", String(i === chosen));
+  });
+}
+function choose(i) {
+  if (i >= matches.length) return;
+  netSearch.value = netNames[matches[i]];
+  netMatches.hidden = true;
+  pickNet(matches[i]);
+}
+function clearSearch() {
+  netSearch.value = "";
+  netMatches.hidden = true;
+  if (pickedNet !== 0) pickNet(0);
+}
+netSearch.addEventListener("input", showMatches);
+netSearch.addEventListener("keydown", (e) => {
+  // While an input method composes (kana to kanji), its keys are its own: Enter ends the
+  // composition, it does not pick.
+  if (e.isComposing || e.keyCode === kComposingKeyCode) return;
+  const shown = Math.min(matches.length, kNetMatchesShown);
+  if (e.key === "Enter") {
+    e.preventDefault();
+    choose(chosen);
+  } else if (e.key === "Escape") {
+    e.preventDefault();
+    clearSearch();
+    canvas.focus();
+  } else if ((e.key === "ArrowDown" || e.key === "ArrowUp") && shown > 0) {
+    e.preventDefault();
+    chosen = (chosen + (e.key === "ArrowDown" ? 1 : shown - 1)) % shown;
+    markChosen();
+  }
+});
+netSearch.addEventListener("blur", () => { netMatches.hidden = true; });
+
+function setMirrored(on) {
+  // Mirrored about the page's middle, so that the board stays where it was on the screen.
+  const centre = board.clientWidth / 2;
+  const [cx] = toPage(centre, 0);
+  view.mirrored = on;
+  const [sx] = toScreen(cx, 0);
+  view.tx += centre - sx;
+  mirrorButton.setAttribute("aria-pressed", String(on));
+  viewChanged();
+}
+
+// ---- input ---------------------------------------------------------------------------------
+const local = (e) => {
+  const r = canvas.getBoundingClientRect();
+  return [e.clientX - r.left, e.clientY - r.top];
+};
+canvas.addEventListener("wheel", (e) => {
+  e.preventDefault();
+  const [sx, sy] = local(e);
+  zoomAround(sx, sy, e.deltaY < 0 ? kZoomStep : 1 / kZoomStep);
+}, { passive: false });
+
+// Pointers: one drags (or clicks), two pinch; mouse, pen and touch alike.
+const pointers = new Map();
+let press = null;  // the first pointer's start, for telling a click from a drag
+let pinch = null;
+canvas.addEventListener("pointerdown", (e) => {
+  canvas.focus();
+  canvas.setPointerCapture(e.pointerId);
+  pointers.set(e.pointerId, local(e));
+  if (pointers.size === 1) {
+    press = { at: local(e), moved: false };
+  } else if (pointers.size === 2) {
+    const [p, q] = [...pointers.values()];
+    pinch = { distance: Math.hypot(p[0] - q[0], p[1] - q[1]) };
+    press = null;
+  }
+});
+canvas.addEventListener("pointermove", (e) => {
+  const now = local(e);
+  showCursor(...now);
+  const before = pointers.get(e.pointerId);
+  if (!before) return;
+  pointers.set(e.pointerId, now);
+  if (pointers.size === 1) {
+    if (press && Math.hypot(now[0] - press.at[0], now[1] - press.at[1]) >= kClickSlopPx) press.moved = true;
+    if (!press || press.moved) pan(now[0] - before[0], now[1] - before[1]);
+  } else if (pointers.size === 2 && pinch) {
+    const [p, q] = [...pointers.values()];
+    const distance = Math.hypot(p[0] - q[0], p[1] - q[1]);
+    if (pinch.distance > 0 && distance > 0) {
+      zoomAround((p[0] + q[0]) / 2, (p[1] + q[1]) / 2, distance / pinch.distance);
+    }
+    pinch.distance = distance;
+    // The pinch's middle moves the board too.
+    pan((now[0] - before[0]) / 2, (now[1] - before[1]) / 2);
+  }
+});
+const release = (e) => {
+  if (!pointers.has(e.pointerId)) return;
+  pointers.delete(e.pointerId);
+  if (pointers.size < 2) pinch = null;
+  if (press && !press.moved && pointers.size === 0 && e.type === "pointerup") {
+    if (measuring) {
+      measureClick(...press.at);
+    } else {
+      showHits(...press.at);
+      const net = netAt(...press.at);
+      if (net === 0) {
+        clearSearch();
+      } else {
+        netSearch.value = netNames[net] || "";
+        pickNet(net);
+      }
+    }
+  }
+  if (pointers.size === 0) press = null;
+};
+canvas.addEventListener("pointerup", release);
+canvas.addEventListener("pointercancel", release);
+
+// Every key of the board and what it does: the help (?) lists them from this table, so that
+// it tells what the keys do.
+const middle = () => [board.clientWidth / 2, board.clientHeight / 2];
+const keyTable = [
+  { keys: ["+", "="], shown: "+", text: "拡大 zoom in", action: () => zoomAround(...middle(), kZoomStep) },
+  { keys: ["-"], shown: "−", text: "縮小 zoom out", action: () => zoomAround(...middle(), 1 / kZoomStep) },
+  { keys: ["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown"], shown: "← → ↑ ↓", text: "移動 move the board",
+    action: (key) => pan(...{ ArrowLeft: [kPanStepPx, 0], ArrowRight: [-kPanStepPx, 0],
+      ArrowUp: [0, kPanStepPx], ArrowDown: [0, -kPanStepPx] }[key]) },
+  { keys: ["f", "F"], shown: "F", text: "全体 fit the board", action: () => fit() },
+  { keys: ["Home"], shown: "Home", text: "用紙 fit the whole sheet", action: () => fit(sheetBox()) },
+  { keys: ["z", "Z"], shown: "Z", text: "ネット zoom to the picked net", action: () => zoomToNet() },
+  { keys: ["b", "B"], shown: "B", text: "裏面 mirror: the other side", action: () => setMirrored(!view.mirrored) },
+  { keys: ["m", "M"], shown: "M", text: "測定 measure between two clicks", action: () => setMeasuring(!measuring) },
+  { keys: ["/"], shown: "/", text: "検索 find a net by name", action: () => netSearch.focus() },
+  { keys: ["Escape"], shown: "Esc", text: "close the help, end measuring, let the net go",
+    action: () => {
+      if (!help.hidden) showHelp(false);
+      else if (measuring) setMeasuring(false);
+      else { hitList.hidden = true; clearSearch(); }
+    } },
+  { keys: ["?"], shown: "?", text: "この一覧 this help", action: () => showHelp(help.hidden) },
+];
+// What the help tells beside the keys: the pointer's part, and what a comparison's page adds.
+const helpRows = [
+  ["click", "クリック what is there: names it, picks its net"], ["net list", "click: picks the net, zooms to it"], ["wheel, pinch", "zoom around the cursor"],
+  ["drag", "move the board"],
+];
+function showHelp(on) {
+  if (on) {
+    const rowsShown = [...keyTable.map((k) => [k.shown, k.text]), ...helpRows];
+    helpTable.replaceChildren(...rowsShown.map(([keys, text]) =>
+      element("tr", {}, element("th", { text: keys }), element("td", { text }))));
+  }
+  help.hidden = !on;
+}
+document.addEventListener("keydown", (e) => {
+  if (e.target instanceof HTMLInputElement && e.target.type !== "checkbox") return;
+  if (e.ctrlKey || e.metaKey || e.altKey) return;
+  const entry = keyTable.find((k) => k.keys.includes(e.key));
+  if (!entry) return;
+  e.preventDefault();
+  entry.action(e.key);
+});
+fitButton.addEventListener("click", () => fit());
+zoomIn.addEventListener("click", () => zoomAround(board.clientWidth / 2, board.clientHeight / 2, kZoomStep));
+zoomOut.addEventListener("click", () => zoomAround(board.clientWidth / 2, board.clientHeight / 2, 1 / kZoomStep));
+mirrorButton.addEventListener("click", () => setMirrored(!view.mirrored));
+measureButton.addEventListener("click", () => setMeasuring(!measuring));
+window.addEventListener("resize", requestFrame);
+
+// What scripts driving the page (tests, benchmarks) read and set.
+window.laytintViewer = {
+  view: () => ({ ...view }),
+  setView: (zoom, tx, ty) => { Object.assign(view, { zoom, tx, ty }); viewChanged(); frame(); },
+  groups: () => groups.map((g) => ({ name: g.name, visible: g.visible, elements: g.elements })),
+  rows: () => rows.map((row) => ({ name: row.name, on: row.on, groups: row.groups.map((g) => g.name) })),
+  toScreen, toPage, toDesignMm,
+  // A frame now from the bitmaps there are (what a pan or zoom shows at once); its time, up
+  // to its pixels being there (a canvas draws lazily: reading a pixel makes it finish).
+  drawNow: () => {
+    const started = performance.now();
+    frame();
+    canvas.getContext("2d").getImageData(0, 0, 1, 1);
+    return performance.now() - started;
+  },
+  lastFrameMs: () => lastFrameMs,
+  firstFrameAt: () => firstFrameAt,
+  // Resolves once every bitmap of the view as it is has been drawn (at once when it rests).
+  whenDrawn: () => new Promise((resolve) => {
+    if (ready && !job && !restTimer && missing(snapshot()).length === 0) resolve();
+    else drawn.push(resolve);
+  }),
+  fit: () => fit(), fitSheet: () => fit(sheetBox()), zoomToNet,
+  zoomBy: (factor) => zoomAround(board.clientWidth / 2, board.clientHeight / 2, factor),
+  panBy: pan,
+  netAt, pickedNet: () => pickedNet, pickNet, itemsAt,
+  workers: () => drawers.filter((d) => d.worker).length,
+  // A key a script adds to the page (a comparison's), for the help to list.
+  addHelp: (keys, text) => helpRows.push([keys, text]),
+};
+
+// ---- the view in the page's address -------------------------------------------------------
+// The view as it rests is kept after the address's "#" (replacing it: no history of views), so
+// that a copied link opens the same view; a page opened with one starts there.
+const designPerPt = () => page.pointsPerMm * plot.scale;
+function keepViewInAddress() {
+  const [x, y] = toPage(board.clientWidth / 2, board.clientHeight / 2);
+  const fragment = viewFragment({ at: toDesignMm(x, y), zoom: view.zoom * designPerPt(),
+    mirrored: view.mirrored, net: pickedNet, hidden: rows.filter((row) => !row.on).map((row) => row.name) });
+  if (fragment !== location.hash) history.replaceState(history.state, "", fragment);
+}
+function startFromAddress() {
+  const state = readFragment(location.hash);
+  if (!state) return false;
+  const [x, y] = pageOfDesignMm(plot, ...state.at);
+  const zoom = Math.min(kMaxZoomPxPerMm / page.pointsPerMm, state.zoom / designPerPt());
+  view.mirrored = state.mirrored;
+  mirrorButton.setAttribute("aria-pressed", String(state.mirrored));
+  Object.assign(view, { zoom, tx: 0, ty: 0 });
+  const [sx, sy] = toScreen(x, y);
+  view.tx = board.clientWidth / 2 - sx;
+  view.ty = board.clientHeight / 2 - sy;
+  rows.forEach((row, i) => { row.on = !state.hidden.includes(row.name); boxes[i].checked = row.on; });
+  showRows();
+  if (state.net > 0) pickNet(state.net);
+  return true;
+}
+
+showNetList();
+
+// The first frame: the view of the page's address, else the board fitted; every group's
+// overview.
+if (!startFromAddress()) Object.assign(view, fitView());
+onRest = keepViewInAddress;
+frame();
+showStatus();
+readDrawing().then(startDrawers).then(() => {
+  ready = true;
+  // The first drawing indexes the groups: it runs to its end whatever the view does.
+  const v = snapshot();
+  runJob({ stopped: false, generation: ++generation, first: true }, groups.map((g) => [g, "detail", v]));
+}).catch(showError);

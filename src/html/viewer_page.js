@@ -1,0 +1,183 @@
+// The board viewer: draws the plot embedded in this page (written by laytint-plot --format
+// html) on a canvas, and lets the reader switch groups (layers, holes, density map, page marks)
+// on and off, zoom, pan, mirror the view and measure, and pick out a net (by a click on its
+// drawing, or by its name) on every layer.
+//
+// The page's script is these files, in this order, in one function of the page (they share its
+// scope): viewer_engine.js (the drawing's reader and rasteriser), viewer_logic.js (reckoning
+// that needs no page), viewer_page.js (the facts, the page's parts and the layer panel),
+// viewer_drawing.js (the view, the drawers and the frame), viewer_nets.js (the net list) and
+// viewer_input.js (picking, searching, the status line, keys and pointers, the view in the
+// page's address, and the start).
+//
+// The plot (#laytint-plot) holds the facts, the page's mapping and the groups; the drawing
+// (#laytint-drawing) is the groups' streams one after the other, zlib-compressed, in base64 (the
+// stream's form is described in src/html/html_canvas.h). Its numbers are hundredths of a page
+// point, as the PDF of the same plot writes them (origin bottom left, y up). The view maps page
+// points to the canvas: screen x = tx + zoom * x (mirrored: the page's width less x), screen
+// y = ty + zoom * (page height - y), in CSS pixels.
+//
+// The drawing is rasterised here, in script, into a bitmap of each group: a browser's canvas
+// strokes wide lines one by one far too slowly for the million elements of a large board. The
+// rasteriser runs in workers started from its own text (so the cores share the work and the
+// page stays responsive), or on the page's thread, a slice at a time, where there are none.
+// Each group keeps two bitmaps: the overview (the whole page, as first fitted) and the detail
+// (the view as it last came to rest). A pan or zoom moves and scales them at once; a sharp
+// detail is drawn again once the view rests.
+
+const kZoomStep = 1.25;        // one press of + or -, one notch of the wheel
+const kPanStepPx = 60;         // one press of an arrow key
+const kClickSlopPx = 4;        // a press that moves less than this is a click
+const kFitMarginPx = 12;
+const kBoardMarginShare = 0.02;  // of the board's longer side, shown around it when fitted
+const kNetMarginShare = 0.05;    // of a net's longer side, shown around it when zoomed to
+const kNetMarginPt = 3;          // and at least this: a single pad with some of its neighbourhood
+const kMaxZoomPxPerMm = 400;   // the closest view: CSS pixels a millimetre of page
+const kTextFont = "'Noto Serif CJK JP', 'Noto Sans CJK JP', 'IPAMincho', 'MS Mincho', serif";
+const kPickSlopPx = 3;         // a click this near a drawing picks it
+// A picked net: its drawing in this colour over the rest, which pales to this share of itself.
+const kNetRgb = [255, 90, 0];
+const kPaleRest = 0.25;
+const kNetPixel = ((0xff << 24) | (kNetRgb[2] << 16) | (kNetRgb[1] << 8) | kNetRgb[0]) >>> 0;
+const kNetMatchesShown = 12;   // names the search box lists at most
+const kHitsShown = 6;          // of what a click hits, the list names at most
+const kRestMs = 120;           // a view unchanged this long is at rest: its detail is drawn
+
+const plot = JSON.parse(document.getElementById("laytint-plot").textContent);
+const page = plot.page;
+const netNames = plot.nets || [];
+// What a net is called: its name in the design's net configuration, else its number.
+const netLabel = (net) => netNames[net] || `net ${net}`;
+
+// ---- the page's parts ----------------------------------------------------------------------
+function element(tag, attributes, ...children) {
+  const e = document.createElement(tag);
+  for (const [k, v] of Object.entries(attributes || {})) {
+    if (k === "text") e.textContent = v;
+    else e.setAttribute(k, v);
+  }
+  for (const c of children) e.append(c);
+  return e;
+}
+
+const header = element("header", {},
+  element("h1", { text: plot.design }),
+  element("span", { text: plot.date ? `更新 ${plot.date}` : "" }),
+  element("span", { text: `尺度 ${Math.round(plot.scale * 100)}%` }),
+  element("span", { text: plot.caption }));
+const netHeader = element("span", { id: "net-name" });
+header.append(netHeader);
+
+const fitButton = element("button", { type: "button", title: "Fit the board (F; the sheet: Home)", text: "全体 Fit" });
+const zoomIn = element("button", { type: "button", title: "Zoom in (+)", text: "+" });
+const zoomOut = element("button", { type: "button", title: "Zoom out (-)", text: "−" });
+const mirrorButton = element("button", { type: "button", "aria-pressed": "false",
+  title: "Mirror the view, bottom side (B)", text: "裏面 Mirror" });
+const measureButton = element("button", { type: "button", "aria-pressed": "false",
+  title: "Measure: click two points (M)", text: "測定 Measure" });
+const netSearch = element("input", { type: "search", id: "net-search", autocomplete: "off",
+  placeholder: "ネット検索 Find a net (/)", "aria-label": "Find a net by name",
+  "aria-controls": "net-matches" });
+const netMatches = element("ul", { id: "net-matches", role: "listbox", hidden: "" });
+const tools = element("div", { id: "tools", role: "toolbar" },
+  fitButton, " ", zoomIn, " ", zoomOut, " ", mirrorButton, " ", measureButton, " ",
+  element("span", { id: "net-find" }, netSearch, netMatches));
+
+const allButton = element("button", { type: "button", text: "all" });
+const noneButton = element("button", { type: "button", text: "none" });
+const panel = element("nav", { id: "panel", "aria-label": "Layers" },
+  element("div", {}, allButton, " ", noneButton));
+
+const helpTable = element("table", {});
+const help = element("div", { id: "help", role: "dialog", "aria-label": "Keys", hidden: "" },
+  element("h2", { text: "キー Keys" }), helpTable,
+  element("p", { text: "? or Esc closes this." }));
+const hitList = element("ul", { id: "hits", "aria-label": "What the click hit", hidden: "" });
+const canvas = element("canvas", { tabindex: "0", "aria-label": "Board" });
+const board = element("div", { id: "board" }, canvas, hitList, help);
+const status = element("div", { id: "status", role: "status", text: " " });
+document.body.append(header, tools, panel, board, status);
+
+// The groups in drawing order; their streams, entry points and bitmaps come with the drawing.
+const groups = plot.groups.map((g) => ({
+  name: g.name, texts: g.texts, begin: g.begin, end: g.end, visible: true,
+  bytes: null, chunks: null, overview: null, detail: null, swatch: null,
+}));
+// A comparison's page: its groups are "<layer>/<class>". Each class belongs to the old
+// design, the new one and the changes as below; the panel switches the three, keys the
+// classes' colours, and has a row for each layer with its counts.
+const classSides = {
+  unchanged: ["old", "new"], removed: ["old", "changes"], added: ["new", "changes"],
+  reassigned: ["old", "new", "changes"],
+};
+const sides = { old: true, new: true, changes: true };
+function comparisonRows() {
+  const diff = plot.diff;
+  if (diff.offsetMm[0] || diff.offsetMm[1]) {
+    header.append(element("span", { text: `旧の移動 old moved by ${diff.offsetMm[0]}, ${diff.offsetMm[1]} mm` }));
+  }
+  const key = element("div", { id: "diff-key" });
+  for (const { colour, text } of diff.classes) {
+    key.append(element("div", {}, element("span", { class: "swatch", style: `background:${colour}` }),
+      element("span", { text })));
+  }
+  const show = element("div", { id: "diff-sides" });
+  for (const [side, text] of [["old", `旧 old: ${diff.old}`], ["new", `新 new: ${diff.new}`], ["changes", "変更 changes"]]) {
+    const box = element("input", { type: "checkbox", "data-side": side });
+    box.checked = true;
+    box.addEventListener("change", () => { sides[side] = box.checked; showRows(); });
+    show.append(element("label", {}, box, element("span", { text })));
+  }
+  panel.append(key, show);
+  const byLayer = new Map(diff.layers.map((layer) => [layer.name, {
+    name: layer.name, groups: [], changed: layer.added + layer.removed + layer.reassigned > 0,
+    counts: element("small", { class: "counts", text: `+${layer.added} −${layer.removed} ~${layer.reassigned}` }),
+  }]));
+  const result = [...byLayer.values()];
+  for (const g of groups) {
+    const slash = g.name.lastIndexOf("/");
+    const layer = slash < 0 ? null : byLayer.get(g.name.slice(0, slash));
+    const sidesOf = slash < 0 ? null : classSides[g.name.slice(slash + 1)];
+    if (layer && sidesOf) {
+      g.sides = sidesOf;
+      layer.groups.push(g);
+    } else {
+      g.sides = null;
+      result.push({ name: g.name, groups: [g] });
+    }
+  }
+  return result;
+}
+
+// The panel's rows: a row switches a group on and off, or, for a comparison, all the
+// groups of one layer.
+const rows = plot.diff ? comparisonRows() : groups.map((g) => ({ name: g.name, groups: [g] }));
+const boxes = rows.map((row) => {
+  const box = element("input", { type: "checkbox" });
+  box.checked = true;
+  row.on = true;
+  box.addEventListener("change", () => { row.on = box.checked; showRows(); });
+  const label = element("label", {}, box);
+  if (row.counts) {
+    if (row.changed) label.classList.add("changed");
+    label.append(element("span", { text: row.name }), row.counts);
+  } else {
+    row.groups[0].swatch = element("span", { class: "swatch" });
+    label.append(row.groups[0].swatch, element("span", { text: row.name }));
+  }
+  panel.append(label);
+  return box;
+});
+// A group is shown when its row is on and, in a comparison, a side it belongs to is.
+function showRows() {
+  for (const row of rows) {
+    for (const g of row.groups) g.visible = row.on && (!g.sides || g.sides.some((side) => sides[side]));
+  }
+  viewChanged();
+}
+function showAll(on) {
+  rows.forEach((row, i) => { row.on = on; boxes[i].checked = on; });
+  showRows();
+}
+allButton.addEventListener("click", () => showAll(true));
+noneButton.addEventListener("click", () => showAll(false));
