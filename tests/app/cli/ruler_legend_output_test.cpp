@@ -250,17 +250,27 @@ TEST_P(RulerPixels, RenderedBarIsAsLongAsItsLengthOnPaper) {
                  (c.exact ? " --exact-scale" : "") + " -o " + Quote(pdf) + " " + Sample())
                 .exitCode,
             0);
-  const CommandResult render = RunCommand("pdftoppm -r " + std::to_string(c.dpi) + " " +
-                                          Quote(pdf) + " " + Quote(folder_.Path("page")));
+  // Only the page's lowest 40 points, right half, are rendered: the bar is there.
+  const CommandResult info = RunCommand("pdfinfo " + Quote(pdf));
+  std::smatch size;
+  ASSERT_TRUE(std::regex_search(info.out, size, std::regex("Page size: +([0-9.]+) x ([0-9.]+)")))
+      << info.out;
+  const double pixelsPerPoint = c.dpi / 72.0;
+  const int width = static_cast<int>(std::stod(size[1]) * pixelsPerPoint);
+  const int height = static_cast<int>(std::stod(size[2]) * pixelsPerPoint);
+  const int lowest = static_cast<int>(40.0 * pixelsPerPoint);
+  const CommandResult render = RunCommand(
+      "pdftoppm -r " + std::to_string(c.dpi) + " -singlefile -x " + std::to_string(width / 2) +
+      " -y " + std::to_string(height - lowest) + " -W " + std::to_string(width - width / 2) +
+      " -H " + std::to_string(lowest) + " " + Quote(pdf) + " " + Quote(folder_.Path("page")));
   ASSERT_EQ(render.exitCode, 0);
   ASSERT_EQ(render.err, "");
-  const testing::RgbImage page = testing::DecodePpm(ReadBytes(folder_.Path("page-1.ppm")));
-  // The longest dark run across a row of the page's lowest 40 points, right half: the bar.
-  const int lowest = static_cast<int>(40.0 * c.dpi / 72);
+  const testing::RgbImage page = testing::DecodePpm(ReadBytes(folder_.Path("page.ppm")));
+  // The longest dark run across a row: the bar.
   int longest = 0;
-  for (int y = page.height - lowest; y < page.height; ++y) {
+  for (int y = 0; y < page.height; ++y) {
     int run = 0;
-    for (int x = page.width / 2; x < page.width; ++x) {
+    for (int x = 0; x < page.width; ++x) {
       const std::uint8_t* p = page.At(x, y);
       run = p[0] < 128 && p[1] < 128 && p[2] < 128 ? run + 1 : 0;
       longest = std::max(longest, run);
