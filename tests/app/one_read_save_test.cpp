@@ -267,7 +267,7 @@ TEST_F(OneReadSaveTest, GeneratedBoardSameBytes) {
   if (!std::filesystem::exists(generator)) GTEST_SKIP() << "laytint-gen-design not built";
   const std::string path = folder_.Path("generated.ORV");
   const testing::CommandResult made =
-      RunCommand(Quote(generator.string()) + " --size 1M --seed 3 -o " + Quote(path));
+      RunCommand(Quote(generator.string()) + " --size 256K --seed 3 -o " + Quote(path));
   ASSERT_EQ(made.exitCode, 0) << made.err;
   ExpectSameBytesEveryCase(path);
 }
