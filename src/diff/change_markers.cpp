@@ -1,7 +1,10 @@
 #include "diff/change_markers.h"
 
 #include <cmath>
+#include <map>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "util/units.h"
 
@@ -60,16 +63,46 @@ PagePoint ChangeMarkers::NumberAt(const MarkerRing& ring, ElementClass elementCl
 }
 
 void ChangeMarkers::Draw(Canvas& canvas, std::span<const MarkedCluster> clusters) const {
-  for (std::size_t i = 0; i < clusters.size(); ++i) {
-    const ChangeCluster& cluster = *clusters[i].cluster;
+  // Rings of one class that fall together (a hole changed on every layer of a page of them
+  // all) are drawn once, their numbers told together beside it: "4-6,9".
+  struct Marked {
+    MarkerRing ring;
+    ElementClass elementClass;
+    std::vector<std::size_t> numbers;
+  };
+  std::vector<Marked> marked;
+  std::map<std::tuple<int, double, double, double>, std::size_t> byRing;
+  for (const MarkedCluster& entry : clusters) {
+    const ChangeCluster& cluster = *entry.cluster;
     const MarkerRing ring = RingOf(cluster);
-    canvas.SelectColour(palette_.Of(cluster.elementClass));
-    canvas.DrawCircle(widthUnits_, ring.cx, ring.cy, ring.radius);
+    const auto [at, added] = byRing.try_emplace(
+        std::tuple{static_cast<int>(cluster.elementClass), ring.cx, ring.cy, ring.radius},
+        marked.size());
+    if (added) marked.push_back(Marked{ring, cluster.elementClass, {}});
+    marked[at->second].numbers.push_back(entry.number);
+  }
+  for (std::size_t i = 0; i < marked.size(); ++i) {
+    const Marked& entry = marked[i];
+    canvas.SelectColour(palette_.Of(entry.elementClass));
+    canvas.DrawCircle(widthUnits_, entry.ring.cx, entry.ring.cy, entry.ring.radius);
     if (i < kNumberedMarkers) {
-      canvas.DrawText(NumberAt(ring, cluster.elementClass), kNumberSizePt,
-                      std::to_string(clusters[i].number));
+      canvas.DrawText(NumberAt(entry.ring, entry.elementClass), kNumberSizePt,
+                      NumbersText(entry.numbers));
     }
   }
+}
+
+std::string NumbersText(std::span<const std::size_t> numbers) {
+  std::string text;
+  for (std::size_t i = 0; i < numbers.size();) {
+    std::size_t last = i;
+    while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1) ++last;
+    if (!text.empty()) text += ',';
+    text += std::to_string(numbers[i]);
+    if (last > i) text += (last == i + 1 ? "," : "-") + std::to_string(numbers[last]);
+    i = last + 1;
+  }
+  return text;
 }
 
 }  // namespace laytint

@@ -5,6 +5,7 @@
 // units (1/10000 mm) unless named `Pt`.
 #include <cstddef>
 #include <span>
+#include <string>
 
 #include "diff/change_list.h"
 #include "diff/class_canvas.h"
@@ -33,6 +34,10 @@ struct MarkerRing {
   double radius = 0;
 };
 
+// Ascending numbers as a ring tells them: runs of three or more as "first-last", the rest one
+// by one, joined by commas ("1-3,5,7,8").
+std::string NumbersText(std::span<const std::size_t> numbers);
+
 class ChangeMarkers {
  public:
   // For pages mapped by `page` and `style` (its scale, the drawing's, and its mirror).
@@ -47,7 +52,8 @@ class ChangeMarkers {
   double RadiusPt(const MarkerRing& ring) const;
 
   // Draws the ring of each of `clusters` on `canvas`, and the numbers of the first
-  // kNumberedMarkers.
+  // kNumberedMarkers; rings of one class that fall together are drawn once, with their numbers
+  // together (NumbersText).
   void Draw(Canvas& canvas, std::span<const MarkedCluster> clusters) const;
 
  private:

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "diff/change_markers.h"
 #include "diff/element_canvas.h"
 
 namespace laytint {
@@ -229,4 +230,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace
+// The numbers of rings that fall together, as the ring tells them.
+TEST(RingNumbers, RunsOfThreeOrMoreAreFirstAndLast) {
+  const struct {
+    std::vector<std::size_t> numbers;
+    std::string text;
+  } cases[] = {
+      {{7}, "7"},
+      {{1, 2}, "1,2"},
+      {{1, 2, 3}, "1-3"},
+      {{1, 2, 3, 5, 7, 8}, "1-3,5,7,8"},
+      {{4, 9, 10, 11, 12, 30}, "4,9-12,30"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NumbersText(c.numbers), c.text);
+}
+
 }  // namespace laytint

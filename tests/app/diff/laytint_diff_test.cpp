@@ -1349,6 +1349,28 @@ TEST_F(LaytintDiffTest, RenamedNetIsDrawnAsWhatStayed) {
   EXPECT_GT(violetPixels(GndRenamed(true), 1), key + 20);
 }
 
+// The rings of a hole changed on every layer fall together on the page of them all: one ring
+// of each class, its numbers told together. Mismatch row: the TOP1 page rings it once alone.
+TEST_F(LaytintDiffTest, RingsThatFallTogetherAreDrawnOnce) {
+  const std::string before = Write("before.ORV", DenseBoard(false));
+  const std::string after = Write("after.ORV", DenseBoard(true));
+  const std::string single = folder_.Path("single.pdf");
+  const std::string perLayer = folder_.Path("layers.pdf");
+  for (const std::string& output :
+       {"--pages single -o " + Quote(single), "-o " + Quote(perLayer)}) {
+    const CommandResult run = Diff(output + " " + Quote(before) + " " + Quote(after));
+    ASSERT_EQ(run.exitCode, 1) << run.err;
+  }
+  // The hole's removed and added rings on the layers where it draws alike: two long lists.
+  const std::regex together("(^|\\s)(\\d+,){15,}\\d+(\\s|$)");
+  const std::string page = RunCommand("pdftotext -f 2 -l 2 " + Quote(single) + " -").out;
+  const auto lists = std::distance(std::sregex_iterator(page.begin(), page.end(), together),
+                                   std::sregex_iterator());
+  EXPECT_EQ(lists, 2) << page;
+  const std::string top1 = RunCommand("pdftotext -f 2 -l 2 " + Quote(perLayer) + " -").out;
+  EXPECT_FALSE(std::regex_search(top1, together)) << top1;
+}
+
 TEST_F(LaytintDiffTest, SummaryOnlyDrawsNothing) {
   const std::string board = Write("board.ORV", Board());
   const CommandResult run = Diff("--summary-only " + Quote(board) + " " + Quote(board));
