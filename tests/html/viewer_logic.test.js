@@ -201,6 +201,29 @@ test("a click names the land, arc, track or hole under it with what the design s
   }
 });
 
+test("lengths are told in millimetres or mils, no length as a negative zero", () => {
+  const cases = [
+    { name: "millimetres to a hundredth", mm: 1.005, units: "mm", text: "1.00 mm" },
+    { name: "mils to a tenth", mm: 0.254, units: "mil", text: "10.0 mil" },
+    { name: "a cut hundredth of a point below zero", mm: -0.0035, units: "mm", text: "0.00 mm" },
+    { name: "below zero", mm: -6, units: "mm", text: "-6.00 mm" },
+  ];
+  for (const c of cases) assert.equal(logic.lengthText(c.mm, c.units), c.text, c.name);
+  const pad = { kind: "pad", layers: ["TOP1"], net: 3, at: [18, 30], stack: square, drill: 1.8 };
+  assert.equal(logic.describeItem(pad, () => "VIN", "mil"),
+    "pad, TOP1, 118.1 × 118.1 mil rect, drill 70.9 mil, (708.7, 1181.1) mil, net VIN");
+});
+
+test("a measuring click takes the nearest point within its reach, or none", () => {
+  const points = [[0, 0], [1, 1], [1.2, 0.9]];
+  const cases = [
+    { name: "the nearest of two in reach", at: [1.1, 0.9], radius: 0.5, point: [1.2, 0.9] },
+    { name: "on the reach's edge", at: [0.5, 0], radius: 0.5, point: [0, 0] },
+    { name: "none in reach", at: [3, 3], radius: 0.5, point: null },
+  ];
+  for (const c of cases) assert.deepEqual(logic.snapTarget(c.at, c.radius, points), c.point, c.name);
+});
+
 test("base64 decodes to the bytes it holds", () => {
   assert.deepEqual([...logic.base64Bytes("AAEC/w==")], [0, 1, 2, 255]);
 });
