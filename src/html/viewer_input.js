@@ -88,7 +88,8 @@ function showHits(sx, sy) {
 // ---- the status line -----------------------------------------------------------------------
 let cursorText = "", measureText = "";
 function showStatus() {
-  const netText = pickedNet !== 0 ? `ネット net ${netLabel(pickedNet)} (${netCount(pickedNet)} elements)` : "";
+  const netText = pickedNet !== 0
+    ? `ネット net ${netLabel(pickedNet)} (${netCount(pickedNet)} elements)` : "";
   status.textContent = [cursorText, measureText, netText].filter((s) => s).join("    ") || " ";
 }
 function showError(error) {
@@ -335,20 +336,25 @@ canvas.addEventListener("pointercancel", release);
 const middle = () => [board.clientWidth / 2, board.clientHeight / 2];
 const keyTable = [
   { keys: ["+", "="], shown: "+", text: "拡大 zoom in", action: () => zoomAround(...middle(), kZoomStep) },
-  { keys: ["-"], shown: "−", text: "縮小 zoom out", action: () => zoomAround(...middle(), 1 / kZoomStep) },
-  { keys: ["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown"], shown: "← → ↑ ↓", text: "移動 move the board",
+  { keys: ["-"], shown: "−", text: "縮小 zoom out",
+    action: () => zoomAround(...middle(), 1 / kZoomStep) },
+  { keys: ["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown"], shown: "← → ↑ ↓",
+    text: "移動 move the board",
     action: (key) => pan(...{ ArrowLeft: [kPanStepPx, 0], ArrowRight: [-kPanStepPx, 0],
       ArrowUp: [0, kPanStepPx], ArrowDown: [0, -kPanStepPx] }[key]) },
   { keys: ["f", "F"], shown: "F", text: "全体 fit the board", action: () => fit() },
   { keys: ["Home"], shown: "Home", text: "用紙 fit the whole sheet", action: () => fit(sheetBox()) },
   { keys: ["z", "Z"], shown: "Z", text: "ネット zoom to the picked net", action: () => zoomToNet() },
-  { keys: ["b", "B"], shown: "B", text: "裏面 mirror: the other side", action: () => setMirrored(!view.mirrored) },
-  { keys: ["m", "M"], shown: "M", text: "測定 measure between two clicks", action: () => setMeasuring(!measuring) },
+  { keys: ["b", "B"], shown: "B", text: "裏面 mirror: the other side",
+    action: () => setMirrored(!view.mirrored) },
+  { keys: ["m", "M"], shown: "M", text: "測定 measure between two clicks",
+    action: () => setMeasuring(!measuring) },
   { keys: ["/"], shown: "/", text: "検索 find a net by name", action: () => netSearch.focus() },
   { keys: ["1", "2", "3", "4", "5", "6", "7", "8", "9"], shown: "1 … 9",
     text: "層 the panel's n-th layer alone (again: all)", action: (key) => showAlone(Number(key) - 1) },
   { keys: ["0"], shown: "0", text: "every layer", action: () => showAll(true) },
-  { keys: ["u", "U"], shown: "U", text: "単位 millimetres or mils", action: () => setUnits(units === "mm" ? "mil" : "mm") },
+  { keys: ["u", "U"], shown: "U", text: "単位 millimetres or mils",
+    action: () => setUnits(units === "mm" ? "mil" : "mm") },
   { keys: ["d", "D"], shown: "D", text: "暗 a dark background", action: () => setDark(!dark) },
   { keys: ["Escape"], shown: "Esc", text: "close the help, end measuring, let the net go",
     action: () => {
@@ -360,7 +366,8 @@ const keyTable = [
 ];
 // What the help tells beside the keys: the pointer's part, and what a comparison's page adds.
 const helpRows = [
-  ["click", "クリック what is there: names it, picks its net"], ["net list", "click: picks the net, zooms to it"], ["wheel, pinch", "zoom around the cursor"],
+  ["click", "クリック what is there: names it, picks its net"],
+  ["net list", "click: picks the net, zooms to it"], ["wheel, pinch", "zoom around the cursor"],
   ["drag", "move the board"], ["Alt-click a layer", "that layer alone (again: all)"],
   ["Shift-click, measuring", "the point as it is, not the nearest land's centre or track's end"],
 ];

@@ -261,7 +261,8 @@ function describeAt(at, slop, hits, records) {
       }
     }
     if (hit.group === kHolesGroup && hit.shape === "line" && length === 0) {
-      items.push({ kind: "hole", layers: [hit.group], net: hit.net, at: hit.line.slice(0, 2), drill: hit.width });
+      items.push({ kind: "hole", layers: [hit.group], net: hit.net, at: hit.line.slice(0, 2),
+        drill: hit.width });
     } else if (hit.shape === "line") {
       items.push({ kind: "track", layers: [hit.group], net: hit.net, at: hit.line, width: hit.width });
     } else {
@@ -289,8 +290,9 @@ function describeItem(item, netLabel, units = "mm") {
   if (item.radius !== undefined) parts.push(`radius ${lengthText(item.radius, units)}`);
   if (item.drill > 0) parts.push(`drill ${lengthText(item.drill, units)}`);
   const at = item.at;
-  parts.push(at.length === 4 ? `(${number(at[0])}, ${number(at[1])})–(${number(at[2])}, ${number(at[3])}) ${unit}`
-    : `${item.kind === "arc" ? "centre " : ""}(${number(at[0])}, ${number(at[1])}) ${unit}`);
+  const point = (x, y) => `(${number(x)}, ${number(y)})`;
+  parts.push(at.length === 4 ? `${point(at[0], at[1])}–${point(at[2], at[3])} ${unit}`
+    : `${item.kind === "arc" ? "centre " : ""}${point(at[0], at[1])} ${unit}`);
   parts.push(item.net ? `net ${netLabel(item.net)}` : "no net");
   return parts.join(", ");
 }

@@ -72,7 +72,8 @@ const header = element("header", {},
 const netHeader = element("span", { id: "net-name" });
 header.append(netHeader);
 
-const fitButton = element("button", { type: "button", title: "Fit the board (F; the sheet: Home)", text: "全体 Fit" });
+const fitButton = element("button", { type: "button", title: "Fit the board (F; the sheet: Home)",
+  text: "全体 Fit" });
 const zoomIn = element("button", { type: "button", title: "Zoom in (+)", text: "+" });
 const zoomOut = element("button", { type: "button", title: "Zoom out (-)", text: "−" });
 const mirrorButton = element("button", { type: "button", "aria-pressed": "false",
