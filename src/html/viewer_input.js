@@ -1,6 +1,8 @@
-// What the reader does: a click picks a net (or measures), the search box finds one by name,
-// keys, the wheel and pointers move the view; the status line tells where the cursor is. Last of
-// the viewer's script (see viewer_page.js): it starts the page.
+// What the reader does: a click names what it hit and picks its net (or measures, snapping to
+// lands and track ends), the search box finds a net by name, keys, the wheel and pointers move
+// the view; the status line tells where the cursor is, in millimetres or mils; the view as it
+// rests is kept in the page's address. Last of the viewer's script (see viewer_page.js): it
+// starts the page.
 
 // ---- picking a net -------------------------------------------------------------------------
 // The net of the topmost drawing under the screen point, among the groups shown; 0 for none

@@ -21,7 +21,7 @@
 // strokes wide lines one by one far too slowly for the million elements of a large board. The
 // rasteriser runs in workers started from its own text (so the cores share the work and the
 // page stays responsive), or on the page's thread, a slice at a time, where there are none.
-// Each group keeps two bitmaps: the overview (the whole page, as first fitted) and the detail
+// Each group keeps two bitmaps: the overview (the view the page opened on) and the detail
 // (the view as it last came to rest). A pan or zoom moves and scales them at once; a sharp
 // detail is drawn again once the view rests.
 
