@@ -429,7 +429,7 @@ function frame() {
   const pageTransform = [m * a, 0, 0, -a, v.dpr * (v.tx + (v.mirrored ? v.zoom * page.width : 0)),
     v.dpr * (v.ty + v.zoom * page.height)];
   ctx.setTransform(...pageTransform);
-  ctx.fillStyle = "#fff";
+  ctx.fillStyle = dark ? kDarkPage : "#fff";
   ctx.fillRect(0, 0, page.width, page.height);
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   const detail = composite("detail");
@@ -441,7 +441,7 @@ function frame() {
   if (pickedNet !== 0 && netLayer.net === pickedNet) {
     // The rest pales; the net is drawn again over it, on every layer shown.
     ctx.setTransform(...pageTransform);
-    ctx.fillStyle = `rgba(255,255,255,${1 - kPaleRest})`;
+    ctx.fillStyle = dark ? `rgba(${kDarkPageRgb},${1 - kPaleRest})` : `rgba(255,255,255,${1 - kPaleRest})`;
     ctx.fillRect(0, 0, page.width, page.height);
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     placeBoth(ctx, netLayer.overview, netLayer.detail, v);

@@ -1,6 +1,8 @@
-// What the reader does: a click picks a net (or measures), the search box finds one by name,
-// keys, the wheel and pointers move the view; the status line tells where the cursor is. Last of
-// the viewer's script (see viewer_page.js): it starts the page.
+// What the reader does: a click names what it hit and picks its net (or measures, snapping to
+// lands and track ends), the search box finds a net by name, keys, the wheel and pointers move
+// the view; the status line tells where the cursor is, in millimetres or mils; the view as it
+// rests is kept in the page's address. Last of the viewer's script (see viewer_page.js): it
+// starts the page.
 
 // ---- picking a net -------------------------------------------------------------------------
 // The net of the topmost drawing under the screen point, among the groups shown; 0 for none
@@ -73,10 +75,12 @@ function itemsAt(sx, sy) {
   return items;
 }
 // The list of what a click hit, over the board's corner; hidden where it hit nothing.
+let lastHits = null;
 function showHits(sx, sy) {
+  lastHits = [sx, sy];
   const items = itemsAt(sx, sy);
   hitList.replaceChildren(...items.slice(0, kHitsShown).map((item) =>
-    element("li", { "data-kind": item.kind, text: describeItem(item, netLabel) })));
+    element("li", { "data-kind": item.kind, text: describeItem(item, netLabel, units) })));
   if (items.length > kHitsShown) {
     hitList.append(element("li", { class: "more", text: `… ${items.length - kHitsShown} more` }));
   }
@@ -84,34 +88,80 @@ function showHits(sx, sy) {
 }
 
 // ---- the status line -----------------------------------------------------------------------
-const mm = (v) => v.toFixed(2);
 let cursorText = "", measureText = "";
 function showStatus() {
-  const netText = pickedNet !== 0 ? `ネット net ${netLabel(pickedNet)} (${netCount(pickedNet)} elements)` : "";
+  const netText = pickedNet !== 0
+    ? `ネット net ${netLabel(pickedNet)} (${netCount(pickedNet)} elements)` : "";
   status.textContent = [cursorText, measureText, netText].filter((s) => s).join("    ") || " ";
 }
 function showError(error) {
   status.textContent = `表示できません cannot show the drawing: ${error.message}`;
   console.error(error);
 }
+let units = "mm";  // of the lengths told: "mm" or "mil"
+let lastCursor = null;
 function showCursor(sx, sy) {
+  lastCursor = [sx, sy];
   const [x, y] = toPage(sx, sy);
   const [dx, dy] = toDesignMm(x, y);
-  cursorText = `X ${mm(dx)} mm  Y ${mm(dy)} mm`;
+  cursorText = `X ${lengthText(dx, units)}  Y ${lengthText(dy, units)}`;
   showStatus();
 }
-function measureClick(sx, sy) {
+// Where a measuring click at the screen point lands: on the nearest land's centre, else track's
+// end (or hole's, or circle's centre), within kSnapPx; unless `free` (Shift held).
+function measurePoint(sx, sy, free) {
   const p = toPage(sx, sy);
+  if (free || !ready) return p;
+  const at = toDesignMm(...p);
+  const perMm = page.pointsPerMm * plot.scale * kHundredths;
+  const reach = (kSnapPx / view.zoom) * kHundredths;
+  const mmOf = (hx, hy) => toDesignMm(hx / kHundredths, hy / kHundredths);
+  // A land's centre as the design gives it first; else a point of the drawing (to a hundredth
+  // of a point).
+  const land = snapTarget(at, reach / perMm, designRecords.lands.map((l) => l.at));
+  if (land) return pageOfDesignMm(plot, ...land);
+  const points = [];
+  for (const g of groups) {
+    if (!g.visible || !g.chunks || kNoElementGroups.includes(g.name)) continue;
+    for (const h of engine.hitsAt(g, p[0] * kHundredths, p[1] * kHundredths, reach, 0)) {
+      if (h.kind === engine.Op.Line) points.push(mmOf(h.x1, h.y1), mmOf(h.x2, h.y2));
+      else if (h.kind === engine.Op.Circle) points.push(mmOf(h.x1, h.y1));
+    }
+  }
+  const target = snapTarget(at, reach / perMm, points);
+  return target ? pageOfDesignMm(plot, ...target) : p;
+}
+function measureClick(sx, sy, free) {
+  const p = measurePoint(sx, sy, free);
   measure = measure.length === 1 ? [measure[0], p] : [p];
+  showMeasure();
+  requestFrame();
+}
+function showMeasure() {
   if (measure.length === 2) {
     const [x1, y1] = toDesignMm(...measure[0]);
     const [x2, y2] = toDesignMm(...measure[1]);
     const dx = x2 - x1, dy = y2 - y1;
-    measureText = `距離 distance ${mm(Math.hypot(dx, dy))} mm  dx ${mm(dx)} mm  dy ${mm(dy)} mm`;
-  } else {
+    measureText = `距離 distance ${lengthText(Math.hypot(dx, dy), units)}  dx ${lengthText(dx, units)}  ` +
+      `dy ${lengthText(dy, units)}`;
+  } else if (measure.length === 1) {
     measureText = "距離 distance: click the second point";
   }
   showStatus();
+}
+// Lengths in millimetres or mils, everywhere they are told.
+function setUnits(next) {
+  units = next;
+  unitButton.textContent = next;
+  if (lastCursor) showCursor(...lastCursor);
+  showMeasure();
+  if (!hitList.hidden && lastHits) showHits(...lastHits);
+}
+// A dark page under the drawing, for colours that read better on it.
+let dark = false;
+function setDark(on) {
+  dark = on;
+  darkButton.setAttribute("aria-pressed", String(on));
   requestFrame();
 }
 function setMeasuring(on) {
@@ -260,7 +310,7 @@ const release = (e) => {
   if (pointers.size < 2) pinch = null;
   if (press && !press.moved && pointers.size === 0 && e.type === "pointerup") {
     if (measuring) {
-      measureClick(...press.at);
+      measureClick(...press.at, e.shiftKey || shiftHeld);
     } else {
       showHits(...press.at);
       const net = netAt(...press.at);
@@ -275,6 +325,12 @@ const release = (e) => {
   if (pointers.size === 0) press = null;
 };
 canvas.addEventListener("pointerup", release);
+// Shift as the keys tell it too: some pointers' events (a pen's, a driven page's) leave it out.
+let shiftHeld = false;
+for (const type of ["keydown", "keyup"]) {
+  document.addEventListener(type, (e) => { if (e.key === "Shift") shiftHeld = type === "keydown"; });
+}
+window.addEventListener("blur", () => { shiftHeld = false; });
 canvas.addEventListener("pointercancel", release);
 
 // Every key of the board and what it does: the help (?) lists them from this table, so that
@@ -282,16 +338,26 @@ canvas.addEventListener("pointercancel", release);
 const middle = () => [board.clientWidth / 2, board.clientHeight / 2];
 const keyTable = [
   { keys: ["+", "="], shown: "+", text: "拡大 zoom in", action: () => zoomAround(...middle(), kZoomStep) },
-  { keys: ["-"], shown: "−", text: "縮小 zoom out", action: () => zoomAround(...middle(), 1 / kZoomStep) },
-  { keys: ["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown"], shown: "← → ↑ ↓", text: "移動 move the board",
+  { keys: ["-"], shown: "−", text: "縮小 zoom out",
+    action: () => zoomAround(...middle(), 1 / kZoomStep) },
+  { keys: ["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown"], shown: "← → ↑ ↓",
+    text: "移動 move the board",
     action: (key) => pan(...{ ArrowLeft: [kPanStepPx, 0], ArrowRight: [-kPanStepPx, 0],
       ArrowUp: [0, kPanStepPx], ArrowDown: [0, -kPanStepPx] }[key]) },
   { keys: ["f", "F"], shown: "F", text: "全体 fit the board", action: () => fit() },
   { keys: ["Home"], shown: "Home", text: "用紙 fit the whole sheet", action: () => fit(sheetBox()) },
   { keys: ["z", "Z"], shown: "Z", text: "ネット zoom to the picked net", action: () => zoomToNet() },
-  { keys: ["b", "B"], shown: "B", text: "裏面 mirror: the other side", action: () => setMirrored(!view.mirrored) },
-  { keys: ["m", "M"], shown: "M", text: "測定 measure between two clicks", action: () => setMeasuring(!measuring) },
+  { keys: ["b", "B"], shown: "B", text: "裏面 mirror: the other side",
+    action: () => setMirrored(!view.mirrored) },
+  { keys: ["m", "M"], shown: "M", text: "測定 measure between two clicks",
+    action: () => setMeasuring(!measuring) },
   { keys: ["/"], shown: "/", text: "検索 find a net by name", action: () => netSearch.focus() },
+  { keys: ["1", "2", "3", "4", "5", "6", "7", "8", "9"], shown: "1 … 9",
+    text: "層 the panel's n-th layer alone (again: all)", action: (key) => showAlone(Number(key) - 1) },
+  { keys: ["0"], shown: "0", text: "every layer", action: () => showAll(true) },
+  { keys: ["u", "U"], shown: "U", text: "単位 millimetres or mils",
+    action: () => setUnits(units === "mm" ? "mil" : "mm") },
+  { keys: ["d", "D"], shown: "D", text: "暗 a dark background", action: () => setDark(!dark) },
   { keys: ["Escape"], shown: "Esc", text: "close the help, end measuring, let the net go",
     action: () => {
       if (!help.hidden) showHelp(false);
@@ -302,8 +368,10 @@ const keyTable = [
 ];
 // What the help tells beside the keys: the pointer's part, and what a comparison's page adds.
 const helpRows = [
-  ["click", "クリック what is there: names it, picks its net"], ["net list", "click: picks the net, zooms to it"], ["wheel, pinch", "zoom around the cursor"],
-  ["drag", "move the board"],
+  ["click", "クリック what is there: names it, picks its net"],
+  ["net list", "click: picks the net, zooms to it"], ["wheel, pinch", "zoom around the cursor"],
+  ["drag", "move the board"], ["Alt-click a layer", "that layer alone (again: all)"],
+  ["Shift-click, measuring", "the point as it is, not the nearest land's centre or track's end"],
 ];
 function showHelp(on) {
   if (on) {
@@ -326,6 +394,8 @@ zoomIn.addEventListener("click", () => zoomAround(board.clientWidth / 2, board.c
 zoomOut.addEventListener("click", () => zoomAround(board.clientWidth / 2, board.clientHeight / 2, 1 / kZoomStep));
 mirrorButton.addEventListener("click", () => setMirrored(!view.mirrored));
 measureButton.addEventListener("click", () => setMeasuring(!measuring));
+unitButton.addEventListener("click", () => setUnits(units === "mm" ? "mil" : "mm"));
+darkButton.addEventListener("click", () => setDark(!dark));
 window.addEventListener("resize", requestFrame);
 
 // What scripts driving the page (tests, benchmarks) read and set.
@@ -353,7 +423,7 @@ window.laytintViewer = {
   fit: () => fit(), fitSheet: () => fit(sheetBox()), zoomToNet,
   zoomBy: (factor) => zoomAround(board.clientWidth / 2, board.clientHeight / 2, factor),
   panBy: pan,
-  netAt, pickedNet: () => pickedNet, pickNet, itemsAt,
+  netAt, pickedNet: () => pickedNet, pickNet, itemsAt, measure: () => measure.map((p) => toDesignMm(...p)),
   workers: () => drawers.filter((d) => d.worker).length,
   // A key a script adds to the page (a comparison's), for the help to list.
   addHelp: (keys, text) => helpRows.push([keys, text]),

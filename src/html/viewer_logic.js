@@ -134,6 +134,25 @@ function sortNets(rows, key, descending) {
   return [...rows].sort(order);
 }
 
+// ---- lengths and snapping ----------------------------------------------------------------------
+const kMmPerMil = 0.0254;
+// A length of the design in `units` ("mm" or "mil"), as the status line and the list tell it.
+function lengthText(mm, units) {
+  const [value, digits] = units === "mil" ? [mm / kMmPerMil, 1] : [mm, 2];
+  // A length that rounds to nothing is 0, not -0 (a difference of a cut hundredth of a point).
+  const text = (Number(value.toFixed(digits)) || 0).toFixed(digits);
+  return `${text} ${units === "mil" ? "mil" : "mm"}`;
+}
+// Of `points` ([x, y] each), the nearest to `at` within `radius`; null when none is.
+function snapTarget(at, radius, points) {
+  let best = null, bestDistance = radius;
+  for (const p of points) {
+    const d = Math.hypot(p[0] - at[0], p[1] - at[1]);
+    if (d <= bestDistance) { best = p; bestDistance = d; }
+  }
+  return best;
+}
+
 // ---- what a click hits -------------------------------------------------------------------------
 // The design's lands and arcs as the page carries them (src/html/viewer_records.h): `bytes` the
 // stream, `stacks` the facts' records.stacks. Places in millimetres; an arc's width too.
@@ -242,7 +261,8 @@ function describeAt(at, slop, hits, records) {
       }
     }
     if (hit.group === kHolesGroup && hit.shape === "line" && length === 0) {
-      items.push({ kind: "hole", layers: [hit.group], net: hit.net, at: hit.line.slice(0, 2), drill: hit.width });
+      items.push({ kind: "hole", layers: [hit.group], net: hit.net, at: hit.line.slice(0, 2),
+        drill: hit.width });
     } else if (hit.shape === "line") {
       items.push({ kind: "track", layers: [hit.group], net: hit.net, at: hit.line, width: hit.width });
     } else {
@@ -254,23 +274,25 @@ function describeAt(at, slop, hits, records) {
 }
 const kHolesGroup = "holes";  // the group of the holes' drawing (src/draw/canvas.h)
 
-// One line of the list a click shows: what `item` (describeAt) is, in the design's words;
-// `netLabel` names a net.
-const mm2 = (v) => v.toFixed(2);
-function describeItem(item, netLabel) {
+// One line of the list a click shows: what `item` (describeAt) is, in the design's words,
+// lengths in `units`; `netLabel` names a net.
+function describeItem(item, netLabel, units = "mm") {
+  const unit = units === "mil" ? "mil" : "mm";
+  const number = (v) => lengthText(v, units).slice(0, -unit.length - 1);
   const parts = [item.kind, item.layers.join(" ")];
-  const land = (side) => `${mm2(side[0])} × ${mm2(side[1])} mm ${side[2] ? "rect" : "round"}`;
+  const land = (side) => `${number(side[0])} × ${number(side[1])} ${unit} ${side[2] ? "rect" : "round"}`;
   if (item.stack) {
     const { top, bottom } = item.stack;
     const same = top[0] === bottom[0] && top[1] === bottom[1] && top[2] === bottom[2];
     parts.push(same || !(bottom[0] > 0) ? land(top) : `top ${land(top)}, bottom ${land(bottom)}`);
   }
-  if (item.width !== undefined) parts.push(`width ${mm2(item.width)} mm`);
-  if (item.radius !== undefined) parts.push(`radius ${mm2(item.radius)} mm`);
-  if (item.drill > 0) parts.push(`drill ${mm2(item.drill)} mm`);
+  if (item.width !== undefined) parts.push(`width ${lengthText(item.width, units)}`);
+  if (item.radius !== undefined) parts.push(`radius ${lengthText(item.radius, units)}`);
+  if (item.drill > 0) parts.push(`drill ${lengthText(item.drill, units)}`);
   const at = item.at;
-  parts.push(at.length === 4 ? `(${mm2(at[0])}, ${mm2(at[1])})–(${mm2(at[2])}, ${mm2(at[3])}) mm`
-    : `${item.kind === "arc" ? "centre " : ""}(${mm2(at[0])}, ${mm2(at[1])}) mm`);
+  const point = (x, y) => `(${number(x)}, ${number(y)})`;
+  parts.push(at.length === 4 ? `${point(at[0], at[1])}–${point(at[2], at[3])} ${unit}`
+    : `${item.kind === "arc" ? "centre " : ""}${point(at[0], at[1])} ${unit}`);
   parts.push(item.net ? `net ${netLabel(item.net)}` : "no net");
   return parts.join(", ");
 }
@@ -288,6 +310,6 @@ if (typeof module === "object" && module.exports) {
   module.exports = {
     screenOf, pageOf, designMmOf, pageOfDesignMm, fitBox, grownBox, takeInBox, viewFragment,
     readFragment, foldName, findNets, sortNets, readRecords, landsUnder, landBox, describeAt,
-    describeItem, base64Bytes,
+    describeItem, lengthText, snapTarget, base64Bytes,
   };
 }

@@ -21,7 +21,7 @@
 // strokes wide lines one by one far too slowly for the million elements of a large board. The
 // rasteriser runs in workers started from its own text (so the cores share the work and the
 // page stays responsive), or on the page's thread, a slice at a time, where there are none.
-// Each group keeps two bitmaps: the overview (the whole page, as first fitted) and the detail
+// Each group keeps two bitmaps: the overview (the view the page opened on) and the detail
 // (the view as it last came to rest). A pan or zoom moves and scales them at once; a sharp
 // detail is drawn again once the view rests.
 
@@ -35,9 +35,13 @@ const kNetMarginPt = 3;          // and at least this: a single pad with some of
 const kMaxZoomPxPerMm = 400;   // the closest view: CSS pixels a millimetre of page
 const kTextFont = "'Noto Serif CJK JP', 'Noto Sans CJK JP', 'IPAMincho', 'MS Mincho', serif";
 const kPickSlopPx = 3;         // a click this near a drawing picks it
+const kSnapPx = 8;             // a measuring click this near a land's centre or a track's end takes it
 // A picked net: its drawing in this colour over the rest, which pales to this share of itself.
 const kNetRgb = [255, 90, 0];
 const kPaleRest = 0.25;
+// The dark background: a dark grey, not black, so that black drawing (an outline) still shows.
+const kDarkPageRgb = "48,52,58";
+const kDarkPage = `rgb(${kDarkPageRgb})`;
 const kNetPixel = ((0xff << 24) | (kNetRgb[2] << 16) | (kNetRgb[1] << 8) | kNetRgb[0]) >>> 0;
 const kNetMatchesShown = 12;   // names the search box lists at most
 const kHitsShown = 6;          // of what a click hits, the list names at most
@@ -68,19 +72,24 @@ const header = element("header", {},
 const netHeader = element("span", { id: "net-name" });
 header.append(netHeader);
 
-const fitButton = element("button", { type: "button", title: "Fit the board (F; the sheet: Home)", text: "全体 Fit" });
+const fitButton = element("button", { type: "button", title: "Fit the board (F; the sheet: Home)",
+  text: "全体 Fit" });
 const zoomIn = element("button", { type: "button", title: "Zoom in (+)", text: "+" });
 const zoomOut = element("button", { type: "button", title: "Zoom out (-)", text: "−" });
 const mirrorButton = element("button", { type: "button", "aria-pressed": "false",
   title: "Mirror the view, bottom side (B)", text: "裏面 Mirror" });
 const measureButton = element("button", { type: "button", "aria-pressed": "false",
   title: "Measure: click two points (M)", text: "測定 Measure" });
+const unitButton = element("button", { type: "button", title: "Millimetres or mils (U)", text: "mm" });
+const darkButton = element("button", { type: "button", "aria-pressed": "false",
+  title: "Dark background (D)", text: "暗 Dark" });
 const netSearch = element("input", { type: "search", id: "net-search", autocomplete: "off",
   placeholder: "ネット検索 Find a net (/)", "aria-label": "Find a net by name",
   "aria-controls": "net-matches" });
 const netMatches = element("ul", { id: "net-matches", role: "listbox", hidden: "" });
 const tools = element("div", { id: "tools", role: "toolbar" },
-  fitButton, " ", zoomIn, " ", zoomOut, " ", mirrorButton, " ", measureButton, " ",
+  fitButton, " ", zoomIn, " ", zoomOut, " ", mirrorButton, " ", measureButton, " ", unitButton, " ",
+  darkButton, " ",
   element("span", { id: "net-find" }, netSearch, netMatches));
 
 const allButton = element("button", { type: "button", text: "all" });
@@ -152,12 +161,17 @@ function comparisonRows() {
 // The panel's rows: a row switches a group on and off, or, for a comparison, all the
 // groups of one layer.
 const rows = plot.diff ? comparisonRows() : groups.map((g) => ({ name: g.name, groups: [g] }));
-const boxes = rows.map((row) => {
+const boxes = rows.map((row, i) => {
   const box = element("input", { type: "checkbox" });
   box.checked = true;
   row.on = true;
   box.addEventListener("change", () => { row.on = box.checked; showRows(); });
-  const label = element("label", {}, box);
+  const label = element("label", { title: "Alt-click: this alone" }, box);
+  label.addEventListener("click", (e) => {
+    if (!e.altKey) return;
+    e.preventDefault();
+    showAlone(i);
+  });
   if (row.counts) {
     if (row.changed) label.classList.add("changed");
     label.append(element("span", { text: row.name }), row.counts);
@@ -177,6 +191,13 @@ function showRows() {
 }
 function showAll(on) {
   rows.forEach((row, i) => { row.on = on; boxes[i].checked = on; });
+  showRows();
+}
+// Row `i` alone; when it is alone already, every row again.
+function showAlone(i) {
+  if (i >= rows.length) return;
+  const alone = rows.every((row, j) => row.on === (j === i));
+  rows.forEach((row, j) => { row.on = alone || j === i; boxes[j].checked = row.on; });
   showRows();
 }
 allButton.addEventListener("click", () => showAll(true));

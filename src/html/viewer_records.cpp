@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <string_view>
+#include <tuple>
 
 #include "design/line_reader.h"
 #include "design/record_fields.h"
@@ -71,12 +73,17 @@ ViewerRecords WriteViewerRecords(const DesignSource& source, ByteSink& out,
   ViewerRecords result;
   Stream stream(out);
   std::int64_t lastX = 0, lastY = 0;
+  // Stacks by their facts: a board has few, a crafted design may have one a record.
+  using StackKey =
+      std::tuple<ViewerRecordStack::Kind, double, double, double, double, bool, bool, double>;
+  std::map<StackKey, std::uint64_t> known;
   const auto stackOf = [&](const ViewerRecordStack& stack) {
-    const auto found = std::find(result.stacks.begin(), result.stacks.end(), stack);
-    if (found != result.stacks.end())
-      return static_cast<std::uint64_t>(found - result.stacks.begin());
-    result.stacks.push_back(stack);
-    return static_cast<std::uint64_t>(result.stacks.size() - 1);
+    const StackKey key{
+        stack.kind,         stack.topWidth,     stack.topHeight,       stack.bottomWidth,
+        stack.bottomHeight, stack.topRectangle, stack.bottomRectangle, stack.drill};
+    const auto [at, added] = known.emplace(key, result.stacks.size());
+    if (added) result.stacks.push_back(stack);
+    return at->second;
   };
   const auto step = [](double value) {
     return static_cast<std::int64_t>(std::llround(value / kPlaceStep));

@@ -58,7 +58,8 @@ test("boxes grow by a share of their longer side, and at least by a least, and t
 });
 
 test("the design's millimetres of a page point undo the plot's mapping", () => {
-  const plot = { scale: 2, mirror: false, page: { pointsPerMm: 2.84, offsetX: 10, offsetY: 20, mirrorOffset: 500 } };
+  const plot = { scale: 2, mirror: false,
+    page: { pointsPerMm: 2.84, offsetX: 10, offsetY: 20, mirrorOffset: 500 } };
   const [x, y] = logic.designMmOf(plot, 10 + 2.84 * 2 * 15, 20 + 2.84 * 2 * -4);
   near(x, 15, "x"); near(y, -4, "y");
   const [mx] = logic.designMmOf({ ...plot, mirror: true }, 500 - 10 - 2.84 * 2 * 15, 0);
@@ -81,7 +82,8 @@ test("a view kept in a link's fragment reads back as it was", () => {
   const cases = [
     { name: "every part", state: { at: [31.25, -23.5], zoom: 12.345678912, mirrored: true, net: 3,
       hidden: ["BOT1", "holes", "層 A,B&C"] } },
-    { name: "only the middle and the zoom", state: { at: [0, 0], zoom: 1, mirrored: false, net: 0, hidden: [] } },
+    { name: "only the middle and the zoom",
+      state: { at: [0, 0], zoom: 1, mirrored: false, net: 0, hidden: [] } },
   ];
   for (const c of cases) {
     const read = logic.readFragment(logic.viewFragment(c.state));
@@ -89,7 +91,8 @@ test("a view kept in a link's fragment reads back as it was", () => {
     assert.ok(Math.abs(read.zoom / c.state.zoom - 1) < 1e-7, c.name);
   }
   // The design's point through the page and back.
-  const plot = { scale: 0.5, mirror: true, page: { pointsPerMm: 2.84, offsetX: 10, offsetY: 20, mirrorOffset: 500 } };
+  const plot = { scale: 0.5, mirror: true,
+    page: { pointsPerMm: 2.84, offsetX: 10, offsetY: 20, mirrorOffset: 500 } };
   const [x, y] = logic.designMmOf(plot, ...logic.pageOfDesignMm(plot, 12.5, -3));
   near(x, 12.5, "x"); near(y, -3, "y");
 });
@@ -146,7 +149,10 @@ test("the net list sorts by name, numbers as numbers, or by count, ties by name"
 // The records' stream as src/html/viewer_records.cpp writes it.
 function recordBytes(records) {
   const bytes = [];
-  const u = (v) => { while (v >= 128) { bytes.push((v % 128) | 128); v = Math.floor(v / 128); } bytes.push(v); };
+  const u = (v) => {
+    while (v >= 128) { bytes.push((v % 128) | 128); v = Math.floor(v / 128); }
+    bytes.push(v);
+  };
   const s = (v) => u(v >= 0 ? 2 * v : -2 * v - 1);
   let x = 0, y = 0;
   for (const r of records) {
@@ -173,8 +179,9 @@ test("the design's lands and arcs read back from their stream", () => {
 });
 
 test("a click names the land, arc, track or hole under it with what the design says of it", () => {
-  const line = (group, net, x1, y1, x2, y2, width) => ({ group, net, shape: "line", width, line: [x1, y1, x2, y2],
-    box: [Math.min(x1, x2) - width / 2, Math.min(y1, y2) - width / 2, Math.max(x1, x2) + width / 2, Math.max(y1, y2) + width / 2] });
+  const line = (group, net, x1, y1, x2, y2, width) => ({ group, net, shape: "line", width,
+    line: [x1, y1, x2, y2], box: [Math.min(x1, x2) - width / 2, Math.min(y1, y2) - width / 2,
+      Math.max(x1, x2) + width / 2, Math.max(y1, y2) + width / 2] });
   // The pad's outline on TOP1 (one edge), its hole, and a track of its net leaving it.
   const padHits = [line("TOP1", 3, 16.5, 31.5, 19.5, 31.5, 0.02), line("holes", 3, 18, 30, 18, 30, 1.8),
     line("TOP1", 3, 18, 30, 25, 30, 0.8)];
@@ -199,6 +206,29 @@ test("a click names the land, arc, track or hole under it with what the design s
     const items = logic.describeAt(c.at, 0.05, c.hits, records);
     assert.deepEqual(items.map((item) => logic.describeItem(item, (net) => names[net])), c.lines, c.name);
   }
+});
+
+test("lengths are told in millimetres or mils, no length as a negative zero", () => {
+  const cases = [
+    { name: "millimetres to a hundredth", mm: 1.005, units: "mm", text: "1.00 mm" },
+    { name: "mils to a tenth", mm: 0.254, units: "mil", text: "10.0 mil" },
+    { name: "a cut hundredth of a point below zero", mm: -0.0035, units: "mm", text: "0.00 mm" },
+    { name: "below zero", mm: -6, units: "mm", text: "-6.00 mm" },
+  ];
+  for (const c of cases) assert.equal(logic.lengthText(c.mm, c.units), c.text, c.name);
+  const pad = { kind: "pad", layers: ["TOP1"], net: 3, at: [18, 30], stack: square, drill: 1.8 };
+  assert.equal(logic.describeItem(pad, () => "VIN", "mil"),
+    "pad, TOP1, 118.1 × 118.1 mil rect, drill 70.9 mil, (708.7, 1181.1) mil, net VIN");
+});
+
+test("a measuring click takes the nearest point within its reach, or none", () => {
+  const points = [[0, 0], [1, 1], [1.2, 0.9]];
+  const cases = [
+    { name: "the nearest of two in reach", at: [1.1, 0.9], radius: 0.5, point: [1.2, 0.9] },
+    { name: "on the reach's edge", at: [0.5, 0], radius: 0.5, point: [0, 0] },
+    { name: "none in reach", at: [3, 3], radius: 0.5, point: null },
+  ];
+  for (const c of cases) assert.deepEqual(logic.snapTarget(c.at, c.radius, points), c.point, c.name);
 });
 
 test("base64 decodes to the bytes it holds", () => {

@@ -376,6 +376,24 @@ class Viewer(unittest.TestCase):
         actions.perform()
         self.drawn()
 
+    def clicks(self, points, shift=False):
+        """Clicks at the window's points, Shift held throughout when asked (each step of the
+        pointer has its pause in the keys' sequence, so that Shift stays down)."""
+        actions = ActionBuilder(self.driver)
+        keys, pointer = actions.key_action, actions.pointer_action
+        if shift:
+            keys.key_down(Keys.SHIFT)
+            pointer.pause(0)
+        for at in points:
+            for step in (lambda: pointer.move_to_location(*at), pointer.pointer_down,
+                         pointer.pointer_up):
+                step()
+                keys.pause(0)
+        if shift:
+            keys.key_up(Keys.SHIFT)
+            pointer.pause(0)
+        actions.perform()
+
     def header(self):
         return self.driver.find_element(By.TAG_NAME, "header").text
 
@@ -619,7 +637,8 @@ class Viewer(unittest.TestCase):
 
     def test_the_help_lists_every_key(self):
         # (the page, the keys the help must list)
-        keys = ["+", "−", "← → ↑ ↓", "F", "Home", "Z", "B", "M", "/", "Esc", "?"]
+        keys = ["+", "−", "← → ↑ ↓", "F", "Home", "Z", "B", "M", "/", "1 … 9", "0", "U", "D", "Esc",
+                "?"]
         cases = {"a plot": (None, keys), "a comparison": (self.diff_page, keys + ["N / P"])}
         for name, (page, listed) in cases.items():
             with self.subTest(name):
@@ -632,6 +651,77 @@ class Viewer(unittest.TestCase):
                 self.assertEqual([k for k in listed if k not in shown], [])
                 ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
                 self.assertFalse(help_box.is_displayed())
+
+    def layer_colour(self, group):
+        """The colour of a group's swatch in the panel, (r, g, b)."""
+        text = self.driver.execute_script(
+            "const label = [...document.querySelectorAll('#panel label')].find("
+            "(l) => l.textContent.trim() === arguments[0]);"
+            "return getComputedStyle(label.querySelector('.swatch')).backgroundColor;", group)
+        return tuple(int(v) for v in re.findall(r"\d+", text)[:3])
+
+    def test_a_layer_alone(self):
+        # (what is done, the layers whose colour must then be on the board)
+        alt_click = lambda group: lambda: ActionChains(self.driver).key_down(Keys.ALT).click(
+            self.driver.find_element(By.XPATH, f"//nav[@id='panel']//label[span[text()='{group}']]")
+        ).key_up(Keys.ALT).perform()
+        keys = lambda k: lambda: ActionChains(self.driver).send_keys(k).perform()
+        cases = {
+            "Alt-click TOP1": ([alt_click("TOP1")], {"TOP1"}),
+            "2: BOT1 alone": ([keys("2")], {"BOT1"}),
+            "2 twice: every layer again": ([keys("2"), keys("2")], {"TOP1", "BOT1"}),
+            "Alt-click TOP1, then 0": ([alt_click("TOP1"), keys("0")], {"TOP1", "BOT1"}),
+            "mismatch: a plain click on TOP1 unticks it": (
+                [lambda: self.untick("TOP1")], {"TOP1"}),
+        }
+        self.open()
+        colours = {group: self.layer_colour(group) for group in ("TOP1", "BOT1")}
+        for name, (steps, shown) in cases.items():
+            with self.subTest(name):
+                self.open()
+                for step in steps:
+                    step()
+                self.drawn()
+                _, _, pixels = self.frame()
+                found = {group for group, rgb in colours.items() if colour_count(pixels, rgb, 8) > 50}
+                self.assertEqual(found == shown, not name.startswith("mismatch"), found)
+
+    def test_measuring_snaps_to_lands_and_track_ends(self):
+        # Two pads of the sample, at (18, 30) and (18, 24) mm, and the corner of two of VIN's
+        # tracks at (25, 30), each clicked off its point.
+        pads = ((18.4, 29.6), (17.7, 24.3))
+        snapped = "distance 6.00 mm  dx 0.00 mm  dy -6.00 mm"
+        # (the points clicked, Shift held, the units, what the status line must hold, whether
+        # it holds it)
+        cases = {
+            "from centre to centre": (pads, False, "mm", snapped, True),
+            "in mils": (pads, False, "mil", "distance 236.2 mil  dx 0.0 mil  dy -236.2 mil", True),
+            "to the tracks' ends": ((pads[0], (25.5, 30.4)), False, "mm",
+                                    "distance 7.00 mm  dx 7.00 mm  dy 0.00 mm", True),
+            "mismatch: Shift, where clicked": (pads, True, "mm", snapped, False),
+        }
+        for name, (points, shift, units, text, holds) in cases.items():
+            with self.subTest(name):
+                self.open(sheet=False)
+                ActionChains(self.driver).send_keys("mu" if units == "mil" else "m").perform()
+                self.clicks([self.page_point(*at) for at in points], shift)
+                status = self.driver.find_element(By.ID, "status").text
+                self.assertEqual(text in status, holds, status)
+
+    def test_a_dark_background(self):
+        # (the keys pressed, whether the page off the board is dark)
+        cases = {"D": ("d", True), "D twice": ("dd", False), "mismatch: none": ("", True)}
+        for name, (keys, dark) in cases.items():
+            with self.subTest(name):
+                self.open()
+                if keys:
+                    ActionChains(self.driver).send_keys(keys).perform()
+                self.drawn()
+                width, _, pixels = self.frame()
+                x, y = self.page_point(-8, -8)
+                at = 3 * (round(y - self.top) * width + round(x - self.left))
+                self.assertEqual(max(pixels[at:at + 3]) < 100, dark != name.startswith("mismatch"),
+                                 pixels[at:at + 3])
 
     def test_keys_and_a_finger_move_the_view(self):
         self.open()
@@ -687,11 +777,9 @@ class Viewer(unittest.TestCase):
                     400 - self.left - zoom * page["offsetX"],
                     450 - self.top - zoom * (page["height"] - page["offsetY"]))
         self.driver.find_element(By.TAG_NAME, "body").send_keys("m")
-        actions = ActionBuilder(self.driver)
-        for x_mm, y_mm in ((10, 10), (40, 50)):
-            actions.pointer_action.move_to_location(400 + 4 * x_mm, 450 - 4 * y_mm)
-            actions.pointer_action.click()
-        actions.perform()
+        # Shift: the points as clicked, not the drawing's nearest.
+        self.clicks([(400 + 4 * x_mm, 450 - 4 * y_mm) for x_mm, y_mm in ((10, 10), (40, 50))],
+                    shift=True)
         status = self.driver.find_element(By.ID, "status").text
         self.assertIn("distance 50.00 mm  dx 30.00 mm  dy 40.00 mm", status)
         self.assertIn("X 40.00 mm  Y 50.00 mm", status)
