@@ -26,6 +26,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/pdf_golden.h"
@@ -1197,6 +1198,98 @@ TEST(DesignCutShort, WhileTheSaveReadsItNothingIsWritten) {
   EXPECT_EQ(folder.Names(), (Lines{"big.ORV", "big_FILE.PDF"}));
   EXPECT_EQ(ReadBytes(folder.Path("big_FILE.PDF")), kEarlierDrawing);
 }
+
+// A file-size limit (ulimit -f) below what a save writes: the write fails as on a full disk,
+// and the program says so and leaves no work file, in the design's folder or in $TMPDIR,
+// instead of being ended by SIGXFSZ where it stands. The limit is in blocks of 512 bytes (or
+// 1024, as a shell counts them); a row with a limit above the output is written whole.
+struct SizeLimitCase {
+  std::string name;
+  // PLOT, DIFF, DESIGN, OTHER, FOLDER (the designs') and ELSEWHERE (another folder) stand for
+  // their paths.
+  std::string command;
+  int limitBlocks;
+  bool written;
+};
+
+class FileSizeLimit : public ::testing::TestWithParam<SizeLimitCase> {
+ protected:
+  static void SetUpTestSuite() {
+    designs_ = new ScratchDir;
+    GenerateDesign("2M", designs_->Path("board.ORV"));
+    // The revision: every 50th track gone, which the comparison draws on its pages.
+    std::string other = ReadBytes(designs_->Path("board.ORV"));
+    int tracks = 0;
+    for (std::size_t at = other.find("\r\nLINE "); at != std::string::npos;
+         at = other.find("\r\nLINE ", at + 2)) {
+      if (++tracks % 50 == 0) other.erase(at + 2, other.find("\r\n", at + 2) - at);
+    }
+    WriteBytes(designs_->Path("other.ORV"), other);
+  }
+  static void TearDownTestSuite() {
+    delete designs_;
+    designs_ = nullptr;
+  }
+  static ScratchDir* designs_;
+};
+
+ScratchDir* FileSizeLimit::designs_ = nullptr;
+
+void PrintTo(const SizeLimitCase& row, std::ostream* out) { *out << row.name; }
+
+TEST_P(FileSizeLimit, FailsAsOnAFullDiskAndLeavesNoWorkFile) {
+  const SizeLimitCase& row = GetParam();
+  ScratchDir folder;
+  ScratchDir temporary;
+  ScratchDir elsewhere;
+  fs::copy_file(designs_->Path("board.ORV"), folder.Path("board.ORV"));
+  fs::copy_file(designs_->Path("other.ORV"), folder.Path("other.ORV"));
+  std::string command = row.command;
+  for (const auto& [name, value] : {std::pair<std::string, std::string>{"PLOT", Exe()},
+                                    {"DIFF", Quote(LAYTINT_DIFF_EXE)},
+                                    {"DESIGN", Quote(folder.Path("board.ORV"))},
+                                    {"OTHER", Quote(folder.Path("other.ORV"))},
+                                    {"FOLDER", folder.Path("")},
+                                    {"ELSEWHERE", elsewhere.Path("")}}) {
+    for (std::size_t at = command.find(name); at != std::string::npos; at = command.find(name)) {
+      command.replace(at, name.size(), value);
+    }
+  }
+  const CommandResult run =
+      RunCommand("ulimit -f " + std::to_string(row.limitBlocks) +
+                 " && TMPDIR=" + Quote(temporary.Path()) + " exec " + command);
+  Lines names = folder.Names();
+  std::erase(names, "board.ORV");
+  std::erase(names, "other.ORV");
+  // laytint-diff's exit status: 1 for a comparison written with changes, 2 for trouble.
+  const bool comparison = row.command.starts_with("DIFF");
+  if (row.written) {
+    EXPECT_EQ(run.exitCode, comparison ? 1 : 0) << run.err;
+    EXPECT_EQ(names.size(), 1u) << "the output alone";
+  } else {
+    EXPECT_EQ(run.exitCode, comparison ? 2 : 1) << "not ended by SIGXFSZ (153): " << run.err;
+    EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+    EXPECT_EQ(names, Lines{});
+  }
+  EXPECT_EQ(temporary.Names(), Lines{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, FileSizeLimit,
+    ::testing::Values(
+        SizeLimitCase{"Pdf", "PLOT -q --layers TOP1,BOT1 DESIGN", 64, false},
+        SizeLimitCase{"PdfPerLayerCompressed",
+                      "PLOT -q --compress --pages per-layer --layers TOP1,BOT1 DESIGN", 64, false},
+        SizeLimitCase{"SvgPages",
+                      "PLOT -q --format svg --pages per-layer --layers TOP1,BOT1 DESIGN", 64,
+                      false},
+        SizeLimitCase{"Html", "PLOT -q --format html --layers TOP1,BOT1 DESIGN", 64, false},
+        SizeLimitCase{"ToStandardOutput",
+                      "PLOT -q --layers TOP1,BOT1 -o - DESIGN >ELSEWHERE/piped.PDF", 64, false},
+        SizeLimitCase{"Comparison", "DIFF -q -o FOLDER/changes.pdf DESIGN OTHER", 64, false},
+        // Mismatch row: a limit above every file of the save lets it write its output.
+        SizeLimitCase{"LimitAboveTheOutput", "PLOT -q --layers TOP1,BOT1 DESIGN", 1 << 20, true}),
+    [](const auto& tested) { return tested.param.name; });
 
 }  // namespace
 }  // namespace laytint
