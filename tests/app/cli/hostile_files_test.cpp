@@ -8,6 +8,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -1290,6 +1291,63 @@ INSTANTIATE_TEST_SUITE_P(
         // Mismatch row: a limit above every file of the save lets it write its output.
         SizeLimitCase{"LimitAboveTheOutput", "PLOT -q --layers TOP1,BOT1 DESIGN", 1 << 20, true}),
     [](const auto& tested) { return tested.param.name; });
+
+// Another program holds the folder's turn at the rename (its flock) for longer than any save
+// takes: a save waits for it as long as it is held, however long (it never goes on without
+// it), takes its name once it is let go, and an interrupt ends the wait with nothing written.
+// The hold lasts longer than the five seconds a save once waited at most; a row without the
+// hold shows the save done by then.
+TEST(FolderTurnHeld, TheSaveWaitsAsLongAsItIsHeldAndAnInterruptEndsTheWait) {
+  constexpr auto kHeld = std::chrono::seconds(7);
+  const struct {
+    const char* name;
+    bool held;
+    int signal;  // 0: the turn is let go instead
+  } cases[] = {{"LetGo", true, 0}, {"Interrupted", true, SIGINT}, {"NeverHeld", false, 0}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    ScratchDir folder;
+    WriteBytes(folder.Path("sample.ORV"), SampleDesign());
+    const int turn = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(turn, 0);
+    if (row.held) ASSERT_EQ(::flock(turn, LOCK_EX), 0);
+
+    std::atomic<bool> begun = false;
+    int status = 0;
+    std::string err;
+    {
+      const FolderWatch watch({folder.Path("")}, "WORKPDFABC_P-", IN_CREATE,
+                              [&](const std::string&, const std::string&) { begun = true; });
+      RunningPlot plot({"-q", "-o", folder.Path("out.PDF"), folder.Path("sample.ORV")});
+      for (int i = 0; i < 6000 && !begun; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      EXPECT_TRUE(begun) << "the output's temporary file was never made";
+      std::this_thread::sleep_for(kHeld);
+      int early = 0;
+      const bool running = ::waitpid(plot.Pid(), &early, WNOHANG) == 0;
+      EXPECT_EQ(running, row.held) << "still saving after the hold";
+      EXPECT_EQ(fs::exists(folder.Path("out.PDF")), !row.held) << "written after the hold";
+      // The interrupted save ends while the turn is still held.
+      if (row.signal != 0) ::kill(plot.Pid(), row.signal);
+      if (row.signal == 0) ::close(turn);  // lets the turn go
+      status = running ? plot.Wait() : early;
+      if (row.signal != 0) ::close(turn);
+      err = plot.Err();
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    if (row.signal != 0) {
+      EXPECT_EQ(WEXITSTATUS(status), 1);
+      EXPECT_EQ(err, "laytint-plot: interrupted: nothing written\n");
+      EXPECT_EQ(folder.Names(), Lines{"sample.ORV"});
+    } else {
+      EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(folder.Names(), (Lines{"out.PDF", "sample.ORV"}));
+      testing::ExpectReadersAccept(folder.Path("out.PDF"));
+    }
+  }
+}
 
 }  // namespace
 }  // namespace laytint
