@@ -219,7 +219,7 @@ std::vector<std::string> DrawDiff(const DiffJob& job, const DiffOutcome& outcome
   const ChangeMarkers markers(page, CanvasStyle{drawingScale, options.mirror, true}, palette);
   const HtmlDiffFacts viewerFacts =
       viewer ? ViewerDiffFacts(outcome, palette, summary, markers) : HtmlDiffFacts{};
-  PlotOutputs outputs(documents, plans, page, outcome.newDesign, outputPath, font,
+  PlotOutputs outputs(documents, plans, page, outcome.newDesign, newSource, outputPath, font,
                       viewer ? &viewerFacts : nullptr, &commit);
   const std::vector<PageToDraw>& pages = outputs.Pages();
   const std::size_t firstDrawn = viewer ? 0 : 1;  // the pages after the summary

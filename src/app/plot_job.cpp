@@ -129,7 +129,7 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
                             options.scale, kMaxPageSidePt);
   }
   const std::vector<PagePlan> plans = PlanPages(options);
-  PlotOutputs outputs(job, plans, pageSetup, design, outputPath, font.get());
+  PlotOutputs outputs(job, plans, pageSetup, design, loaded.source, outputPath, font.get());
 
   std::shared_ptr<const DensityGrid> density = job.density;
   if (options.densityMap && !density) {

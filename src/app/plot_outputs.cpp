@@ -1,10 +1,10 @@
 #include "app/plot_outputs.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 #include "html/html_document.h"
 #include "pdf/pdf_document.h"
@@ -18,25 +18,31 @@ namespace laytint {
 namespace {
 
 // When the design's file last changed, "YYYY-MM-DD HH:MM" in UTC (the same wherever the page
-// is made); empty for a design held in memory or a file that cannot be asked.
+// is made), as the open file's stamp tells: the date of the version drawn, even when another
+// file has taken its name since. Empty for a design held in memory.
 std::string DesignDate(const DesignSource& source) {
-  struct stat status {};
-  if (source.bytes || ::stat(source.path.c_str(), &status) != 0) return {};
+  constexpr std::int64_t kNsPerSecond = 1000000000;
+  const std::optional<FileStamp> stamp = StampOf(source);
+  if (source.bytes || !stamp) return {};
+  // Rounded down, towards the past, before 1970 too.
+  std::int64_t seconds = stamp->modifiedNs / kNsPerSecond;
+  if (stamp->modifiedNs % kNsPerSecond < 0) --seconds;
+  const auto modified = static_cast<std::time_t>(seconds);
   std::tm utc{};
-  if (::gmtime_r(&status.st_mtime, &utc) == nullptr) return {};
+  if (::gmtime_r(&modified, &utc) == nullptr) return {};
   char text[32];
   if (std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &utc) == 0) return {};
   return text;
 }
 
 // What the HTML viewer's header tells.
-HtmlFacts ViewerFacts(const PlotOptions& options, const PageSetup& page,
-                      const DesignInUse& design) {
+HtmlFacts ViewerFacts(const PlotOptions& options, const PageSetup& page, const DesignInUse& design,
+                      const DesignSource& source) {
   HtmlFacts facts;
   const std::string& path = design.path.designPath;
   const std::size_t slash = path.rfind('/');
   facts.design = FileNameToUtf8(slash == std::string::npos ? path : path.substr(slash + 1));
-  facts.date = DesignDate(design.Source());
+  facts.date = DesignDate(source);
   facts.caption = TitleCaption(options.nameSuffix, options.mirror, options.scale, page.paperLabel);
   facts.scale = options.scale;
   facts.pointsPerMm = options.PointsPerMm();
@@ -59,8 +65,8 @@ std::string PageOutputPath(const std::string& outputPath, const std::string& pag
 
 PlotOutputs::PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans,
                          const PageSetup& page, const DesignInUse& design,
-                         const std::string& outputPath, EmbeddedFont* font,
-                         const HtmlDiffFacts* diff, JointCommit* commit)
+                         const DesignSource& openSource, const std::string& outputPath,
+                         EmbeddedFont* font, const HtmlDiffFacts* diff, JointCommit* commit)
     : job_(job), design_(design) {
   const PlotOptions& options = job.options;
   const CanvasStyle style{options.DrawingScale(), options.mirror, options.Solid()};
@@ -103,7 +109,7 @@ PlotOutputs::PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans,
   } else if (job.format == OutputFormat::Html) {
     // One page: its layers are switched on and off in the viewer.
     checkNotDesign(outputPath);
-    HtmlFacts facts = ViewerFacts(options, page, design);
+    HtmlFacts facts = ViewerFacts(options, page, design, openSource);
     if (diff != nullptr) {
       facts.design = FileNameToUtf8(diff->oldDesign) + " → " + FileNameToUtf8(diff->newDesign);
       facts.diff = *diff;

@@ -24,7 +24,8 @@ std::string PageOutputPath(const std::string& outputPath, const std::string& pag
 
 class PlotOutputs {
  public:
-  // Makes the documents for `plans`, at `outputPath` (or the job's descriptor or files), PDF
+  // Makes the documents for `plans` of `design`, read through `openSource` (its file opened
+  // once, whose stamp dates an HTML page), at `outputPath` (or the job's descriptor or files), PDF
   // and SVG embedding the glyphs of `font` when given. Every output's name is checked before
   // any file is made: refuses (ErrorKind::Refused) an output that is the design itself, and
   // whatever the files on disk refuse (see DiskSaveFiles). An HTML page of a comparison
@@ -33,9 +34,9 @@ class PlotOutputs {
   // takes its name at Finish, the SVG files of the pages together. Everything given outlives
   // this object, and this object outlives the commit.
   PlotOutputs(const PlotJob& job, const std::vector<PagePlan>& plans, const PageSetup& page,
-              const DesignInUse& design, const std::string& outputPath,
-              EmbeddedFont* font = nullptr, const HtmlDiffFacts* diff = nullptr,
-              JointCommit* commit = nullptr);
+              const DesignInUse& design, const DesignSource& openSource,
+              const std::string& outputPath, EmbeddedFont* font = nullptr,
+              const HtmlDiffFacts* diff = nullptr, JointCommit* commit = nullptr);
   ~PlotOutputs();
   PlotOutputs(const PlotOutputs&) = delete;
   PlotOutputs& operator=(const PlotOutputs&) = delete;
