@@ -39,26 +39,49 @@ if(TARGET laytint)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
 
-# The Debian package: laytint_<version>_amd64.deb. The libraries it needs come from
+# The Debian package: laytint_<version>-<revision>_amd64.deb. The libraries it needs come from
 # dpkg-shlibdeps; the fonts are named here, as no library links them: Ghostscript draws the
-# PDF's Japanese title (the CID font "MS Mincho") in IPA Mincho, and the window's captions are
-# in Noto Sans CJK JP. Poppler's readers need poppler-data's CMaps for that title.
+# PDF's Japanese title (the CID font "MS Mincho") in IPA Mincho, which --embed-fonts embeds too,
+# so the package depends on it. The window's captions are in Noto Sans CJK JP and Poppler's
+# readers need poppler-data's CMaps for that title: recommended, as the command lines work
+# without them. Before packing, cmake/DebianPackageDocs.cmake compresses the man pages and adds
+# the copyright file, the changelog and the lintian overrides (data/debian/).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME laytint)
 set(CPACK_PACKAGE_VENDOR "laytint")
+# The package's maintainer, in the Maintainer field and the changelog's entry: whoever publishes
+# the package sets it (cmake -DLAYTINT_PACKAGE_MAINTAINER="Name <address>", or
+# scripts/package.sh's LAYTINT_PACKAGE_MAINTAINER).
 set(LAYTINT_PACKAGE_MAINTAINER "laytint developers <laytint@example.org>" CACHE STRING
-    "The Maintainer field of the Debian package")
+    "The Maintainer field of the Debian package: \"Name <address>\"")
 set(CPACK_PACKAGE_CONTACT "${LAYTINT_PACKAGE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "plot the layers of ORVAL PCB design files into PDF or SVG")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${LAYTINT_PACKAGE_MAINTAINER}")
+# The Debian revision of this version's package: a new package of the same version raises it,
+# with an entry in data/debian/changelog.in.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(LAYTINT_PACKAGE_VERSION "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "plot the layers of ORVAL PCB design files into PDF, SVG or HTML")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "laytint plots the layers of printed-circuit-board design files (.ORV, line-oriented
-Shift-JIS text) into a colour PDF, one page or a page for each layer, or into SVG.
-It has a small Japanese window (laytint) and a command line for batch work (laytint-plot).")
+    "laytint plots the layers of printed-circuit-board design files (.ORV,
+line-oriented Shift-JIS text) into a colour PDF, one page or a page for each
+layer, into SVG, or into an HTML page that any browser shows offline.
+.
+It holds three programs: laytint, a small Japanese window; laytint-plot, the
+command line for batch work; and laytint-diff, which compares two revisions of
+a design and draws what changed.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-mincho, fonts-noto-cjk")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "poppler-data")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-mincho")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, poppler-data")
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+configure_file(data/debian/changelog.in ${PROJECT_BINARY_DIR}/data/debian/changelog @ONLY)
+set(CPACK_LAYTINT_DEBIAN_CHANGELOG ${PROJECT_BINARY_DIR}/data/debian/changelog)
+set(CPACK_LAYTINT_DEBIAN_COPYRIGHT ${PROJECT_SOURCE_DIR}/data/debian/copyright)
+set(CPACK_LAYTINT_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/data/debian/lintian-overrides)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianPackageDocs.cmake)
 include(CPack)

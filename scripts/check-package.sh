@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian package in a fresh Debian 12 and uses it there as a new user: the package
-# must bring everything it needs, and each file must be where the desktop finds it.
+# Checks the Debian package as a maintainer would before publishing it: lintian finds no error
+# and no warning, and every program in it carries the protections of Debian's hardening=+all
+# (scripts/check-hardening.sh). Then installs it in a fresh Debian 12 and uses it there as a new
+# user: the package must bring everything it needs, and each file must be where the desktop
+# finds it.
 #
 #   sudo bash scripts/check-package.sh [PACKAGE.deb]
 #
@@ -52,6 +55,19 @@ if [[ -z $deb ]]; then
   deb=${debs[0]}
 fi
 [[ -f $deb ]] || { echo "check-package.sh: no package '$deb'" >&2; exit 2; }
+
+step "lintian $(basename "$deb")"
+# Every tag is printed, the informational ones too; an error or a warning fails the check.
+lintian --info --display-info --fail-on error,warning "$deb"
+echo "   $((SECONDS - step_started)) s"
+
+step "the hardening of the programs in $(basename "$deb")"
+unpacked=$(mktemp -d "${TMPDIR:-/var/tmp}/laytint-check-hardening.XXXXXX")
+dpkg-deb -x "$deb" "$unpacked"
+hardening_status=0
+bash scripts/check-hardening.sh "$unpacked"/usr/bin/* || hardening_status=$?
+rm -rf "$unpacked"
+((hardening_status == 0)) || exit 1
 
 root=$(mktemp -d "${TMPDIR:-/var/tmp}/laytint-check-package.XXXXXX")
 chmod 755 "$root"  # the new system's /: its users (and apt's _apt) must get in

@@ -1,31 +1,44 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, testing and running laytint need.
-# Skips the package manager entirely when everything is already present.
+# Installs the Debian 12 packages that building and running laytint need, and with --test what
+# its tests need besides. Skips the package manager entirely when everything is already present.
+#   --test      also the tests' own: GoogleTest, the readers that check the outputs (qpdf,
+#               poppler, Ghostscript, MuPDF, librsvg, xmllint), the installed files' checkers,
+#               a Latin font, and a headless browser and Node.js for the HTML viewer
 #   --fuzz      also clang and its runtime libraries (libFuzzer, the sanitizers) for fuzz/, and
 #               expat, which checks the comparison target's SVG pages
 #   --package   also what scripts/package.sh and scripts/check-package.sh use: dpkg-shlibdeps
-#               (dpkg-dev) and file for CPack's Debian package, debootstrap for the check
+#               (dpkg-dev) and file for CPack's Debian package, lintian, debootstrap for the
+#               check
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libcli11-dev qt6-base-dev
-          qpdf poppler-utils poppler-data fonts-noto-cjk xvfb xauth libasound2-dev
-          zlib1g-dev librsvg2-bin libxml2-utils
-          # The font that Ghostscript draws the PDF's Japanese title with.
-          fonts-ipafont-mincho
-          # --embed-fonts: finding the font and cutting its subset; the readers its tests render
-          # with (Ghostscript, MuPDF; poppler above).
-          libfontconfig-dev libharfbuzz-dev ghostscript mupdf-tools
-          # The installed files' tests: the desktop entry, the MIME type, the man pages, the
-          # completion.
-          desktop-file-utils shared-mime-info libglib2.0-bin groff-base bash-completion
-          # The HTML viewer's tests: a real browser, driven headless.
-          chromium chromium-driver python3-selenium
-          # The viewer's script outside the browser: Node's own test runner.
-          nodejs)
+# Building: the compiler and CMake, and the libraries the programs link (the window's Qt and
+# ALSA; iconv is glibc's).
+packages=(cmake ninja-build g++ pkg-config libcli11-dev qt6-base-dev libasound2-dev zlib1g-dev
+          # --embed-fonts: finding the font and cutting its subset.
+          libfontconfig-dev libharfbuzz-dev
+          # Running: the window's captions are in Noto Sans CJK; --embed-fonts embeds IPA
+          # Mincho, the font fontconfig finds for the PDF's Japanese title.
+          fonts-noto-cjk fonts-ipafont-mincho)
+tests=(libgtest-dev python3
+       # The readers that check the PDFs and SVGs; Ghostscript draws the PDF's Japanese title
+       # with IPA Mincho (above), poppler with poppler-data's CMaps.
+       qpdf poppler-utils poppler-data ghostscript mupdf-tools librsvg2-bin libxml2-utils
+       # The window's tests on a virtual display.
+       xvfb xauth
+       # A font without Japanese glyphs, which --font refuses; fc-match and fc-query, which
+       # find the fonts the tests hide from the readers.
+       fonts-dejavu-core fontconfig
+       # The installed files' tests: the desktop entry, the MIME type, the man pages, the
+       # completion.
+       desktop-file-utils shared-mime-info libglib2.0-bin groff-base bash-completion
+       # The HTML viewer's tests: a real browser, driven headless, and Node's own test runner
+       # for its script outside the browser.
+       chromium chromium-driver python3-selenium nodejs)
 for arg in "$@"; do
   case "$arg" in
+    --test) packages+=("${tests[@]}") ;;
     --fuzz) packages+=(clang libclang-rt-14-dev libexpat1-dev) ;;
-    --package) packages+=(dpkg-dev file debootstrap) ;;
-    *) echo "install-deps.sh: unknown option '$arg' (--fuzz, --package)" >&2; exit 2 ;;
+    --package) packages+=(dpkg-dev file lintian debootstrap) ;;
+    *) echo "install-deps.sh: unknown option '$arg' (--test, --fuzz, --package)" >&2; exit 2 ;;
   esac
 done
 missing=()

@@ -8,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${LAYTINT_BUILD_DIR:-build}
+SHOWN_DATE="2024-04-01 09:00 UTC"
 cmake --build "$BUILD" --target laytint-diff >/dev/null
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -17,6 +18,9 @@ sed -e 's/^\(LINE 1 0 0 3 80000000 8000 0 250000 230000\) 373000 230000\r$/\1 34
   -e 's/^LINE 1 0 0 3 80000000 8000 \(0 180000 300000 250000 300000\r\)$/LINE 1 0 0 3 80000000 14000 \1/' \
   -e 's/^VIA 2 0 0 3 300000 230000 /VIA 2 0 0 1 300000 230000 /' \
   -e '/^PAD 1 2 3 2 350000 268500 /d' examples/sample.ORV >"$WORK/board_r2.ORV"
+# The header tells the new design's date, which the copies would take from the clock: the
+# pictures show a pinned one instead, and are the same on every run.
+touch -d "$SHOWN_DATE" "$WORK/board_r1.ORV" "$WORK/board_r2.ORV"
 if cmp -s "$WORK/board_r1.ORV" "$WORK/board_r2.ORV" ||
   [[ $(diff "$WORK/board_r1.ORV" "$WORK/board_r2.ORV" | grep -c '^<') -ne 4 ]]; then
   echo "render-diff-example.sh: the sample's records to edit were not found" >&2

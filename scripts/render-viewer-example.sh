@@ -7,11 +7,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${LAYTINT_BUILD_DIR:-build}
+SHOWN_DATE="2024-04-01 09:00 UTC"
 cmake --build "$BUILD" --target laytint-plot >/dev/null
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
+# The header tells the design's date, which a clone gives the day it was made: the picture
+# shows a pinned one instead, and is the same on every run.
+cp examples/sample.ORV "$WORK/sample.ORV"
+touch -d "$SHOWN_DATE" "$WORK/sample.ORV"
 "$BUILD/laytint-plot" -q --layers TOP1,BOT1,SILK1A,OUTLB --layer-colours --ruler \
-  -o "$WORK/sample.html" examples/sample.ORV
+  -o "$WORK/sample.html" "$WORK/sample.ORV"
 mkdir -p docs
 PYTHONPATH=scripts /usr/bin/python3 - "$WORK/sample.html" docs/viewer.png <<'PY'
 import sys

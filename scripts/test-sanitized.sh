@@ -5,7 +5,7 @@
 # and the CLI runs they start. Extra arguments go to ctest (e.g. -R CorpusReplay).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --test
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j 2
 

@@ -7,7 +7,7 @@
 # tests run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --test
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j 2
 # A report fails the test that made it.

@@ -23,6 +23,8 @@ void CatchInterrupts() {
   std::signal(SIGTERM, OnInterrupt);
 }
 
+void FailWritesBeyondFileSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
+
 bool Interrupted() { return interrupted != 0; }
 
 ProgressFn Interruptible(ProgressFn progress) {

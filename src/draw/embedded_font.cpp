@@ -20,9 +20,10 @@ namespace laytint {
 
 namespace {
 
-// A font file larger than this is refused before it is read: the largest CJK collections are
-// a tenth of it.
-constexpr std::uint64_t kMaxFontBytes = std::uint64_t{256} << 20;
+// A font file larger than this is refused by its size, before a byte of it is read: the
+// largest CJK collections (Noto Serif CJK, 27 MB) are under half of it, and a font of TrueType
+// outlines holds at most 65535 glyphs.
+constexpr std::uint64_t kMaxFontBytes = std::uint64_t{64} << 20;
 constexpr double kUnitsOfEm = 1000;  // PDF font dictionaries give widths and metrics in these
 // The tables a subset leaves out: text is set one glyph after another, left to right, without
 // layout features (dropping GSUB also keeps its substitutes' glyphs out of the subset).
@@ -32,6 +33,7 @@ constexpr hb_tag_t kDroppedTables[] = {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', '
                                        HB_TAG('v', 'h', 'e', 'a'), HB_TAG('v', 'm', 't', 'x'),
                                        HB_TAG('V', 'O', 'R', 'G'), HB_TAG('D', 'S', 'I', 'G')};
 constexpr int kTagLetters = 6;
+constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 template <typename T, auto Destroy>
 struct Releaser {
@@ -70,7 +72,7 @@ std::string ReadFontFile(const std::string& path) {
   if (::fstat(fd, &status) != 0) throw CannotOpenFontError(path, errno);
   if (!S_ISREG(status.st_mode)) throw FontNotUsableError(path, "not a regular file");
   if (static_cast<std::uint64_t>(status.st_size) > kMaxFontBytes) {
-    throw FontNotUsableError(path, "larger than 256 MiB; no font is near that");
+    throw FontNotUsableError(path, "larger than 64 MiB; no font is near that");
   }
   std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
   std::size_t done = 0;
@@ -196,6 +198,7 @@ std::unique_ptr<EmbeddedFont> EmbeddedFont::Load(const std::string& file) {
 std::vector<std::uint16_t> EmbeddedFont::Glyphs(std::string_view utf8) {
   std::vector<std::uint16_t> ids;
   std::vector<std::pair<std::uint16_t, char32_t>> drawn;
+  std::vector<char32_t> lacking;
   while (!utf8.empty()) {
     const Utf8Sequence sequence = NextUtf8Sequence(utf8);
     utf8.remove_prefix(sequence.length);
@@ -205,9 +208,15 @@ std::vector<std::uint16_t> EmbeddedFont::Glyphs(std::string_view utf8) {
       glyph = 0;
     }
     ids.push_back(static_cast<std::uint16_t>(glyph));
-    if (glyph != 0) drawn.emplace_back(static_cast<std::uint16_t>(glyph), sequence.code);
+    if (glyph != 0) {
+      drawn.emplace_back(static_cast<std::uint16_t>(glyph), sequence.code);
+    } else if (sequence.wellFormed && sequence.code != kReplacementCharacter) {
+      // U+FFFD stands for bytes that were no character: no font draws what they meant.
+      lacking.push_back(sequence.code);
+    }
   }
   const std::lock_guard<std::mutex> lock(mutex_);
+  lacking_.insert(lacking.begin(), lacking.end());
   for (const auto& [glyph, character] : drawn) {
     characters_.insert(character);
     const auto [at, added] = glyphs_.emplace(glyph, character);
@@ -223,6 +232,11 @@ FontSubset EmbeddedFont::CutSubset() const {
   std::map<std::uint16_t, char32_t> glyphs;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
+    // Text the font cannot draw would go out as empty boxes, or nothing at all where a reader
+    // skips .notdef: a Latin font named for a Japanese title loses the title without a word.
+    if (!lacking_.empty()) {
+      throw FontLacksCharactersError(path_, {lacking_.begin(), lacking_.end()});
+    }
     characters = characters_;
     glyphs = glyphs_;
   }

@@ -59,7 +59,7 @@ class EmbeddedFont {
 
   // The glyph ids that draw `utf8`, one for each character, noted as drawn. A character the
   // font lacks (or a broken sequence) gives 0, .notdef, which readers draw as an empty box or
-  // nothing.
+  // nothing; the characters lacked are noted too, and CutSubset refuses them.
   std::vector<std::uint16_t> Glyphs(std::string_view utf8);
 
   // The family name an SVG's @font-face gives the subset, made of the PostScript name's
@@ -68,8 +68,9 @@ class EmbeddedFont {
   const std::string& Path() const { return path_; }
 
   // The subset of every glyph noted until now, with the full font's character map for those
-  // characters (an SVG's reader finds the glyphs through it). Throws LaytintError when HarfBuzz
-  // cannot cut it.
+  // characters (an SVG's reader finds the glyphs through it). Throws LaytintError when a
+  // character drawn has no glyph in the font (FontLacksCharactersError) or HarfBuzz cannot cut
+  // the subset.
   FontSubset CutSubset() const;
 
  private:
@@ -81,6 +82,7 @@ class EmbeddedFont {
   std::string postScriptName_;
   mutable std::mutex mutex_;  // guards what is noted
   std::set<char32_t> characters_;
+  std::set<char32_t> lacking_;                // drawn, but without a glyph in the font
   std::map<std::uint16_t, char32_t> glyphs_;  // noted glyph id: the smallest character drawn
 };
 

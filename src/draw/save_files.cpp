@@ -21,10 +21,8 @@ namespace {
 
 constexpr int kMaxLinkHops = 40;  // as the kernel's own limit on symlinks in a path
 
-// The longest a save waits for its turn at the rename (see FolderTurn). A turn takes a few
-// system calls; a wait this long means a save that was stopped in its turn, or someone who
-// holds the lock on purpose.
-constexpr auto kLongestTurnWait = std::chrono::seconds(5);
+// The longest pause between two asks for the turn at the rename (see FolderTurn): a turn takes
+// a few system calls, and a waiting save answers an interrupt within this.
 constexpr auto kLongestTurnPause = std::chrono::milliseconds(16);
 
 constexpr std::size_t kStreamCopyBytes = std::size_t{1} << 20;
@@ -99,22 +97,28 @@ void RefuseSpecialFile(const std::string& outputPath, const std::string& target)
 // The saves of laytint into one folder take turns for the last step of each (the check of the
 // temporary file, the rename and the check of what then stands at the name): another save's
 // rename between this one's rename and its check would pass for a swap of the temporary file.
-// The turn is an flock on the folder. Whoever may read the folder can take that lock too, and
-// flock has no timeout: the turn is asked for again and again, with pauses, and after
-// kLongestTurnWait the save goes on without it, its checks still standing.
+// The turn is an flock on the folder. A save waits for it however long the others take (under
+// load, eight saves of one folder may each wait seconds): going on without it would take
+// another's rename for a swap of its own temporary file. The turn is asked for again and again,
+// with pauses, calling `whileWaiting` between the asks, so that an interrupt (which that
+// throws) ends the wait; a blocking flock would sit through it.
 class FolderTurn {
  public:
-  explicit FolderTurn(const std::string& folder)
+  FolderTurn(const std::string& folder, const std::function<void()>& whileWaiting)
       : fd_(::open(FolderName(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (fd_.Get() < 0) return;  // a folder this user may not read: no turns to take
-    const auto deadline = std::chrono::steady_clock::now() + kLongestTurnWait;
     auto pause = std::chrono::milliseconds(1);
+    bool waited = false;
     while (::flock(fd_.Get(), LOCK_EX | LOCK_NB) != 0) {
       if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) return;
+      if (errno != EWOULDBLOCK) return;  // no locks on this file system: no turns to take
+      if (whileWaiting) whileWaiting();
+      waited = true;
       std::this_thread::sleep_for(pause);
       pause = std::min(pause * 2, kLongestTurnPause);
     }
+    // An interrupt that came during the last pause is honoured before the rename too.
+    if (waited && whileWaiting) whileWaiting();
   }
 
  private:
@@ -226,7 +230,7 @@ void DiskSaveFiles::Commit(SaveFile& output, const std::function<void()>& before
   file.Sync();
   if (beforeRename) beforeRename();
   {
-    const FolderTurn turn(outputFolder_);
+    const FolderTurn turn(outputFolder_, beforeRename);
     if (!file.StillNamed()) throw OutputReplacedError(outputPath_);
     // A FIFO or a device put at the name since the save began is left alone too.
     RefuseSpecialFile(outputPath_, target_);

@@ -18,11 +18,15 @@ namespace {
 // When the design's file last changed as it was opened, "YYYY-MM-DD HH:MM" in UTC (the same
 // wherever the page is made); empty for a design held in memory.
 std::string DesignDate(const DesignSource& source) {
+  constexpr std::int64_t kNsPerSecond = 1000000000;
   const std::optional<FileStamp> stamp = StampOf(source);
   if (source.bytes || !stamp) return {};
-  const std::time_t seconds = static_cast<std::time_t>(stamp->modifiedNs / 1000000000);
+  // Rounded down, towards the past, before 1970 too.
+  std::int64_t seconds = stamp->modifiedNs / kNsPerSecond;
+  if (stamp->modifiedNs % kNsPerSecond < 0) --seconds;
+  const auto modified = static_cast<std::time_t>(seconds);
   std::tm utc{};
-  if (::gmtime_r(&seconds, &utc) == nullptr) return {};
+  if (::gmtime_r(&modified, &utc) == nullptr) return {};
   char text[32];
   if (std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &utc) == 0) return {};
   return text;

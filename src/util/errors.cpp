@@ -22,6 +22,40 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
+// The UTF-8 bytes of one character (a valid code point).
+std::string Utf8Of(char32_t code) {
+  std::string bytes;
+  const auto add = [&bytes](std::uint32_t byte) { bytes += static_cast<char>(byte); };
+  const auto value = static_cast<std::uint32_t>(code);
+  if (value < 0x80) {
+    add(value);
+  } else if (value < 0x800) {
+    add(0xC0 | (value >> 6));
+    add(0x80 | (value & 0x3F));
+  } else if (value < 0x10000) {
+    add(0xE0 | (value >> 12));
+    add(0x80 | ((value >> 6) & 0x3F));
+    add(0x80 | (value & 0x3F));
+  } else {
+    add(0xF0 | (value >> 18));
+    add(0x80 | ((value >> 12) & 0x3F));
+    add(0x80 | ((value >> 6) & 0x3F));
+    add(0x80 | (value & 0x3F));
+  }
+  return bytes;
+}
+
+// "U+30A2": the code point as Unicode names it, at least four hexadecimal digits.
+std::string CodePointName(char32_t code) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string digits;
+  for (auto value = static_cast<std::uint32_t>(code); value != 0 || digits.size() < 4;
+       value >>= 4) {
+    digits.insert(digits.begin(), kDigits[value & 0xF]);
+  }
+  return "U+" + digits;
+}
+
 // "<action> '<path>': <system error>", the error carrying the path and the error number.
 LaytintError FileError(std::string_view action, std::string_view path, int errorNumber) {
   std::string message(action);
@@ -284,6 +318,21 @@ LaytintError FontNotUsableError(std::string_view path, std::string_view why) {
   return LaytintError(
       "cannot embed font " + Quoted(path) + ": " + std::string(why) + kNothingWritten,
       ErrorKind::Failed, std::string(path));
+}
+
+LaytintError FontLacksCharactersError(std::string_view path,
+                                      const std::vector<char32_t>& characters) {
+  constexpr std::size_t kNamed = 8;  // enough to tell which text; a whole title adds nothing
+  std::string why = "it has no glyph for " + std::to_string(characters.size()) +
+                    (characters.size() == 1 ? " character" : " characters") + " of the text: ";
+  for (std::size_t i = 0; i < characters.size() && i < kNamed; ++i) {
+    if (i > 0) why += ", ";
+    why += Quoted(Utf8Of(characters[i])) + " (" + CodePointName(characters[i]) + ")";
+  }
+  if (characters.size() > kNamed) {
+    why += " and " + std::to_string(characters.size() - kNamed) + " more";
+  }
+  return FontNotUsableError(path, why);
 }
 
 std::string RecordsLeftOutMessage(std::uint64_t records, std::uint64_t firstLine,

@@ -132,6 +132,11 @@ LaytintError CannotOpenFontError(std::string_view path, int errorNumber);
 // A file that gives no font to embed: "cannot embed font 'x.otf': no TrueType outlines (glyf
 // table); nothing written"
 LaytintError FontNotUsableError(std::string_view path, std::string_view why);
+// A font without glyphs for characters of the page's text, given in code order: "cannot embed
+// font 'DejaVuSans.ttf': it has no glyph for 2 characters of the text: 'ア' (U+30A2), '図'
+// (U+56F3); nothing written". Eight are named, then how many more.
+LaytintError FontLacksCharactersError(std::string_view path,
+                                      const std::vector<char32_t>& characters);
 
 // Not an error: the one warning of a save that left records out. "2 records left out: a number
 // it would write lies beyond what PDF readers take (the first at line 12 of 'board.ORV')"

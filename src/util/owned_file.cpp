@@ -93,8 +93,17 @@ std::unique_ptr<OwnedFile> OwnedFile::Create(const std::string& path, std::strin
     return nullptr;
   }
   // Alive while the save runs; some file systems take no locks, and then the file is merely
-  // never taken for dead.
-  (void)::flock(fd, LOCK_EX | LOCK_NB);
+  // never taken for dead. Until the lock is taken another save's cleaning may take the new file
+  // for dead (RemoveDeadFiles): then that one holds the lock, or has removed the name already.
+  // The file is left to it, and the caller takes another name, as for a name in use. (Anything
+  // else put at the name, a symlink, is removed with this file as ever.)
+  const bool lockedByCleaning = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  struct stat named {};
+  if (lockedByCleaning || (::lstat(path.c_str(), &named) != 0 && errno == ENOENT)) {
+    ::close(fd);
+    error = EEXIST;
+    return nullptr;
+  }
   error = 0;
   return std::unique_ptr<OwnedFile>(
       new OwnedFile(fd, path, std::move(shownName), st.st_dev, st.st_ino));
@@ -211,7 +220,14 @@ int RemoveDeadFiles(const std::string& folder, std::string_view stem) {
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) return 0;
   int removed = 0;
+  // To the nanosecond: a file made late in a second is not a second old when the next begins.
   const auto oldest = std::chrono::system_clock::now() - kDeadFileMinimumAge;
+  const auto modified = [](const struct stat& st) {
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(st.st_mtim.tv_sec) +
+            std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+  };
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
     if (!IsUniqueFileName(name, stem)) continue;
@@ -220,8 +236,7 @@ int RemoveDeadFiles(const std::string& folder, std::string_view stem) {
     if (fd < 0) continue;
     struct stat st {};
     const bool candidate = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                           st.st_uid == ::geteuid() &&
-                           std::chrono::system_clock::from_time_t(st.st_mtime) < oldest &&
+                           st.st_uid == ::geteuid() && modified(st) < oldest &&
                            ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     struct stat named {};
     if (candidate && ::lstat(path.c_str(), &named) == 0 && named.st_dev == st.st_dev &&

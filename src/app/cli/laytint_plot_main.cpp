@@ -78,6 +78,7 @@ int CheckStandardOutput(int exitCode) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  FailWritesBeyondFileSizeLimit();
   int exitCode = kExitWritten;
   const std::optional<PlotCommand> command = ParsePlotCommand(argc, argv, exitCode);
   if (!command) return exitCode == kExitBadArguments ? exitCode : CheckStandardOutput(exitCode);

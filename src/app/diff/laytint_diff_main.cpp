@@ -67,6 +67,7 @@ int CheckStandardOutput(int exitCode) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  FailWritesBeyondFileSizeLimit();
   int exitCode = kExitSame;
   const std::optional<DiffCommand> command = ParseDiffCommand(argc, argv, exitCode);
   if (!command) return exitCode == kExitTrouble ? exitCode : CheckStandardOutput(exitCode);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "app/interrupt.h"
 #include "app/window/alsa_beeper.h"
 #include "app/window/qt_platform.h"
 #include "app/window/start_up.h"
@@ -14,6 +15,7 @@ namespace laytint {
 namespace {
 
 int Main(int argc, char** argv) {
+  FailWritesBeyondFileSizeLimit();
   // The version alone is answered before Qt starts: no window, no display needed.
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
     std::printf("laytint %s\n", LAYTINT_VERSION);

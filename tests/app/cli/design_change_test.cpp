@@ -8,6 +8,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +26,7 @@ using testing::CommandResult;
 using testing::Plot;
 using testing::Quote;
 using testing::ReadBytes;
+using testing::RunCommand;
 using testing::ScratchDir;
 using testing::WriteBytes;
 
@@ -198,6 +200,60 @@ TEST_P(DesignChangedWhileSaved, DrawsOneVersionOrFails) {
 INSTANTIATE_TEST_SUITE_P(Changes, DesignChangedWhileSaved,
                          ::testing::Values(ChangeCase{"RewrittenInPlace", true},
                                            ChangeCase{"RenamedOver", false}),
+                         [](const auto& tested) { return tested.param.name; });
+
+// The HTML page's header dates the design by the file that was drawn, its stamp when opened:
+// another file renamed over the design while it is read does not lend the page its date.
+constexpr const char* kDrawnDate = "2001-02-03 04:05";
+constexpr const char* kRenamedOverDate = "2011-12-13 14:15";
+
+struct DatedCase {
+  std::string name;
+  int renameAtRead;    // the read of the design at which the other file is renamed over it
+  bool renamedBefore;  // the other file is renamed over the design before the run instead
+  bool mismatch;       // the page must not tell the drawn file's date
+};
+
+void PrintTo(const DatedCase& dated, std::ostream* out) { *out << dated.name; }
+
+class DatedViewerPage : public ::testing::TestWithParam<DatedCase> {};
+
+TEST_P(DatedViewerPage, TellsTheDateOfTheFileDrawn) {
+  const DatedCase& dated = GetParam();
+  ScratchDir work;
+  const CommandResult made = testing::GenerateBoard("6M", work.Path("d.ORV"));
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const std::string design = work.Path("d.ORV");
+  const std::string next = work.Write("next.ORV", OtherVersion(ReadBytes(design)));
+  const CommandResult dating =
+      RunCommand("TZ=UTC touch -d " + Quote(kDrawnDate) + " " + Quote(design) +
+                 " && TZ=UTC touch -d " + Quote(kRenamedOverDate) + " " + Quote(next));
+  ASSERT_EQ(dating.exitCode, 0) << dating.err;
+  if (dated.renamedBefore) std::filesystem::rename(next, design);
+
+  const std::string output = work.Path("d.html");
+  CommandResult run;
+  {
+    ReadWatch watch(design, std::max(dated.renameAtRead, 1), [&] {
+      if (dated.renameAtRead > 0) std::filesystem::rename(next, design);
+    });
+    run = Plot("-q --layers TOP1 -o " + Quote(output) + " " + Quote(design));
+    EXPECT_TRUE(watch.Acted()) << "the design was never read";
+  }
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string page = ReadBytes(output);
+  const std::string told = "\"date\":\"" + std::string(kDrawnDate) + "\"";
+  EXPECT_EQ(page.find(told) != std::string::npos, !dated.mismatch)
+      << (dated.mismatch ? "tells " : "does not tell ") << told;
+}
+
+INSTANTIATE_TEST_SUITE_P(Renames, DatedViewerPage,
+                         ::testing::Values(DatedCase{"NeverRenamed", 0, false, false},
+                                           DatedCase{"RenamedOverAsTheLoadReads", 1, false, false},
+                                           // Mismatch row: the file renamed over the design before
+                                           // the run is the one drawn, and its date is another.
+                                           DatedCase{"MismatchRenamedOverBeforeTheRun", 0, true,
+                                                     true}),
                          [](const auto& tested) { return tested.param.name; });
 
 }  // namespace

@@ -57,6 +57,8 @@ constexpr double kAllowedMismatch = 0.01;
 
 // The installed IPA Mincho (fonts-ipafont-mincho, from scripts/install-deps.sh).
 constexpr const char* kIpaMincho = "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf";
+// A font of Latin, Greek and Cyrillic glyphs, none Japanese (fonts-dejavu-core).
+constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Nets of the sample given Japanese names in its net configuration (CP932, as a design holds
 // them).
@@ -412,6 +414,10 @@ class NoFontToEmbed : public EmbedFontsTest, public ::testing::WithParamInterfac
 TEST_P(NoFontToEmbed, FailsNamingWhatWasLookedFor) {
   const MissingCase& row = GetParam();
   WriteBytes(folder_.Path("notes.txt"), "not a font\n");
+  // A sparse file just under the old bound of 256 MiB, taking no room on the disk: refused by
+  // its size alone, before it is read (reading it took that much memory).
+  WriteBytes(folder_.Path("huge.ttf"), "");
+  std::filesystem::resize_file(folder_.Path("huge.ttf"), std::uintmax_t{255} << 20);
   const std::string options = std::regex_replace(row.options, std::regex("FOLDER"), folder_.Path());
   const CommandResult run =
       RunCommand((row.hideFonts ? hidden_.NoFonts() : "") + Quote(LAYTINT_PLOT_EXE) + " " +
@@ -420,8 +426,8 @@ TEST_P(NoFontToEmbed, FailsNamingWhatWasLookedFor) {
   EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
   const std::string message = std::regex_replace(row.message, std::regex("FOLDER"), folder_.Path());
   EXPECT_EQ(run.err, message.empty() ? "" : "laytint-plot: " + message + "\n");
-  Lines expected{"japanese.ORV", "notes.txt", "sample.ORV"};
-  if (row.exitCode == 0) expected.insert(expected.begin() + 2, "out.PDF");
+  Lines expected{"huge.ttf", "japanese.ORV", "notes.txt", "sample.ORV"};
+  if (row.exitCode == 0) expected.insert(expected.begin() + 3, "out.PDF");
   EXPECT_EQ(folder_.Names(), expected);
 }
 
@@ -443,6 +449,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "cannot be embedded here; nothing written"},
         MissingCase{"AFolder", false, "--font FOLDER", 1,
                     "cannot embed font 'FOLDER': not a regular file; nothing written"},
+        MissingCase{"HugeFile", false, "--font FOLDER/huge.ttf", 1,
+                    "cannot embed font 'FOLDER/huge.ttf': larger than 64 MiB; no font is near "
+                    "that; nothing written"},
+        // A font of Latin glyphs alone (fonts-dejavu-core): the title block's Japanese
+        // caption would be lost from the page.
+        MissingCase{
+            "NoJapaneseGlyphs", false, std::string("--font ") + kDejaVuSans, 1,
+            std::string("cannot embed font '") + kDejaVuSans +
+                "': it has no glyph for 9 characters of the text: '　' (U+3000), 'イ' (U+30A4), "
+                "'サ' (U+30B5), 'ズ' (U+30BA), '層' (U+5C64), '横' (U+6A2A), '視' (U+8996), "
+                "'面' (U+9762) and 1 more; nothing written"},
         // Mismatch row: the font named, though fontconfig has none, is found and embedded.
         MissingCase{"NamedFontWithoutFontconfig", true, std::string("--font ") + kIpaMincho, 0,
                     ""}),

@@ -8,6 +8,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -26,6 +27,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/pdf_golden.h"
@@ -1196,6 +1198,155 @@ TEST(DesignCutShort, WhileTheSaveReadsItNothingIsWritten) {
                          std::to_string(size) + " bytes); nothing written\n");
   EXPECT_EQ(folder.Names(), (Lines{"big.ORV", "big_FILE.PDF"}));
   EXPECT_EQ(ReadBytes(folder.Path("big_FILE.PDF")), kEarlierDrawing);
+}
+
+// A file-size limit (ulimit -f) below what a save writes: the write fails as on a full disk,
+// and the program says so and leaves no work file, in the design's folder or in $TMPDIR,
+// instead of being ended by SIGXFSZ where it stands. The limit is in blocks of 512 bytes (or
+// 1024, as a shell counts them); a row with a limit above the output is written whole.
+struct SizeLimitCase {
+  std::string name;
+  // PLOT, DIFF, DESIGN, OTHER, FOLDER (the designs') and ELSEWHERE (another folder) stand for
+  // their paths.
+  std::string command;
+  int limitBlocks;
+  bool written;
+};
+
+class FileSizeLimit : public ::testing::TestWithParam<SizeLimitCase> {
+ protected:
+  static void SetUpTestSuite() {
+    designs_ = new ScratchDir;
+    GenerateDesign("2M", designs_->Path("board.ORV"));
+    // The revision: every 50th track gone, which the comparison draws on its pages.
+    std::string other = ReadBytes(designs_->Path("board.ORV"));
+    int tracks = 0;
+    for (std::size_t at = other.find("\r\nLINE "); at != std::string::npos;
+         at = other.find("\r\nLINE ", at + 2)) {
+      if (++tracks % 50 == 0) other.erase(at + 2, other.find("\r\n", at + 2) - at);
+    }
+    WriteBytes(designs_->Path("other.ORV"), other);
+  }
+  static void TearDownTestSuite() {
+    delete designs_;
+    designs_ = nullptr;
+  }
+  static ScratchDir* designs_;
+};
+
+ScratchDir* FileSizeLimit::designs_ = nullptr;
+
+void PrintTo(const SizeLimitCase& row, std::ostream* out) { *out << row.name; }
+
+TEST_P(FileSizeLimit, FailsAsOnAFullDiskAndLeavesNoWorkFile) {
+  const SizeLimitCase& row = GetParam();
+  ScratchDir folder;
+  ScratchDir temporary;
+  ScratchDir elsewhere;
+  fs::copy_file(designs_->Path("board.ORV"), folder.Path("board.ORV"));
+  fs::copy_file(designs_->Path("other.ORV"), folder.Path("other.ORV"));
+  std::string command = row.command;
+  for (const auto& [name, value] : {std::pair<std::string, std::string>{"PLOT", Exe()},
+                                    {"DIFF", Quote(LAYTINT_DIFF_EXE)},
+                                    {"DESIGN", Quote(folder.Path("board.ORV"))},
+                                    {"OTHER", Quote(folder.Path("other.ORV"))},
+                                    {"FOLDER", folder.Path("")},
+                                    {"ELSEWHERE", elsewhere.Path("")}}) {
+    for (std::size_t at = command.find(name); at != std::string::npos; at = command.find(name)) {
+      command.replace(at, name.size(), value);
+    }
+  }
+  const CommandResult run =
+      RunCommand("ulimit -f " + std::to_string(row.limitBlocks) +
+                 " && TMPDIR=" + Quote(temporary.Path()) + " exec " + command);
+  Lines names = folder.Names();
+  std::erase(names, "board.ORV");
+  std::erase(names, "other.ORV");
+  // laytint-diff's exit status: 1 for a comparison written with changes, 2 for trouble.
+  const bool comparison = row.command.starts_with("DIFF");
+  if (row.written) {
+    EXPECT_EQ(run.exitCode, comparison ? 1 : 0) << run.err;
+    EXPECT_EQ(names.size(), 1u) << "the output alone";
+  } else {
+    EXPECT_EQ(run.exitCode, comparison ? 2 : 1) << "not ended by SIGXFSZ (153): " << run.err;
+    EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+    EXPECT_EQ(names, Lines{});
+  }
+  EXPECT_EQ(temporary.Names(), Lines{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, FileSizeLimit,
+    ::testing::Values(
+        SizeLimitCase{"Pdf", "PLOT -q --layers TOP1,BOT1 DESIGN", 64, false},
+        SizeLimitCase{"PdfPerLayerCompressed",
+                      "PLOT -q --compress --pages per-layer --layers TOP1,BOT1 DESIGN", 64, false},
+        SizeLimitCase{"SvgPages",
+                      "PLOT -q --format svg --pages per-layer --layers TOP1,BOT1 DESIGN", 64,
+                      false},
+        SizeLimitCase{"Html", "PLOT -q --format html --layers TOP1,BOT1 DESIGN", 64, false},
+        SizeLimitCase{"ToStandardOutput",
+                      "PLOT -q --layers TOP1,BOT1 -o - DESIGN >ELSEWHERE/piped.PDF", 64, false},
+        SizeLimitCase{"Comparison", "DIFF -q -o FOLDER/changes.pdf DESIGN OTHER", 64, false},
+        // Mismatch row: a limit above every file of the save lets it write its output.
+        SizeLimitCase{"LimitAboveTheOutput", "PLOT -q --layers TOP1,BOT1 DESIGN", 1 << 20, true}),
+    [](const auto& tested) { return tested.param.name; });
+
+// Another program holds the folder's turn at the rename (its flock) for longer than any save
+// takes: a save waits for it as long as it is held, however long (it never goes on without
+// it), takes its name once it is let go, and an interrupt ends the wait with nothing written.
+// The hold lasts longer than the five seconds a save once waited at most; a row without the
+// hold shows the save done by then.
+TEST(FolderTurnHeld, TheSaveWaitsAsLongAsItIsHeldAndAnInterruptEndsTheWait) {
+  constexpr auto kHeld = std::chrono::seconds(7);
+  const struct {
+    const char* name;
+    bool held;
+    int signal;  // 0: the turn is let go instead
+  } cases[] = {{"LetGo", true, 0}, {"Interrupted", true, SIGINT}, {"NeverHeld", false, 0}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    ScratchDir folder;
+    WriteBytes(folder.Path("sample.ORV"), SampleDesign());
+    const int turn = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(turn, 0);
+    if (row.held) ASSERT_EQ(::flock(turn, LOCK_EX), 0);
+
+    std::atomic<bool> begun = false;
+    int status = 0;
+    std::string err;
+    {
+      const FolderWatch watch({folder.Path("")}, "WORKPDFABC_P-", IN_CREATE,
+                              [&](const std::string&, const std::string&) { begun = true; });
+      RunningPlot plot({"-q", "-o", folder.Path("out.PDF"), folder.Path("sample.ORV")});
+      for (int i = 0; i < 6000 && !begun; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      EXPECT_TRUE(begun) << "the output's temporary file was never made";
+      std::this_thread::sleep_for(kHeld);
+      int early = 0;
+      const bool running = ::waitpid(plot.Pid(), &early, WNOHANG) == 0;
+      EXPECT_EQ(running, row.held) << "still saving after the hold";
+      EXPECT_EQ(fs::exists(folder.Path("out.PDF")), !row.held) << "written after the hold";
+      // The interrupted save ends while the turn is still held.
+      if (row.signal != 0) ::kill(plot.Pid(), row.signal);
+      if (row.signal == 0) ::close(turn);  // lets the turn go
+      status = running ? plot.Wait() : early;
+      if (row.signal != 0) ::close(turn);
+      err = plot.Err();
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    if (row.signal != 0) {
+      EXPECT_EQ(WEXITSTATUS(status), 1);
+      EXPECT_EQ(err, "laytint-plot: interrupted: nothing written\n");
+      EXPECT_EQ(folder.Names(), Lines{"sample.ORV"});
+    } else {
+      EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(folder.Names(), (Lines{"out.PDF", "sample.ORV"}));
+      testing::ExpectReadersAccept(folder.Path("out.PDF"));
+    }
+  }
 }
 
 }  // namespace
