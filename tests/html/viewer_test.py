@@ -714,8 +714,10 @@ class Viewer(unittest.TestCase):
         for name, (keys, dark) in cases.items():
             with self.subTest(name):
                 self.open()
-                if keys:
-                    ActionChains(self.driver).send_keys(keys).perform()
+                # One key at a time, each drawn before the next.
+                for key in keys:
+                    ActionChains(self.driver).send_keys(key).perform()
+                    self.drawn()
                 self.drawn()
                 width, _, pixels = self.frame()
                 x, y = self.page_point(-8, -8)
