@@ -184,6 +184,12 @@ function layerCanvas(old, v) {
   return c;
 }
 
+// The page's fonts loaded (its own, where it embeds one) before the first text is drawn: a
+// canvas draws a text in whatever font is loaded at the time, and loads none itself.
+function loadFonts() {
+  return Promise.all(Array.from(document.fonts, (face) => face.load().catch(() => null)));
+}
+
 // Texts go onto the bitmap's canvas after its pixels (only the page's marks have any).
 function drawTexts(ctx, v, texts) {
   if (texts.length === 0) return;

@@ -353,7 +353,8 @@ const keyTable = [
     action: () => setMeasuring(!measuring) },
   { keys: ["/"], shown: "/", text: "検索 find a net by name", action: () => netSearch.focus() },
   { keys: ["1", "2", "3", "4", "5", "6", "7", "8", "9"], shown: "1 … 9",
-    text: "層 the panel's n-th layer alone (again: all)", action: (key) => showAlone(Number(key) - 1) },
+    text: "層 the panel's n-th layer alone (again: all)",
+    action: (key) => showAlone(listedRow(Number(key) - 1)) },
   { keys: ["0"], shown: "0", text: "every layer", action: () => showAll(true) },
   { keys: ["u", "U"], shown: "U", text: "単位 millimetres or mils",
     action: () => setUnits(units === "mm" ? "mil" : "mm") },
@@ -404,6 +405,7 @@ window.laytintViewer = {
   setView: (zoom, tx, ty) => { Object.assign(view, { zoom, tx, ty }); viewChanged(); frame(); },
   groups: () => groups.map((g) => ({ name: g.name, visible: g.visible, elements: g.elements })),
   rows: () => rows.map((row) => ({ name: row.name, on: row.on, groups: row.groups.map((g) => g.name) })),
+  showUnchanged, showChange,
   toScreen, toPage, toDesignMm,
   // A frame now from the bitmaps there are (what a pan or zoom shows at once); its time, up
   // to its pixels being there (a canvas draws lazily: reading a pixel makes it finish).
@@ -464,7 +466,7 @@ if (!startFromAddress()) Object.assign(view, fitView());
 onRest = keepViewInAddress;
 frame();
 showStatus();
-readDrawing().then(startDrawers).then(() => {
+readDrawing().then(startDrawers).then(loadFonts).then(() => {
   ready = true;
   // The first drawing indexes the groups: it runs to its end whatever the view does.
   const v = snapshot();
