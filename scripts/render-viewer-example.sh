@@ -23,12 +23,12 @@ driver = start(1100, 760, "--hide-scrollbars")
 try:
     driver.get("file://" + sys.argv[1])
     driver.execute_async_script(DRAWN)
-    # The view: the design's (30, 26) mm in the middle, 14 CSS pixels a millimetre.
+    # The view: the design's (42, 32) mm in the middle, 9 CSS pixels a millimetre.
     driver.execute_script("""
         const plot = JSON.parse(document.getElementById('laytint-plot').textContent);
-        const perMm = plot.page.pointsPerMm * plot.scale, zoom = 14 / perMm;
+        const perMm = plot.page.pointsPerMm * plot.scale, zoom = 9 / perMm;
         const board = document.getElementById('board');
-        const x = plot.page.offsetX + perMm * 30, y = plot.page.offsetY + perMm * 26;
+        const x = plot.page.offsetX + perMm * 42, y = plot.page.offsetY + perMm * 32;
         window.laytintViewer.setView(zoom, board.clientWidth / 2 - zoom * x,
                                      board.clientHeight / 2 - zoom * (plot.page.height - y));""")
     driver.execute_async_script(DRAWN)
