@@ -92,7 +92,7 @@ let cursorText = "", measureText = "";
 function showStatus() {
   const netText = pickedNet !== 0
     ? `ネット net ${netLabel(pickedNet)} (${netCount(pickedNet)} elements)` : "";
-  status.textContent = [cursorText, measureText, netText].filter((s) => s).join("    ") || " ";
+  status.textContent = [drawingText, cursorText, measureText, netText].filter((s) => s).join("    ") || " ";
 }
 function showError(error) {
   status.textContent = `表示できません cannot show the drawing: ${error.message}`;
@@ -417,6 +417,7 @@ window.laytintViewer = {
   },
   lastFrameMs: () => lastFrameMs,
   firstFrameAt: () => firstFrameAt,
+  firstPixelsAt: () => firstPixelsAt,
   // Resolves once every bitmap of the view as it is has been drawn (at once when it rests).
   whenDrawn: () => new Promise((resolve) => {
     if (ready && !job && !restTimer && missing(snapshot()).length === 0) resolve();
@@ -465,10 +466,15 @@ showNetList();
 if (!startFromAddress()) Object.assign(view, fitView());
 onRest = keepViewInAddress;
 frame();
+drawingText = "読込中 reading the drawing";
 showStatus();
 readDrawing().then(startDrawers).then(loadFonts).then(() => {
   ready = true;
   // The first drawing indexes the groups: it runs to its end whatever the view does.
   const v = snapshot();
-  runJob({ stopped: false, generation: ++generation, first: true }, groups.map((g) => [g, "detail", v]));
+  drawingText = "描画中 drawing 0 %";
+  showStatus();
+  const smallestFirst = [...groups].sort((a, b) => a.bytes.length - b.bytes.length);
+  runJob({ stopped: false, generation: ++generation, first: true },
+    smallestFirst.map((g) => [g, "detail", v]));
 }).catch(showError);

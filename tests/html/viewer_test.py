@@ -342,10 +342,12 @@ class Viewer(unittest.TestCase):
 
     def test_first_frame_matches_the_pdf(self):
         # (what the viewer has unticked, the layers and options of the PDF, whether they match);
-        # drawn by the page's thread, as on a machine of two cores, or by two workers.
+        # drawn by the workers the machine's cores ask for (one at least), by the page's thread
+        # (where a browser starts no worker), or by two workers.
         black = ["--no-title"]
         cases = {
             "every layer": ([], LAYERS, OPTIONS, True),
+            "every layer, by the page's thread": (["?drawers=0"], LAYERS, OPTIONS, True),
             "every layer, by two workers": (["?drawers=2"], LAYERS, OPTIONS, True),
             "TOP1 unticked": (["TOP1"], "BOT1,SILK1A,OUTLB", OPTIONS, True),
             "mismatch: TOP1 unticked against every layer": (["TOP1"], LAYERS, OPTIONS, False),
@@ -364,7 +366,13 @@ class Viewer(unittest.TestCase):
                 if tuple(unticked) not in frames:
                     query = [u for u in unticked if u.startswith("?")]
                     self.open(*query)
-                    self.assertEqual(self.viewer("workers()"), 2 if query else 0)
+                    workers = self.viewer("workers()")
+                    if query:
+                        self.assertEqual(workers, int(query[0].split("=")[1]))
+                    else:
+                        self.assertGreaterEqual(workers, 1)
+                    # The first drawing's word is gone from the status line once it is done.
+                    self.assertNotIn("描画中", self.driver.find_element(By.ID, "status").text)
                     for group in unticked:
                         if not group.startswith("?"):
                             self.untick(group)
