@@ -439,7 +439,8 @@ const designPerPt = () => page.pointsPerMm * plot.scale;
 function keepViewInAddress() {
   const [x, y] = toPage(board.clientWidth / 2, board.clientHeight / 2);
   const fragment = viewFragment({ at: toDesignMm(x, y), zoom: view.zoom * designPerPt(),
-    mirrored: view.mirrored, net: pickedNet, hidden: rows.filter((row) => !row.on).map((row) => row.name) });
+    mirrored: view.mirrored, net: pickedNet, hidden: rows.filter((row) => !row.on).map((row) => row.name),
+    unchanged: unchangedShown });
   if (fragment !== location.hash) history.replaceState(history.state, "", fragment);
 }
 function startFromAddress() {
@@ -454,7 +455,7 @@ function startFromAddress() {
   view.tx = board.clientWidth / 2 - sx;
   view.ty = board.clientHeight / 2 - sy;
   rows.forEach((row, i) => { row.on = !state.hidden.includes(row.name); boxes[i].checked = row.on; });
-  showRows();
+  showUnchanged(state.unchanged);
   if (state.net > 0) pickNet(state.net);
   return true;
 }

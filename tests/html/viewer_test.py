@@ -906,12 +906,15 @@ class Viewer(unittest.TestCase):
                 self.assertEqual(matched, same, f"unmatched shares (all ink, each colour): {shares}")
 
     def test_comparison_lists_the_changed_layers(self):
-        # (whether the unchanged layers are shown, the layers listed in the panel and drawn)
+        # (whether the unchanged layers are shown, whether the page is opened again from the
+        # address it then has, the layers listed in the panel and drawn)
         cases = {
-            "as opened": (False, ["TOP1"]),
-            "unchanged layers shown": (True, DIFF_LAYERS.split(",")),
+            "as opened": (False, False, ["TOP1"]),
+            "unchanged layers shown": (True, False, DIFF_LAYERS.split(",")),
+            "unchanged layers shown, opened again from the address": (
+                True, True, DIFF_LAYERS.split(",")),
         }
-        for name, (unchanged_shown, layers) in cases.items():
+        for name, (unchanged_shown, again, layers) in cases.items():
             with self.subTest(name):
                 self.open(page=self.diff_page, sheet=False)
                 switch = self.driver.find_element(By.CSS_SELECTOR, "#diff-unchanged")
@@ -919,6 +922,14 @@ class Viewer(unittest.TestCase):
                 if unchanged_shown:
                     switch.find_element(By.TAG_NAME, "input").click()
                     self.drawn()
+                if again:
+                    address = self.driver.current_url
+                    self.assertIn("unchanged=1", address)
+                    self.driver.get("about:blank")
+                    self.driver.get(address)
+                    self.drawn()
+                    self.assertTrue(self.driver.find_element(
+                        By.CSS_SELECTOR, "#diff-unchanged input").is_selected())
                 listed = [label.find_element(By.TAG_NAME, "span").text for label in
                           self.driver.find_elements(By.CSS_SELECTOR, "#panel label")
                           if label.find_elements(By.CLASS_NAME, "counts") and label.is_displayed()]
