@@ -62,11 +62,16 @@ def main():
         driver.set_script_timeout(600)
         try:
             firsts = []
+            pixels = []
             for _ in range(2):
                 driver.get("file://" + page)
                 driver.execute_async_script(WAIT_DRAWN)
                 # performance.now() counts from the navigation's start.
                 firsts.append(driver.execute_script(f"return {VIEWER}.firstFrameAt();"))
+                pixels.append(driver.execute_script(
+                    f"return {VIEWER}.firstPixelsAt ? {VIEWER}.firstPixelsAt() : 0;"))
+            cores, workers = driver.execute_script(
+                f"return [navigator.hardwareConcurrency, {VIEWER}.workers()];")
             pans = [driver.execute_script(f"{VIEWER}.panBy(37, 23); return {VIEWER}.drawNow();")
                     for _ in range(FRAMES)]
             driver.execute_script(f"{VIEWER}.fit();")
@@ -90,6 +95,9 @@ def main():
         print(f"laytint-plot --format html {plot_s:8.2f} s, peak memory {plot_mib:.1f} MiB")
         print(f"first frame (from navigation start): first page {firsts[0]:7.0f} ms, "
               f"again {firsts[1]:7.0f} ms")
+        print(f"first drawing shown (a layer):       first page {pixels[0]:7.0f} ms, "
+              f"again {pixels[1]:7.0f} ms")
+        print(f"cores (navigator.hardwareConcurrency) {cores}, drawing workers {workers}")
         print(f"pan frame   median {statistics.median(pans):6.1f} ms  max {max(pans):6.1f} ms")
         print(f"zoom frame  median {statistics.median(zooms):6.1f} ms  max {max(zooms):6.1f} ms")
         for what, ms in sharp.items():

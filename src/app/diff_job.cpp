@@ -101,10 +101,9 @@ DiffOutcome RunDiffJob(const DiffJob& job) {
 
   // The font to embed is found before the designs are read: a drawing that cannot have it
   // fails at once, with no file made.
-  const std::unique_ptr<EmbeddedFont> font =
-      job.drawing.enabled && job.drawing.embedFonts && job.drawing.format != OutputFormat::Html
-          ? EmbeddedFont::Load(job.drawing.fontFile)
-          : nullptr;
+  const std::unique_ptr<EmbeddedFont> font = job.drawing.enabled && job.drawing.embedFonts
+                                                 ? EmbeddedFont::Load(job.drawing.fontFile)
+                                                 : nullptr;
 
   // Each design is opened once: its load and its read go through that one file. The two are
   // loaded, read and (where no alignment is to be found first) keyed at once, a thread each;

@@ -65,9 +65,6 @@ std::optional<std::string> RefusedOutputOptions(OutputFormat format, bool compre
   }
   if (fontNamed && fontFile.empty()) return "--font: an empty name names no font file";
   if (!fontFile.empty()) embedFonts = true;
-  if (embedFonts && format == OutputFormat::Html) {
-    return "--embed-fonts: HTML is drawn in the browser's fonts; it is for PDF and SVG";
-  }
   return std::nullopt;
 }
 
@@ -110,9 +107,8 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
 
   // The font to embed is found before the design is read: a save that cannot have it fails
   // at once, with no file made.
-  const std::unique_ptr<EmbeddedFont> font = job.embedFonts && job.format != OutputFormat::Html
-                                                 ? EmbeddedFont::Load(job.fontFile)
-                                                 : nullptr;
+  const std::unique_ptr<EmbeddedFont> font =
+      job.embedFonts ? EmbeddedFont::Load(job.fontFile) : nullptr;
 
   // The design's file is opened once: the load and every pass read that one file, and the
   // save draws what it held when opened, or fails. A design loaded before is read again as
@@ -138,6 +134,7 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
   request.compress = job.compress;
   request.threads = job.threads;
   request.font = font.get();
+  request.fontWhereNeeded = true;
   request.style = CanvasStyle{options.DrawingScale(), options.mirror, options.Solid()};
   request.viewer = &viewer;
   request.document = job.document;

@@ -55,9 +55,10 @@ struct PlotJob {
   OutputDocument* document = nullptr;
   // PDF: content streams FlateDecode-compressed.
   bool compress = false;
-  // PDF and SVG: the glyphs of the pages' text embedded, a subset of a Japanese font of
-  // TrueType outlines (`fontFile`; when empty, the one fontconfig finds), so that every reader
-  // draws the same glyphs, with no Japanese font of its own. HTML draws with the browser's.
+  // The glyphs of the pages' text embedded, a subset of a Japanese font of TrueType outlines
+  // (`fontFile`; when empty, the one fontconfig finds), so that every reader draws the same
+  // glyphs, with no Japanese font of its own. An HTML page embeds one unasked where its text
+  // has Japanese and fontconfig finds one (see HtmlPageFont).
   bool embedFonts = false;
   std::string fontFile;
   // Worker threads the job may use besides its own; 0: as many as the machine has cores where
@@ -106,8 +107,8 @@ bool IsValidSuffix(std::string_view suffix);
 OutputFormat ChosenFormat(std::string_view format, std::string_view outputPath);
 
 // What a command line refuses of its output options before any design is read: compression
-// outside PDF, a font file given an empty name (`fontNamed`: the option was given), fonts
-// embedded in HTML. Returns the message, or nothing. A font file implies embedding:
+// outside PDF, a font file given an empty name (`fontNamed`: the option was given). Returns
+// the message, or nothing. A font file implies embedding:
 // `embedFonts` is set then.
 std::optional<std::string> RefusedOutputOptions(OutputFormat format, bool compress, bool fontNamed,
                                                 const std::string& fontFile, bool& embedFonts);

@@ -218,6 +218,7 @@ std::vector<std::string> DrawDiff(const DiffDrawing& drawing, const std::string&
   request.namedPages = true;  // bookmarks name the pages
   request.compress = drawing.compress;
   request.font = font;
+  request.fontWhereNeeded = true;
   request.style = CanvasStyle{drawingScale, options.mirror, options.Solid()};
   request.viewer = &viewerFacts;
   request.files = files;

@@ -52,6 +52,7 @@
     if (clusters.length === 0) return;
     at = at < 0 ? (step > 0 ? 0 : clusters.length - 1) : (at + step + clusters.length) % clusters.length;
     const c = clusters[at];
+    viewer.showChange(c.layer, c.class);
     const w = board.clientWidth, h = board.clientHeight;
     const zoom = Math.min(kClosestPxPerPt, (kRingShare * Math.min(w, h)) / (2 * c.radiusPt));
     const page = plot.page;

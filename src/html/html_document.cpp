@@ -12,6 +12,7 @@
 #include "html/viewer_assets.h"
 #include "html/viewer_records.h"
 #include "util/base64.h"
+#include "util/cp932.h"
 #include "util/errors.h"
 #include "util/json_writer.h"
 #include "util/number_text.h"
@@ -26,7 +27,14 @@ namespace {
 // viewer's drawing workers run its own script, made into a blob: URL by the page itself.
 constexpr std::string_view kContentSecurityPolicy =
     "default-src 'none'; script-src 'unsafe-inline'; worker-src blob:; style-src 'unsafe-inline'; "
-    "img-src data:";
+    "img-src data:; font-src data:";
+// The family the page's own font goes by; the viewer's style and its canvas's texts name it
+// first, a reader's fonts after it.
+constexpr std::string_view kPageFontFamily = "laytint-page";
+// What every page may show in its own font beside the design's text: ASCII's printable
+// characters (numbers, units, Latin names).
+constexpr char32_t kFirstPrintable = 0x20;
+constexpr char32_t kLastPrintable = 0x7E;
 
 // The bytes of the page go to the file in pieces of about this size.
 constexpr std::size_t kWriteBytes = std::size_t{1} << 20;
@@ -231,6 +239,55 @@ void WriteRecordFacts(JsonWriter& json, const ViewerRecords& records, std::uint6
   json.EndObject();
 }
 
+bool HasNonAscii(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// The text of the page that comes from the design and its plot, in UTF-8: its title block and
+// captions (the groups' texts), the header's facts, layer and group names, net names, and a
+// comparison's key, file names and the nets of its changes.
+std::vector<std::string> DesignTextOf(const HtmlFacts& facts,
+                                      const std::vector<HtmlGroup>& groups) {
+  std::vector<std::string> texts{FileNameToUtf8(facts.design), facts.date, facts.caption};
+  texts.insert(texts.end(), facts.layers.begin(), facts.layers.end());
+  for (const HtmlGroup& group : groups) {
+    texts.push_back(group.name);
+    texts.insert(texts.end(), group.texts.begin(), group.texts.end());
+  }
+  for (const std::string& name : facts.netNames) {
+    if (HasNonAscii(name)) texts.push_back(DecodeCp932(name));
+  }
+  if (facts.diff) {
+    texts.push_back(FileNameToUtf8(facts.diff->oldDesign));
+    texts.push_back(FileNameToUtf8(facts.diff->newDesign));
+    for (const HtmlDiffClass& type : facts.diff->classes) texts.push_back(type.keyText);
+    for (const HtmlDiffCluster& cluster : facts.diff->clusters) texts.push_back(cluster.nets);
+  }
+  return texts;
+}
+
+// The @font-face of the subset of `font` that draws `texts`, the viewer's own labels and
+// ASCII: a TrueType font as a data URL.
+std::string PageFontFace(EmbeddedFont& font, const std::vector<std::string>& texts) {
+  std::string printable;
+  for (char32_t c = kFirstPrintable; c <= kLastPrintable; ++c) printable += static_cast<char>(c);
+  font.Glyphs(printable);
+  for (const std::string& text : texts) font.Glyphs(text);
+  for (const char* part :
+       {kViewerEngineScript, kViewerLogicScript, kViewerPageScript, kViewerDrawingScript,
+        kViewerNetsScript, kViewerInputScript, kDiffViewerScript}) {
+    font.Glyphs(part);
+  }
+  const FontSubset subset = font.CutSubset();
+  std::string face = "@font-face { font-family: '";
+  face += kPageFontFamily;
+  face += "'; src: url(data:font/ttf;base64,";
+  AppendBase64(face, subset.file);
+  face += ") format('truetype'); }\n";
+  return face;
+}
+
 }  // namespace
 
 // The segments of the page: each a canvas writing to a work file of its own, put after the
@@ -275,10 +332,11 @@ class HtmlDocument::PageSegments final : public ContentSegments {
 };
 
 HtmlDocument::HtmlDocument(SaveFiles& files, const PageSetup& page, const CanvasStyle& style,
-                           HtmlFacts facts)
+                           HtmlFacts facts, HtmlPageFont font)
     : files_(files),
       page_(page),
       facts_(std::move(facts)),
+      font_(font),
       output_(files.CreateOutput()),
       drawing_(files.CreateWorkFile()) {
   canvas_ = std::make_unique<HtmlCanvas>(*drawing_, page, style);
@@ -297,6 +355,23 @@ std::vector<std::string> HtmlDocument::Finish(const std::function<void()>& check
     recordFile = files_.CreateWorkFile();
     records = WriteViewerRecords(*facts_.records, *recordFile, checkCancel);
   }
+  canvas_->Flush();
+  // The page's own font, where its text needs one (or it is asked for).
+  std::vector<std::string> notes;
+  std::string fontFace;
+  EmbeddedFont* font = font_.font;
+  std::unique_ptr<EmbeddedFont> foundFont;
+  const std::vector<std::string> designText = DesignTextOf(facts_, canvas_->Groups());
+  if (font == nullptr && font_.whereNeeded &&
+      std::any_of(designText.begin(), designText.end(), HasNonAscii)) {
+    try {
+      foundFont = EmbeddedFont::Load("");
+      font = foundFont.get();
+    } catch (const LaytintError& error) {
+      notes.push_back(PageWithoutFontMessage(error.what()));
+    }
+  }
+  if (font != nullptr) fontFace = PageFontFace(*font, designText);
   std::string out;
   out.reserve(kWriteBytes + 4096);
   const auto flush = [&](bool always) {
@@ -313,6 +388,7 @@ std::vector<std::string> HtmlDocument::Finish(const std::function<void()>& check
   out += "<meta name=\"generator\" content=\"laytint " LAYTINT_VERSION "\">\n<title>";
   AppendHtmlText(out, facts_.design);
   out += " — laytint</title>\n<style>\n";
+  out += fontFace;
   out += kViewerStyle;
   out += "</style>\n</head>\n<body>\n<script type=\"application/json\" id=\"laytint-plot\">\n";
 
@@ -366,7 +442,6 @@ std::vector<std::string> HtmlDocument::Finish(const std::function<void()>& check
   }
   json.EndArray();
   // The groups, each a stretch of the drawing's stream.
-  canvas_->Flush();
   json.LineBreak();
   json.Key("drawing");
   json.BeginObject();
@@ -425,7 +500,7 @@ std::vector<std::string> HtmlDocument::Finish(const std::function<void()>& check
   out += "</body>\n</html>\n";
   flush(true);
   files_.Commit(*output_, checkCancel);
-  return {};
+  return notes;
 }
 
 }  // namespace laytint

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "design/design_in_use.h"
+#include "draw/embedded_font.h"
 #include "draw/output_document.h"
 #include "draw/page_setup.h"
 #include "draw/save_files.h"
@@ -88,11 +89,23 @@ struct HtmlFacts {
   std::optional<HtmlDiffFacts> diff;  // a comparison's page
 };
 
+// The font the page's own text (its title block, captions, layer and net names, key, and the
+// viewer's labels) is drawn in, a subset of it embedded as an @font-face, so that a machine
+// without a Japanese font shows that text all the same: `font` when given (--embed-fonts);
+// else, when `whereNeeded` and the text from the design has a character outside ASCII, the
+// font fontconfig offers (EmbeddedFont::Load), the page going without, and a note saying so,
+// where it offers none.
+struct HtmlPageFont {
+  EmbeddedFont* font = nullptr;
+  bool whereNeeded = false;
+};
+
 class HtmlDocument final : public OutputDocument {
  public:
   // Creates the output's temporary file and the drawing's work file; the output is written at
   // the finish.
-  HtmlDocument(SaveFiles& files, const PageSetup& page, const CanvasStyle& style, HtmlFacts facts);
+  HtmlDocument(SaveFiles& files, const PageSetup& page, const CanvasStyle& style, HtmlFacts facts,
+               HtmlPageFont font = {});
   ~HtmlDocument() override;
 
   using OutputDocument::Page;
@@ -107,6 +120,7 @@ class HtmlDocument final : public OutputDocument {
   SaveFiles& files_;
   const PageSetup& page_;
   HtmlFacts facts_;
+  HtmlPageFont font_;
   std::unique_ptr<SaveFile> output_;
   std::unique_ptr<SaveFile> drawing_;  // the page's drawing, in its work file
   std::unique_ptr<HtmlCanvas> canvas_;

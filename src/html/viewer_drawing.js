@@ -80,15 +80,14 @@ async function readDrawing() {
 
 // ---- the drawers ---------------------------------------------------------------------------
 // Workers draw the groups, each keeping some of them (the largest first, each to the worker
-// with least so far), so that the cores share the drawing and the page stays responsive:
-// one a core but one, on a machine of three cores or more. With fewer, workers cost more than
-// they share (each warms up its own copy of the script), and where a page may start none (a
-// browser that refuses them to a file) there are none: the same service draws on this
+// with least so far), so that the cores share the drawing and the page stays responsive: one a
+// core but one, and one at least: on a machine of two cores, the page's thread is then free to
+// show each group as it comes and to tell how far the drawing is. Where a page may start none
+// (a browser that refuses them to a file) there are none: the same service draws on this
 // thread, a slice at a time. "?drawers=N" after the page's address asks for N workers (0:
 // none), to compare the two.
 const kMostWorkers = 4;
 const kWorkerStartMs = 3000;  // a worker not started by then is given up
-const kCoresForWorkers = 3;
 let drawers = [];
 let lastTask = 0;
 const waiting = new Map();  // task -> what takes its answer
@@ -125,7 +124,7 @@ function workersWanted() {
   const asked = new URLSearchParams(location.search).get("drawers");
   if (asked !== null && /^[0-9]+$/.test(asked)) return Math.min(kMostWorkers, Number(asked));
   const cores = navigator.hardwareConcurrency || 1;
-  return cores >= kCoresForWorkers ? Math.min(kMostWorkers, cores - 1) : 0;
+  return Math.max(1, Math.min(kMostWorkers, cores - 1));
 }
 async function startDrawers() {
   const count = workersWanted();
@@ -184,6 +183,12 @@ function layerCanvas(old, v) {
   return c;
 }
 
+// The page's fonts loaded (its own, where it embeds one) before the first text is drawn: a
+// canvas draws a text in whatever font is loaded at the time, and loads none itself.
+function loadFonts() {
+  return Promise.all(Array.from(document.fonts, (face) => face.load().catch(() => null)));
+}
+
 // Texts go onto the bitmap's canvas after its pixels (only the page's marks have any).
 function drawTexts(ctx, v, texts) {
   if (texts.length === 0) return;
@@ -221,6 +226,19 @@ function takeIndex(index) {
   if (g.swatch) g.swatch.style.background = `rgb(${s & 255},${(s >>> 8) & 255},${(s >>> 16) & 255})`;
 }
 
+// Each net's layers in drawing order, as the panel lists them, not in the order the first
+// drawing (smallest group first) indexed them.
+function orderNetLayers() {
+  const order = new Map();
+  groups.forEach((g, i) => {
+    const layer = g.name.replace(/\/[^/]*$/, "");
+    if (!order.has(layer)) order.set(layer, i);
+  });
+  for (const [net, layers] of netLayers) {
+    netLayers.set(net, new Set([...layers].sort((a, b) => order.get(a) - order.get(b))));
+  }
+}
+
 // ---- what is drawn, and when ---------------------------------------------------------------
 // Bitmaps are drawn by one job at a time; a change of view stops it. The net's bitmaps (the
 // picked net on every group shown) are kept as a group's are.
@@ -230,6 +248,8 @@ let generation = 0;
 let restTimer = 0;
 let drawn = [];   // what waits for the drawing to be complete (whenDrawn)
 let firstFrameAt = 0;
+let firstPixelsAt = 0;  // when a frame first showed a group's drawing
+let drawingText = "";   // the status line's word of the first drawing, while it lasts
 let lastFrameMs = 0;
 let ready = false;
 
@@ -270,7 +290,19 @@ async function drawLayer(me, layer, key, v) {
   if (key === "detail") layer.spare = layer.detail !== layer.overview ? layer.detail : null;
   layer[key] = { canvas: c, view: v };
   if (key === "detail" && !layer.overview) layer.overview = layer.detail;
-  if (!me.first) requestFrame();
+  if (me.first) tellFirstDrawing(me, layer);
+  requestFrame();
+}
+
+// The first drawing, a group at a time: each shown as it comes, smallest first (the outline,
+// the silk screen, the holes: the board's shape within moments), with how far it is, by the
+// share of the drawing's bytes drawn, in the status line.
+function tellFirstDrawing(me, layer) {
+  me.done = (me.done || 0) + (layer.bytes ? layer.bytes.length : 0);
+  const total = groups.reduce((sum, g) => sum + g.bytes.length, 0);
+  drawingText = me.done >= total ? ""
+    : `描画中 drawing ${Math.floor((100 * me.done) / Math.max(total, 1))} %`;
+  showStatus();
 }
 
 // The bitmaps the view still lacks: the groups' shown (and the net's), for the view as it is.
@@ -301,6 +333,8 @@ function runJob(me, tasks) {
     job = null;
     if (me.first) {
       firstFrameAt = performance.now();
+      drawingText = "";
+      orderNetLayers();
       frame();
       showStatus();  // the picked net's count, now known
       showNetList();
@@ -438,6 +472,7 @@ function frame() {
   } else {
     for (const g of groups) if (g.visible) placeBoth(ctx, g.overview, g.detail, v);
   }
+  if (!firstPixelsAt && groups.some((g) => g.visible && g.detail)) firstPixelsAt = performance.now();
   if (pickedNet !== 0 && netLayer.net === pickedNet) {
     // The rest pales; the net is drawn again over it, on every layer shown.
     ctx.setTransform(...pageTransform);

@@ -92,7 +92,7 @@ let cursorText = "", measureText = "";
 function showStatus() {
   const netText = pickedNet !== 0
     ? `ネット net ${netLabel(pickedNet)} (${netCount(pickedNet)} elements)` : "";
-  status.textContent = [cursorText, measureText, netText].filter((s) => s).join("    ") || " ";
+  status.textContent = [drawingText, cursorText, measureText, netText].filter((s) => s).join("    ") || " ";
 }
 function showError(error) {
   status.textContent = `表示できません cannot show the drawing: ${error.message}`;
@@ -353,7 +353,8 @@ const keyTable = [
     action: () => setMeasuring(!measuring) },
   { keys: ["/"], shown: "/", text: "検索 find a net by name", action: () => netSearch.focus() },
   { keys: ["1", "2", "3", "4", "5", "6", "7", "8", "9"], shown: "1 … 9",
-    text: "層 the panel's n-th layer alone (again: all)", action: (key) => showAlone(Number(key) - 1) },
+    text: "層 the panel's n-th layer alone (again: all)",
+    action: (key) => showAlone(listedRow(Number(key) - 1)) },
   { keys: ["0"], shown: "0", text: "every layer", action: () => showAll(true) },
   { keys: ["u", "U"], shown: "U", text: "単位 millimetres or mils",
     action: () => setUnits(units === "mm" ? "mil" : "mm") },
@@ -404,6 +405,7 @@ window.laytintViewer = {
   setView: (zoom, tx, ty) => { Object.assign(view, { zoom, tx, ty }); viewChanged(); frame(); },
   groups: () => groups.map((g) => ({ name: g.name, visible: g.visible, elements: g.elements })),
   rows: () => rows.map((row) => ({ name: row.name, on: row.on, groups: row.groups.map((g) => g.name) })),
+  showUnchanged, showChange,
   toScreen, toPage, toDesignMm,
   // A frame now from the bitmaps there are (what a pan or zoom shows at once); its time, up
   // to its pixels being there (a canvas draws lazily: reading a pixel makes it finish).
@@ -415,6 +417,7 @@ window.laytintViewer = {
   },
   lastFrameMs: () => lastFrameMs,
   firstFrameAt: () => firstFrameAt,
+  firstPixelsAt: () => firstPixelsAt,
   // Resolves once every bitmap of the view as it is has been drawn (at once when it rests).
   whenDrawn: () => new Promise((resolve) => {
     if (ready && !job && !restTimer && missing(snapshot()).length === 0) resolve();
@@ -436,7 +439,8 @@ const designPerPt = () => page.pointsPerMm * plot.scale;
 function keepViewInAddress() {
   const [x, y] = toPage(board.clientWidth / 2, board.clientHeight / 2);
   const fragment = viewFragment({ at: toDesignMm(x, y), zoom: view.zoom * designPerPt(),
-    mirrored: view.mirrored, net: pickedNet, hidden: rows.filter((row) => !row.on).map((row) => row.name) });
+    mirrored: view.mirrored, net: pickedNet, hidden: rows.filter((row) => !row.on).map((row) => row.name),
+    unchanged: unchangedShown });
   if (fragment !== location.hash) history.replaceState(history.state, "", fragment);
 }
 function startFromAddress() {
@@ -451,7 +455,7 @@ function startFromAddress() {
   view.tx = board.clientWidth / 2 - sx;
   view.ty = board.clientHeight / 2 - sy;
   rows.forEach((row, i) => { row.on = !state.hidden.includes(row.name); boxes[i].checked = row.on; });
-  showRows();
+  showUnchanged(state.unchanged);
   if (state.net > 0) pickNet(state.net);
   return true;
 }
@@ -463,10 +467,15 @@ showNetList();
 if (!startFromAddress()) Object.assign(view, fitView());
 onRest = keepViewInAddress;
 frame();
+drawingText = "読込中 reading the drawing";
 showStatus();
-readDrawing().then(startDrawers).then(() => {
+readDrawing().then(startDrawers).then(loadFonts).then(() => {
   ready = true;
   // The first drawing indexes the groups: it runs to its end whatever the view does.
   const v = snapshot();
-  runJob({ stopped: false, generation: ++generation, first: true }, groups.map((g) => [g, "detail", v]));
+  drawingText = "描画中 drawing 0 %";
+  showStatus();
+  const smallestFirst = [...groups].sort((a, b) => a.bytes.length - b.bytes.length);
+  runJob({ stopped: false, generation: ++generation, first: true },
+    smallestFirst.map((g) => [g, "detail", v]));
 }).catch(showError);

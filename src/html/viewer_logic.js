@@ -86,9 +86,10 @@ function findNets(names, text) {
 // A view kept in the page's address, after its "#", so that a copied link opens the same view:
 // { at: [x, y] (the view's middle, design millimetres), zoom (CSS pixels a design millimetre),
 // mirrored, net (the picked net's number; 0: none), hidden (the panel's rows switched off, by
-// name) }. Millimetres and pixels a millimetre, not the canvas's offsets: a link opens in a
-// window of another size on the same middle.
-//   #at=31.5,23&zoom=12.5&mirror=1&net=3&hide=BOT1,holes
+// name), unchanged (a comparison's layers of no change shown) }. Millimetres and pixels a
+// millimetre, not the canvas's offsets: a link opens in a window of another size on the same
+// middle.
+//   #at=31.5,23&zoom=12.5&mirror=1&net=3&hide=BOT1,holes&unchanged=1
 const kFragmentDigits = 8;  // significant digits of the numbers: far below a pixel's change
 const fragmentNumber = (v) => String(Number(v.toPrecision(kFragmentDigits)));
 function viewFragment(state) {
@@ -96,6 +97,7 @@ function viewFragment(state) {
   if (state.mirrored) parts.push("mirror=1");
   if (state.net) parts.push(`net=${state.net}`);
   if (state.hidden.length > 0) parts.push(`hide=${state.hidden.map(encodeURIComponent).join(",")}`);
+  if (state.unchanged) parts.push("unchanged=1");
   return "#" + parts.join("&");
 }
 // The view a fragment ("#..." or "") keeps; null when it keeps none (what a reader wrote by
@@ -117,7 +119,8 @@ function readFragment(fragment) {
     return null;  // not percent-encoding of ours
   }
   return { at, zoom, mirrored: fields.get("mirror") === "1",
-    net: Number.isSafeInteger(net) && net > 0 ? net : 0, hidden };
+    net: Number.isSafeInteger(net) && net > 0 ? net : 0, hidden,
+    unchanged: fields.get("unchanged") === "1" };
 }
 
 // The net list's rows ({ net, name, elements, layers }) in the order `key` ("name" or

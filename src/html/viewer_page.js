@@ -33,7 +33,10 @@ const kBoardMarginShare = 0.02;  // of the board's longer side, shown around it 
 const kNetMarginShare = 0.05;    // of a net's longer side, shown around it when zoomed to
 const kNetMarginPt = 3;          // and at least this: a single pad with some of its neighbourhood
 const kMaxZoomPxPerMm = 400;   // the closest view: CSS pixels a millimetre of page
-const kTextFont = "'Noto Serif CJK JP', 'Noto Sans CJK JP', 'IPAMincho', 'MS Mincho', serif";
+// The page's own font first (the subset of a Japanese font that its text needs, where the page
+// embeds one): the title block drawn as the PDF draws it, on a machine of no Japanese font too.
+const kTextFont =
+  "'laytint-page', 'Noto Serif CJK JP', 'Noto Sans CJK JP', 'IPAMincho', 'MS Mincho', serif";
 const kPickSlopPx = 3;         // a click this near a drawing picks it
 const kSnapPx = 8;             // a measuring click this near a land's centre or a track's end takes it
 // A picked net: its drawing in this colour over the rest, which pales to this share of itself.
@@ -120,6 +123,9 @@ const classSides = {
   reassigned: ["old", "new", "changes"],
 };
 const sides = { old: true, new: true, changes: true };
+// A comparison opens on what changed: the layers of no change (most of a board's, as a rule)
+// are neither drawn nor listed until the panel's switch shows them.
+let unchangedShown = false;
 function comparisonRows() {
   const diff = plot.diff;
   if (diff.offsetMm[0] || diff.offsetMm[1]) {
@@ -142,6 +148,13 @@ function comparisonRows() {
     name: layer.name, groups: [], changed: layer.added + layer.removed + layer.reassigned > 0,
     counts: element("small", { class: "counts", text: `+${layer.added} −${layer.removed} ~${layer.reassigned}` }),
   }]));
+  const unchanged = diff.layers.filter((layer) => layer.added + layer.removed + layer.reassigned === 0);
+  if (unchanged.length > 0) {
+    const box = element("input", { type: "checkbox" });
+    box.addEventListener("change", () => showUnchanged(box.checked));
+    panel.append(element("label", { id: "diff-unchanged", title: "Draw and list the layers of no change" },
+      box, element("span", { text: `変更なしの層 unchanged layers (${unchanged.length})` })));
+  }
   const result = [...byLayer.values()];
   for (const g of groups) {
     const slash = g.name.lastIndexOf("/");
@@ -174,6 +187,8 @@ const boxes = rows.map((row, i) => {
   });
   if (row.counts) {
     if (row.changed) label.classList.add("changed");
+    else label.hidden = true;  // until unchanged layers are shown
+    row.label = label;
     label.append(element("span", { text: row.name }), row.counts);
   } else {
     row.groups[0].swatch = element("span", { class: "swatch" });
@@ -182,12 +197,41 @@ const boxes = rows.map((row, i) => {
   panel.append(label);
   return box;
 });
-// A group is shown when its row is on and, in a comparison, a side it belongs to is.
-function showRows() {
+// A group is shown when its row is on and, in a comparison, its layer changed or unchanged
+// layers are shown, and a side it belongs to is.
+const listed = (row) => !row.counts || row.changed || unchangedShown;
+function applyRows() {
   for (const row of rows) {
-    for (const g of row.groups) g.visible = row.on && (!g.sides || g.sides.some((side) => sides[side]));
+    for (const g of row.groups) {
+      g.visible = row.on && listed(row) && (!g.sides || g.sides.some((side) => sides[side]));
+    }
   }
+}
+function showRows() {
+  applyRows();
   viewChanged();
+}
+function showUnchanged(on) {
+  unchangedShown = on;
+  const box = document.querySelector("#diff-unchanged input");
+  if (box) box.checked = on;
+  for (const row of rows) if (row.label && !row.changed) row.label.hidden = !on;
+  showRows();
+}
+// A comparison's change of class `className` on `layer`, shown whatever was switched off: its
+// layer's row on, and the changes when none of the sides its class belongs to is.
+function showChange(layer, className) {
+  const i = rows.findIndex((row) => row.name === layer);
+  if (i < 0) return;
+  rows[i].on = boxes[i].checked = true;
+  const sidesOf = classSides[className] || [];
+  if (!sidesOf.some((side) => sides[side])) {
+    sides.changes = true;
+    const box = document.querySelector("#diff-sides input[data-side='changes']");
+    if (box) box.checked = true;
+  }
+  if (!rows[i].changed) showUnchanged(true);
+  else showRows();
 }
 function showAll(on) {
   rows.forEach((row, i) => { row.on = on; boxes[i].checked = on; });
@@ -200,5 +244,11 @@ function showAlone(i) {
   rows.forEach((row, j) => { row.on = alone || j === i; boxes[j].checked = row.on; });
   showRows();
 }
+// The panel's n-th row as listed (0..): rows of unchanged layers are not while hidden.
+function listedRow(n) {
+  const at = rows.map((row, i) => (listed(row) ? i : -1)).filter((i) => i >= 0);
+  return n < at.length ? at[n] : rows.length;
+}
+applyRows();
 allButton.addEventListener("click", () => showAll(true));
 noneButton.addEventListener("click", () => showAll(false));

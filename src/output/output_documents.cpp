@@ -110,7 +110,8 @@ OutputDocuments::OutputDocuments(const DocumentRequest& request, const std::vect
     SaveFiles& files = FilesFor(outputPath);
     auto& document = madeDocuments_.emplace_back(
         std::make_unique<HtmlDocument>(commit != nullptr ? commit->Add(files) : files, page, style,
-                                       request.viewer != nullptr ? *request.viewer : HtmlFacts{}));
+                                       request.viewer != nullptr ? *request.viewer : HtmlFacts{},
+                                       HtmlPageFont{request.font, request.fontWhereNeeded}));
     documents_.push_back(document.get());
     paths_.push_back(outputPath);
     if (!plans.empty()) {

@@ -39,9 +39,11 @@ struct DocumentRequest {
   std::string path;  // the output; SVG pages of several: named after each (PageOutputPath)
   // A page for each plan, named after it (PDF bookmarks, SVG file names); else one page.
   bool namedPages = false;
-  bool compress = false;              // PDF content streams FlateDecode-compressed
-  unsigned threads = 0;               // PDF: what finishing its pages may use (0: as many as cores)
-  EmbeddedFont* font = nullptr;       // PDF and SVG: the text's glyphs embedded from it
+  bool compress = false;         // PDF content streams FlateDecode-compressed
+  unsigned threads = 0;          // PDF: what finishing its pages may use (0: as many as cores)
+  EmbeddedFont* font = nullptr;  // the text's glyphs embedded from it
+  // HTML without `font`: one found where the page's text needs it (see HtmlPageFont).
+  bool fontWhereNeeded = false;
   CanvasStyle style;                  // the drawing's mapping and strokes
   const HtmlFacts* viewer = nullptr;  // HTML: what the page's header tells (required)
 

@@ -335,6 +335,13 @@ LaytintError FontLacksCharactersError(std::string_view path,
   return FontNotUsableError(path, why);
 }
 
+std::string PageWithoutFontMessage(std::string_view why) {
+  // The font's failure says nothing was written; the page is, without it.
+  if (why.ends_with(kNothingWritten)) why.remove_suffix(std::string_view(kNothingWritten).size());
+  return "the page's Japanese text is drawn in the reader's fonts (none of its own embedded): " +
+         std::string(why);
+}
+
 std::string RecordsLeftOutMessage(std::uint64_t records, std::uint64_t firstLine,
                                   std::string_view designPath) {
   return std::to_string(records) + (records == 1 ? " record" : " records") +

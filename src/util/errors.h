@@ -138,6 +138,12 @@ LaytintError FontNotUsableError(std::string_view path, std::string_view why);
 LaytintError FontLacksCharactersError(std::string_view path,
                                       const std::vector<char32_t>& characters);
 
+// Not an error: a viewer's page written without a font of its own, its Japanese text left to
+// the reader's fonts, because of `why` (the font's failure, less its "nothing written"). "the
+// page's Japanese text is drawn in the reader's fonts (none of its own embedded): no font to
+// embed: ..."
+std::string PageWithoutFontMessage(std::string_view why);
+
 // Not an error: the one warning of a save that left records out. "2 records left out: a number
 // it would write lies beyond what PDF readers take (the first at line 12 of 'board.ORV')"
 std::string RecordsLeftOutMessage(std::uint64_t records, std::uint64_t firstLine,

@@ -81,9 +81,9 @@ test("nets are found by part of their name, those that begin with it first", () 
 test("a view kept in a link's fragment reads back as it was", () => {
   const cases = [
     { name: "every part", state: { at: [31.25, -23.5], zoom: 12.345678912, mirrored: true, net: 3,
-      hidden: ["BOT1", "holes", "層 A,B&C"] } },
+      hidden: ["BOT1", "holes", "層 A,B&C"], unchanged: true } },
     { name: "only the middle and the zoom",
-      state: { at: [0, 0], zoom: 1, mirrored: false, net: 0, hidden: [] } },
+      state: { at: [0, 0], zoom: 1, mirrored: false, net: 0, hidden: [], unchanged: false } },
   ];
   for (const c of cases) {
     const read = logic.readFragment(logic.viewFragment(c.state));
@@ -110,7 +110,7 @@ test("a fragment that keeps no view is none", () => {
   for (const [name, fragment] of Object.entries(cases)) assert.equal(logic.readFragment(fragment), null, name);
   // A net that is no net number is no net; parts of another kind are passed over.
   assert.deepEqual(logic.readFragment("#at=1,2&zoom=2&net=-4&later=1"),
-    { at: [1, 2], zoom: 2, mirrored: false, net: 0, hidden: [] });
+    { at: [1, 2], zoom: 2, mirrored: false, net: 0, hidden: [], unchanged: false });
 });
 
 test("names fold full-width and half-width forms, kana widths and case alike", () => {

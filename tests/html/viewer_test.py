@@ -93,8 +93,17 @@ REVISED = {b"LINE 1 0 0 3 80000000 8000 0 250000 230000 373000 230000":
            b"LINE 1 0 0 3 80000000 8000 0 180000 300000 250000 300000":
            b"LINE 1 0 0 1 80000000 8000 0 180000 300000 250000 300000"}
 DIFF_LAYERS = "TOP1,BOT1,SILK1A,OUTLB"
+CHANGED_LAYERS = "TOP1"
 CHANGES_MM = (30, 27)  # the middle of the changes
 kChangesZoom = 4       # CSS pixels a page point where the changes are looked at
+# Of the canvas, the share a change brought into view (its ring filling part of it) covers at
+# least: the reassigned track (7 × 0.8 mm) seven thousandths; fitted with the board, half of
+# one.
+kChangeFills = 0.003
+# Of the title block's ink, unmatched, for the page's title to be the PDF's: the two draw the
+# same glyphs (none unmatched, measured); a Latin font's boxes for the Japanese leave nearly
+# half.
+kTitleMismatchShare = 0.05
 # The standard palette's colours, as the page draws them.
 CLASS_COLOURS = {"unchanged": (204, 204, 204), "removed": (255, 0, 0), "added": (0, 153, 0),
                  "reassigned": (153, 0, 204)}
@@ -317,6 +326,10 @@ class Viewer(unittest.TestCase):
         requests = [json.loads(e["message"])["message"] for e in self.driver.get_log("performance")]
         urls = [m["params"]["request"]["url"] for m in requests
                 if m["method"] == "Network.requestWillBeSent"]
+        # The page's own font comes from its data: URL.
+        fonts = [u for u in urls if u.startswith("data:font/ttf;base64,")]
+        self.assertEqual(len(fonts), 1)
+        urls = [u for u in urls if u not in fonts]
         self.assertEqual(urls[0], "file://" + self.page + "?drawers=2")
         self.assertEqual(len(urls), 3)
         self.assertTrue(all(u.startswith("blob:null/") for u in urls[1:]), urls)
@@ -329,10 +342,12 @@ class Viewer(unittest.TestCase):
 
     def test_first_frame_matches_the_pdf(self):
         # (what the viewer has unticked, the layers and options of the PDF, whether they match);
-        # drawn by the page's thread, as on a machine of two cores, or by two workers.
+        # drawn by the workers the machine's cores ask for (one at least), by the page's thread
+        # (where a browser starts no worker), or by two workers.
         black = ["--no-title"]
         cases = {
             "every layer": ([], LAYERS, OPTIONS, True),
+            "every layer, by the page's thread": (["?drawers=0"], LAYERS, OPTIONS, True),
             "every layer, by two workers": (["?drawers=2"], LAYERS, OPTIONS, True),
             "TOP1 unticked": (["TOP1"], "BOT1,SILK1A,OUTLB", OPTIONS, True),
             "mismatch: TOP1 unticked against every layer": (["TOP1"], LAYERS, OPTIONS, False),
@@ -351,7 +366,13 @@ class Viewer(unittest.TestCase):
                 if tuple(unticked) not in frames:
                     query = [u for u in unticked if u.startswith("?")]
                     self.open(*query)
-                    self.assertEqual(self.viewer("workers()"), 2 if query else 0)
+                    workers = self.viewer("workers()")
+                    if query:
+                        self.assertEqual(workers, int(query[0].split("=")[1]))
+                    else:
+                        self.assertGreaterEqual(workers, 1)
+                    # The first drawing's word is gone from the status line once it is done.
+                    self.assertNotIn("描画中", self.driver.find_element(By.ID, "status").text)
                     for group in unticked:
                         if not group.startswith("?"):
                             self.untick(group)
@@ -799,11 +820,11 @@ class Viewer(unittest.TestCase):
         for b, a in zip(before, after):
             self.assertAlmostEqual(b, a, places=6)
 
-    def diff_pdf_pixels(self, zoom, crop):
-        """The layers' page of laytint-diff's PDF of the same comparison, at `zoom`, the
-        rectangle `crop` (x, y, width, height in pixels from the top left) of it."""
+    def diff_pdf_pixels(self, zoom, crop, layers=DIFF_LAYERS):
+        """The layers' page of laytint-diff's PDF of the same comparison (of `layers`), at
+        `zoom`, the rectangle `crop` (x, y, width, height in pixels from the top left) of it."""
         pdf = os.path.join(self.scratch.name, "changes.pdf")
-        made = diff("--layers", DIFF_LAYERS, "--pages", "single", "-o", pdf, SAMPLE, self.revision)
+        made = diff("--layers", layers, "--pages", "single", "-o", pdf, SAMPLE, self.revision)
         self.assertEqual(made.returncode, 1, made.stderr)
         stem = os.path.join(self.scratch.name, "changes")
         x, y, width, height = (str(n) for n in crop)
@@ -816,13 +837,15 @@ class Viewer(unittest.TestCase):
         if box.is_selected() != on:
             box.click()
 
-    def open_on_changes(self):
-        """Opens the comparison's page without its frame, zoomed on the changes: the canvas's
-        pixels are then the rectangle (x, y, width, height) of the page at kChangesZoom."""
+    def open_on_changes(self, frame=False):
+        """Opens the comparison's page, without its frame unless asked, zoomed on the changes:
+        the canvas's pixels are then the rectangle (x, y, width, height) of the page at
+        kChangesZoom."""
         self.open(page=self.diff_page)
         # The frame is no side's; the PDF draws it under the outline's light grey, the page in
         # a group of its own, whose smoothed edges show from under the grey.
-        self.untick("frame")
+        if not frame:
+            self.untick("frame")
         facts = self.driver.execute_script(
             "return JSON.parse(document.getElementById('laytint-plot').textContent)")
         page, per_mm = facts["page"], facts["page"]["pointsPerMm"] * facts["scale"]
@@ -838,12 +861,18 @@ class Viewer(unittest.TestCase):
         return base64.b64decode(self.driver.execute_script(PIXELS_SCRIPT, 0, 0, width, height))
 
     def test_comparison_matches_its_pdf(self):
-        # (the sides unticked, whether the frame matches the PDF). What stayed is light grey:
-        # ink here.
+        # (the sides unticked, whether the unchanged layers are shown, the layers of the PDF,
+        # whether the frame matches it). What stayed is light grey: ink here. The page opens
+        # on the changed layer alone (TOP1), over the frame (the outline, which the unchanged
+        # layers' OUTLB covers when shown).
         cases = {
-            "every side": ([], True),
-            "mismatch: the new design alone": (["old", "changes"], False),
-            "mismatch: the changes alone": (["old", "new"], False),
+            "as opened: the changed layer": ([], False, CHANGED_LAYERS, True),
+            "every side, unchanged layers shown": ([], True, DIFF_LAYERS, True),
+            "mismatch: as opened, against every layer": ([], False, DIFF_LAYERS, False),
+            "mismatch: unchanged layers shown, against the changed one": (
+                [], True, CHANGED_LAYERS, False),
+            "mismatch: the new design alone": (["old", "changes"], True, DIFF_LAYERS, False),
+            "mismatch: the changes alone": (["old", "new"], True, DIFF_LAYERS, False),
         }
         self.driver.get_log("browser")
         self.open(page=self.diff_page)
@@ -854,19 +883,62 @@ class Viewer(unittest.TestCase):
         self.assertEqual(rows["TOP1"], ["TOP1/unchanged", "TOP1/removed", "TOP1/reassigned",
                                         "TOP1/added", "TOP1/removed"])
         self.assertEqual(rows["BOT1"], ["BOT1/unchanged"])
-        pdf = None
-        for name, (unticked, same) in cases.items():
+        # Every layer's changes over every layer's unchanged drawing, the rings over them all.
+        order = [g["name"] for g in self.viewer("groups()")]
+        unchanged = [i for i, g in enumerate(order) if g.endswith("/unchanged")]
+        changes = [i for i, g in enumerate(order)
+                   if g.rsplit("/", 1)[-1] in ("removed", "added", "reassigned")]
+        self.assertGreater(len(unchanged), 1)
+        self.assertLess(max(unchanged), min(changes), order)
+        self.assertLess(max(changes), order.index("markers"), order)
+        pdfs = {}
+        for name, (unticked, unchanged_shown, layers, same) in cases.items():
             with self.subTest(name):
-                crop = self.open_on_changes()
-                if pdf is None:
-                    pdf = self.diff_pdf_pixels(kChangesZoom, crop)
-                width, height, pdf_rgb = pdf
+                crop = self.open_on_changes(frame=not unchanged_shown)
+                if layers not in pdfs:
+                    pdfs[layers] = self.diff_pdf_pixels(kChangesZoom, crop, layers)
+                width, height, pdf_rgb = pdfs[layers]
+                if unchanged_shown:
+                    self.driver.find_element(By.CSS_SELECTOR, "#diff-unchanged input").click()
                 for side in unticked:
                     self.tick_side(side, False)
                 self.drawn()
                 matched, shares = self.same_drawing(self.canvas_pixels(width, height), pdf_rgb,
                                                     width, height, kLightInkBelow)
                 self.assertEqual(matched, same, f"unmatched shares (all ink, each colour): {shares}")
+
+    def test_comparison_lists_the_changed_layers(self):
+        # (whether the unchanged layers are shown, whether the page is opened again from the
+        # address it then has, the layers listed in the panel and drawn)
+        cases = {
+            "as opened": (False, False, ["TOP1"]),
+            "unchanged layers shown": (True, False, DIFF_LAYERS.split(",")),
+            "unchanged layers shown, opened again from the address": (
+                True, True, DIFF_LAYERS.split(",")),
+        }
+        for name, (unchanged_shown, again, layers) in cases.items():
+            with self.subTest(name):
+                self.open(page=self.diff_page, sheet=False)
+                switch = self.driver.find_element(By.CSS_SELECTOR, "#diff-unchanged")
+                self.assertIn("unchanged layers (3)", switch.text)
+                if unchanged_shown:
+                    switch.find_element(By.TAG_NAME, "input").click()
+                    self.drawn()
+                if again:
+                    address = self.driver.current_url
+                    self.assertIn("unchanged=1", address)
+                    self.driver.get("about:blank")
+                    self.driver.get(address)
+                    self.drawn()
+                    self.assertTrue(self.driver.find_element(
+                        By.CSS_SELECTOR, "#diff-unchanged input").is_selected())
+                listed = [label.find_element(By.TAG_NAME, "span").text for label in
+                          self.driver.find_elements(By.CSS_SELECTOR, "#panel label")
+                          if label.find_elements(By.CLASS_NAME, "counts") and label.is_displayed()]
+                self.assertEqual(listed, layers)
+                drawn = {g["name"].split("/")[0] for g in self.viewer("groups()")
+                         if g["visible"] and "/" in g["name"]}
+                self.assertEqual(drawn, set(layers))
 
     def test_comparison_sides_show_their_classes(self):
         # (the sides ticked, the classes whose colour is then on the page)
@@ -914,6 +986,112 @@ class Viewer(unittest.TestCase):
         self.assertAlmostEqual(middle[0], (25 + 37.3) / 2, delta=0.3)
         self.assertAlmostEqual(middle[1], 23, delta=0.3)
         self.assertGreater(view["zoom"], 2 * fitted)
+
+    def test_n_shows_the_first_change_in_its_colour(self):
+        # (what is switched off first, the keys pressed, whether the first change's class
+        # colour (reassigned) then fills kChangeFills of the canvas at least)
+        cases = {
+            "N": ([], "n", True),
+            "N with its layer unticked: the layer shown again": (["TOP1"], "n", True),
+            "N with the sides of its class unticked: the changes shown again": (
+                ["old", "new", "changes"], "n", True),
+            "mismatch: no key, the board fitted": ([], "", False),
+        }
+        for name, (off, keys, shows) in cases.items():
+            with self.subTest(name):
+                self.open(page=self.diff_page, sheet=False)
+                self.untick("markers")  # rings of the class's colour, whatever is shown
+                for what in off:
+                    if what in ("old", "new", "changes"):
+                        self.tick_side(what, False)
+                    else:
+                        self.untick(what)
+                if keys:
+                    ActionChains(self.driver).send_keys(keys).perform()
+                self.drawn()
+                width, height = self.canvas.size["width"], self.canvas.size["height"]
+                share = colour_count(self.canvas_pixels(width, height),
+                                     CLASS_COLOURS["reassigned"]) / (width * height)
+                self.assertEqual(share >= kChangeFills, shows, share)
+
+    def test_title_block_draws_from_the_page_font(self):
+        """On a machine without a Japanese font (Chromium given one Latin font), the title block
+        is drawn from the font the page embeds: its ink where the PDF's (of the same font,
+        embedded) is. The page written where laytint-plot finds no font has none of its own."""
+        zoom = 2             # CSS pixels a page point: the glyphs' strokes a few pixels wide
+        margin = 10          # pixels of the canvas left and above the title block
+        # The title block in page points from the lower left (its caption starts at (80, 10)
+        # in 12 point glyphs; left of it nothing is drawn, right of it the scale's text).
+        left, right, bottom, top = 70, 560, 4, 26
+        hidden = tempfile.TemporaryDirectory()
+        try:
+            latin = subprocess.run(["fc-match", "-f", "%{file}", "sans:lang=en"],
+                                   capture_output=True, text=True, check=True).stdout
+            configs = {}
+            for name, folder in (("none", ""), ("latin", os.path.dirname(latin))):
+                configs[name] = os.path.join(hidden.name, name + ".conf")
+                with open(configs[name], "w") as f:
+                    f.write('<?xml version="1.0"?>\n<fontconfig>\n' +
+                            (f"  <dir>{folder}</dir>\n" if folder else "") +
+                            f"  <cachedir>{hidden.name}/cache</cachedir>\n</fontconfig>\n")
+            no_fonts = dict(os.environ, FONTCONFIG_FILE=configs["none"])
+            # (the options and the environment of laytint-plot, whether the title matches)
+            cases = {
+                "--embed-fonts": (["--embed-fonts"], None, True),
+                "unasked: the title's Japanese": ([], None, True),
+                "mismatch: unasked, no font found": ([], no_fonts, False),
+            }
+            pdf = os.path.join(self.scratch.name, "titled.pdf")
+            made = plot("--layers", LAYERS, "--embed-fonts", "-o", pdf, self.design)
+            self.assertEqual(made.returncode, 0, made.stderr)
+            stem = os.path.join(self.scratch.name, "titled")
+            page_height = 595  # the sample's sheet, A4 across
+            width, height = zoom * (right - left), zoom * (top - bottom)
+            subprocess.run(["pdftoppm", "-r", repr(72 * zoom), "-x", str(zoom * left), "-y",
+                            str(zoom * (page_height - top)), "-W", str(width), "-H", str(height),
+                            "-singlefile", pdf, stem], check=True)
+            _, _, reference = read_ppm(stem + ".ppm")
+            reference_rows = rows_of(ink_classes(width, height, reference), width, height,
+                                     set(range(1, 256)))
+            self.assertGreater(sum(bin(r).count("1") for r in reference_rows), 1000)
+
+            options = webdriver.ChromeOptions()
+            options.binary_location = "/usr/bin/chromium"
+            for arg in ("--headless=new", "--no-sandbox", "--disable-gpu",
+                        "--window-size=1400,720", "--force-device-scale-factor=1",
+                        "--disable-dev-shm-usage"):
+                options.add_argument(arg)
+            driver = webdriver.Chrome(service=Service(
+                "/usr/bin/chromedriver", env=dict(os.environ, FONTCONFIG_FILE=configs["latin"])),
+                options=options)
+            try:
+                for name, (extra, env, same) in cases.items():
+                    with self.subTest(name):
+                        page = os.path.join(self.scratch.name, "titled.html")
+                        made = subprocess.run(
+                            [PLOT, "-q", "--layers", LAYERS, *extra, "-o", page, self.design],
+                            capture_output=True, text=True, env=env)
+                        self.assertEqual(made.returncode, 0, made.stderr)
+                        self.assertEqual("@font-face" in open(page, encoding="utf-8").read(), same)
+                        driver.get("file://" + page)
+                        facts = driver.execute_script(
+                            "return JSON.parse(document.getElementById('laytint-plot').textContent)")
+                        self.assertEqual(facts["page"]["height"], page_height)
+                        driver.execute_script(
+                            "window.laytintViewer.setView(arguments[0], arguments[1], arguments[2])",
+                            zoom, margin - zoom * left, margin - zoom * (page_height - top))
+                        driver.execute_async_script("window.laytintViewer.whenDrawn()"
+                                                    ".then(() => arguments[arguments.length - 1]())")
+                        screen = base64.b64decode(driver.execute_script(
+                            PIXELS_SCRIPT, margin, margin, width, height))
+                        screen_rows = rows_of(ink_classes(width, height, screen), width, height,
+                                              set(range(1, 256)))
+                        share = unmatched_share(screen_rows, reference_rows, width)
+                        self.assertEqual(share < kTitleMismatchShare, same, share)
+            finally:
+                driver.quit()
+        finally:
+            hidden.cleanup()
 
     def test_a_page_for_each_layer_is_refused(self):
         out = os.path.join(self.scratch.name, "pages.html")

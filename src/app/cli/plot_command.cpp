@@ -115,8 +115,8 @@ std::optional<PlotCommand> ParsePlotCommand(int argc, char** argv, int& exitCode
                "PDF content streams compressed (FlateDecode); not for SVG");
   app.add_flag("--embed-fonts", command.job.embedFonts,
                "the glyphs of the text (title block, key, scale bar) embedded, a subset of a "
-               "Japanese font that fontconfig finds, so that every reader draws the same; PDF "
-               "and SVG");
+               "Japanese font that fontconfig finds, so that every reader draws the same; an HTML "
+               "page embeds one unasked where its text is Japanese");
   auto* fontOption = app.add_option(
       "--font", command.job.fontFile,
       "the font file to embed the glyphs from (TrueType outlines); implies --embed-fonts");

@@ -113,7 +113,7 @@ std::optional<DiffCommand> ParseDiffCommand(int argc, char** argv, int& exitCode
   app.add_flag("--embed-fonts", drawing.embedFonts,
                "the glyphs of the text (title blocks, summary, key, scale bar) embedded, a subset "
                "of a Japanese font that fontconfig finds, so that every reader draws the same; "
-               "PDF and SVG");
+               "an HTML page embeds one unasked where its text is Japanese");
   auto* fontOption = app.add_option(
       "--font", drawing.fontFile,
       "the font file to embed the glyphs from (TrueType outlines); implies --embed-fonts");

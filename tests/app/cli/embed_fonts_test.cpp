@@ -397,6 +397,78 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::PrintToStringParamName());
 
 // ---------------------------------------------------------------------------------------------
+// The viewer's page: its own text's glyphs as an @font-face data URL its policy allows, asked
+// for or, since the title block's text is Japanese, unasked where fontconfig finds a font.
+
+struct HtmlCase {
+  const char* name;
+  bool hideFonts;  // from laytint-plot
+  std::string options;
+  int exitCode;
+  bool embedded;        // the page holds a face whose data is an IPA Mincho of TrueType outlines
+  std::string message;  // what laytint-plot says, after "laytint-plot: " (PAGE: the page's
+                        // path); empty: nothing
+};
+
+void PrintTo(const HtmlCase& row, std::ostream* out) { *out << row.name; }
+
+class HtmlPageFont : public EmbedFontsTest, public ::testing::WithParamInterface<HtmlCase> {};
+
+TEST_P(HtmlPageFont, EmbedsTheSubsetOfItsText) {
+  const HtmlCase& row = GetParam();
+  const std::string page = folder_.Path("page.html");
+  const CommandResult run =
+      RunCommand((row.hideFonts ? hidden_.NoFonts() : "") + Quote(LAYTINT_PLOT_EXE) + " -q " +
+                 kPageText + " --format html " + row.options + " -o " + Quote(page) + " " +
+                 Quote(folder_.Path("sample.ORV")));
+  EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
+  const std::string message = std::regex_replace(row.message, std::regex("PAGE"), page);
+  EXPECT_EQ(run.err, message.empty() ? "" : "laytint-plot: " + message + "\n");
+  if (row.exitCode != 0) {
+    EXPECT_EQ(folder_.Names(), (Lines{"japanese.ORV", "sample.ORV"}));
+    return;
+  }
+  const std::string bytes = ReadBytes(page);
+  EXPECT_NE(bytes.find("font-src data:"), std::string::npos);
+  const std::string kFaceStart =
+      "@font-face { font-family: 'laytint-page'; src: url(data:font/ttf;base64,";
+  const std::size_t faceAt = bytes.find(kFaceStart);
+  const std::size_t dataAt = faceAt == std::string::npos ? 0 : faceAt + kFaceStart.size();
+  const std::size_t dataEnd = faceAt == std::string::npos ? 0 : bytes.find(')', dataAt);
+  std::string family;
+  if (dataEnd != std::string::npos && dataEnd > dataAt) {
+    // The font as fontconfig reads it from the decoded data.
+    WriteBytes(folder_.Path("face.b64"), bytes.substr(dataAt, dataEnd - dataAt));
+    const CommandResult decoded = RunCommand("base64 -d " + Quote(folder_.Path("face.b64")) +
+                                             " > " + Quote(folder_.Path("face.ttf")));
+    EXPECT_EQ(decoded.exitCode, 0) << decoded.err;
+    const CommandResult scan =
+        RunCommand("fc-scan --format '%{family}|%{fontformat}' " + Quote(folder_.Path("face.ttf")));
+    EXPECT_EQ(scan.exitCode, 0) << scan.err;
+    family = scan.out;
+  }
+  EXPECT_EQ(family.find("IPAMincho") != std::string::npos && family.ends_with("|TrueType"),
+            row.embedded)
+      << family;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, HtmlPageFont,
+    ::testing::Values(
+        HtmlCase{"AskedFor", false, "--embed-fonts", 0, true, ""},
+        HtmlCase{"ANamedFile", true, std::string("--font ") + kIpaMincho, 0, true, ""},
+        HtmlCase{"UnaskedForItsJapaneseTitle", false, "", 0, true, ""},
+        // Mismatch row: unasked, with no font to be found, the page goes without one.
+        HtmlCase{"UnaskedWithoutAFont", true, "", 0, false,
+                 "PAGE: the page's Japanese text is drawn in the reader's fonts (none of its own "
+                 "embedded): no font to embed: fontconfig has no Japanese font of TrueType "
+                 "outlines for 'serif:lang=ja:fontformat=TrueType'"},
+        HtmlCase{"AskedForWithoutAFont", true, "--embed-fonts", 1, false,
+                 "no font to embed: fontconfig has no Japanese font of TrueType outlines for "
+                 "'serif:lang=ja:fontformat=TrueType'; nothing written"}),
+    ::testing::PrintToStringParamName());
+
+// ---------------------------------------------------------------------------------------------
 // No font to embed: exit status 1, a message naming what was looked for, no file made.
 
 struct MissingCase {

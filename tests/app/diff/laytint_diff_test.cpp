@@ -970,7 +970,7 @@ TEST_F(LaytintDiffTest, EmbedsTheFontItsTextIsDrawnIn) {
       {"--embed-fonts", 1, true},
       {"", 1, false},  // mismatch: the fonts named, not held
       {"--font " + Quote(folder_.Path("missing.ttf")), 2, false},
-      {"--embed-fonts --format html", 2, false},
+      {"--format html --font " + Quote(folder_.Path("missing.ttf")), 2, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);
