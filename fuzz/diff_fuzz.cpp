@@ -456,7 +456,7 @@ void CheckDrawing(const DiffOutcome& outcome, const DiffDrawing& drawing,
   if (outcome.outputPaths.size() != outputs.size()) {
     Finding("the drawing names other files than it writes");
   }
-  const std::vector<std::string> names = PageNames(outcome, drawing.pages);
+  const std::vector<std::string> names = PageNames(outcome, drawing.options.pages);
   switch (drawing.format) {
     case OutputFormat::Pdf:
       if (outputs.size() != 1) Finding("a PDF drawing is not one file");
@@ -526,10 +526,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     drawing->format = format == 1   ? OutputFormat::Pdf
                       : format == 2 ? OutputFormat::Svg
                                     : OutputFormat::Html;
-    drawing->pages = (data[0] & 0x40) != 0 ? Pages::Single : Pages::PerLayer;
-    drawing->ruler = (data[0] & 0x80) != 0;
+    drawing->options.pages = (data[0] & 0x40) != 0 ? Pages::Single : Pages::PerLayer;
+    drawing->options.ruler = (data[0] & 0x80) != 0;
     drawing->compress = (data[2] & 0x20) != 0;
-    drawing->mirror = (data[2] & 0x40) != 0;
+    drawing->options.mirror = (data[2] & 0x40) != 0;
     drawing->colourBlind = (data[2] & 0x80) != 0;
   }
   const std::size_t oldLength = std::min<std::size_t>(
