@@ -121,14 +121,18 @@ class PassGroup {
       // A VIA or PAD record (no such record ends a pass) draws on the passes that show pads and
       // makes holes.
       for (const Layer& layer : padLayers_) feedLayer(layer);
+      // A pass in layer colours that shows no pads draws nothing of it, but its colour comes
+      // back at it as at every record.
+      for (const Layer& layer : everyLineRecord_) {
+        if (!layer.pass->ShowsPads() && !layer.pass->Done()) feedLayer(layer);
+      }
       for (const Hole& hole : holes_) {
         hook.BeginRecord(hole.index);
         hole.pass->Feed(line);
         hook.EndRecord(hole.index);
       }
     } else if (!line.empty() && (line[0] == '#' || line[0] == 'S')) {
-      // A marker (which may end a pass) or a SOP or SSS record concerns every pass; no pass
-      // draws anything of any other line.
+      // A marker (which may end a pass) or a SOP or SSS record concerns every pass.
       for (const Layer& layer : layers_) {
         feedLayer(layer);
         someDone = someDone || layer.pass->Done();
@@ -138,6 +142,13 @@ class PassGroup {
         hole.pass->Feed(line);
         hook.EndRecord(hole.index);
         someDone = someDone || hole.pass->Done();
+      }
+    } else {
+      // No pass draws anything of any other line (empty, or of no kind a pass knows), but the
+      // colour of a pass in layer colours comes back at it as at every record: at the end of a
+      // file without "#RATS" nothing else would state it.
+      for (const Layer& layer : everyLineRecord_) {
+        if (!layer.pass->Done()) feedLayer(layer);
       }
     }
     if (someDone) {
