@@ -78,12 +78,29 @@ seed() {
   local n=0 f
   case "$t" in
     save)
+      # The outputs and their options (byte 6), two of them in turn for each design: every
+      # format, pages, key, scale bar, exact scale and embedded font, some saved twice to compare
+      # with the passes drawn in order.
+      local outputs=(
+        '\377\377\010\000\002\007\016 svg-pages-layer-key'
+        '\377\377\004\000\000\007\033 html-net-key-ruler'
+        '\377\377\010\000\002\007\035 compressed-pages-key-ruler'
+        '\377\377\004\000\000\007\110 font-net-key'
+        '\377\377\000\000\000\007\162 svg-font-ruler-exact'
+        '\001\010\000\000\002\007\165 compressed-pages-font-ruler-exact'
+        '\377\377\010\000\002\007\013 html-layer-key'
+        '\377\377\110\000\000\007\014 pages-key-density'
+      )
+      local choice
       while IFS= read -r f; do
         n=$((n + 1))
-        prefixed '\377\377\020\000\000\007' "$f" "$dir/$n-all-holes"
-        prefixed '\001\010\151\040\002\001' "$f" "$dir/$n-outline-mirror-density"
-        prefixed '\000\020\254\003\011\003' "$f" "$dir/$n-layer-colours-by-layer"
-        prefixed '\377\377\061\015\000\000' "$f" "$dir/$n-smallest-scale"
+        prefixed '\377\377\020\000\000\007\000' "$f" "$dir/$n-all-holes"
+        prefixed '\001\010\151\040\002\001\000' "$f" "$dir/$n-outline-mirror-density"
+        prefixed '\000\020\254\003\011\003\000' "$f" "$dir/$n-layer-colours-by-layer"
+        prefixed '\377\377\061\015\000\000\000' "$f" "$dir/$n-smallest-scale"
+        for choice in "${outputs[$((n % 8))]}" "${outputs[$(((n + 3) % 8))]}"; do
+          prefixed "${choice% *}" "$f" "$dir/$n-${choice#* }"
+        done
       done < <(designs)
       ;;
     scan_pieces)
@@ -172,9 +189,9 @@ design_of() {
   local first
   case "$t" in
     save)
-      [ "$(stat -c %s "$f")" -ge 6 ] || return 1
+      [ "$(stat -c %s "$f")" -ge 7 ] || return 1
       first=$(od -An -tu1 -j4 -N1 "$f" | tr -d ' ')
-      skip=$((6 + (first >> 2 & 15)))
+      skip=$((7 + (first >> 2 & 15)))
       ;;
     scan_pieces)
       first=$(od -An -tu1 -N1 "$f" | tr -d ' ')
