@@ -35,12 +35,9 @@
 #include <string_view>
 #include <vector>
 
-#include <expat.h>
-#include <zlib.h>
-
 #include "app/diff_job.h"
+#include "document_checks.h"
 #include "draw/save_files.h"
-#include "pdf_content_check.h"
 #include "util/errors.h"
 #include "util/messages.h"
 
@@ -79,23 +76,6 @@ namespace {
 using namespace laytint;
 using namespace laytint_fuzz;
 
-// The outputs of a drawing, each kept as it is committed (the SVG's summary, then its pages).
-class MemoryOutputs final : public SaveFiles {
- public:
-  std::unique_ptr<SaveFile> CreateWorkFile() override { return files_.CreateWorkFile(); }
-  std::unique_ptr<SaveFile> CreateOutput() override { return files_.CreateOutput(); }
-  void Commit(SaveFile& output, const std::function<void()>& beforeRename) override {
-    files_.Commit(output, beforeRename);
-    outputs.push_back(std::move(last_));
-  }
-
-  std::vector<std::string> outputs;
-
- private:
-  std::string last_;
-  MemorySaveFiles files_{last_};
-};
-
 // The comparison of `oldBytes` with `newBytes`, drawn into `files` as `drawing` asks (when
 // given), or nothing when the job refuses or fails.
 std::optional<DiffOutcome> Compare(const std::shared_ptr<const std::string>& oldBytes,
@@ -132,28 +112,6 @@ std::vector<std::string> PageNames(const DiffOutcome& outcome, Pages pages) {
     if (pass < passes.size() && passes[pass].Changed()) names.push_back(outcome.passNames[pass]);
   }
   return names;
-}
-
-// The stream of `compressed` inflated, or a finding.
-NOT_GUIDING std::string Inflated(std::string_view compressed) {
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) Finding("zlib could not start");
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
-  z.avail_in = static_cast<uInt>(compressed.size());
-  std::string out;
-  char piece[1 << 16];
-  int status = Z_OK;
-  while (status == Z_OK) {
-    z.next_out = reinterpret_cast<Bytef*>(piece);
-    z.avail_out = sizeof piece;
-    status = inflate(&z, Z_NO_FLUSH);
-    out.append(piece, sizeof piece - z.avail_out);
-    if (status == Z_BUF_ERROR && z.avail_in == 0) break;
-  }
-  const bool whole = status == Z_STREAM_END && z.avail_in == 0;
-  inflateEnd(&z);
-  if (!whole) Finding("a compressed content stream does not inflate whole");
-  return out;
 }
 
 // An outline entry's title as the document writes a page's name: ASCII as a literal string,
@@ -236,7 +194,7 @@ NOT_GUIDING void CheckDiffPdf(std::string_view pdf, bool compress,
     }
     const std::string_view content = pdf.substr(contentAt, *length);
     if (compress) {
-      CheckContent(Inflated(content));
+      CheckContent(Inflated(content, "a compressed content stream does not inflate whole"));
     } else {
       CheckContent(content);
     }
@@ -256,180 +214,11 @@ NOT_GUIDING void CheckDiffPdf(std::string_view pdf, bool compress,
   }
 }
 
-// Well-formed XML whose root is an <svg> element.
-NOT_GUIDING void CheckSvg(const std::string& svg) {
-  struct Root {
-    int depth = 0;
-    std::string name;
-  } root;
-  XML_Parser parser = XML_ParserCreate("UTF-8");
-  XML_SetUserData(parser, &root);
-  XML_SetElementHandler(
-      parser,
-      [](void* data, const XML_Char* name, const XML_Char**) {
-        auto& root = *static_cast<Root*>(data);
-        if (root.depth++ == 0) root.name = name;
-      },
-      [](void* data, const XML_Char*) { --static_cast<Root*>(data)->depth; });
-  const bool parsed =
-      XML_Parse(parser, svg.data(), static_cast<int>(svg.size()), XML_TRUE) == XML_STATUS_OK;
-  const std::string error = parsed ? "" : XML_ErrorString(XML_GetErrorCode(parser));
-  const std::string at =
-      parsed ? "" : " at line " + std::to_string(XML_GetCurrentLineNumber(parser));
-  XML_ParserFree(parser);
-  if (!parsed) Finding("an SVG page is no well-formed XML", error + at);
-  if (root.name != "http://www.w3.org/2000/svg svg" && root.name != "svg") {
-    Finding("an SVG page's root is no <svg>", root.name);
-  }
-}
-
-// A JSON value, as far as the checks look into it.
-struct Json {
-  // An object's keys and its members' values, one for each; an array's items.
-  std::vector<std::string> keys;
-  std::vector<Json> values;
-  bool object = false;
-  bool array = false;
-
-  const Json* Member(std::string_view key) const {
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      if (keys[i] == key) return &values[i];
-    }
-    return nullptr;
-  }
-};
-
-// JSON as a browser's JSON.parse takes it (RFC 8259), or nothing.
-class JsonReader {
- public:
-  explicit JsonReader(std::string_view text) : text_(text) {}
-
-  NOT_GUIDING std::optional<Json> Document() {
-    Json value;
-    if (!Value(value, 0)) return std::nullopt;
-    Space();
-    if (at_ != text_.size()) return std::nullopt;
-    return value;
-  }
-
- private:
-  NOT_GUIDING void Space() {
-    while (at_ < text_.size() &&
-           (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r')) {
-      ++at_;
-    }
-  }
-  NOT_GUIDING bool Take(char c) {
-    Space();
-    if (at_ < text_.size() && text_[at_] == c) {
-      ++at_;
-      return true;
-    }
-    return false;
-  }
-  NOT_GUIDING bool Digits() {
-    const std::size_t from = at_;
-    while (at_ < text_.size() && IsDigit(text_[at_])) ++at_;
-    return at_ > from;
-  }
-  NOT_GUIDING bool String(std::string& out) {
-    if (!Take('"')) return false;
-    while (at_ < text_.size()) {
-      const char c = text_[at_++];
-      if (c == '"') return true;
-      if (static_cast<unsigned char>(c) < 0x20) return false;
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
-      if (at_ >= text_.size()) return false;
-      const char e = text_[at_++];
-      if (e == 'u') {
-        for (int i = 0; i < 4; ++i, ++at_) {
-          if (at_ >= text_.size() || !std::isxdigit(static_cast<unsigned char>(text_[at_]))) {
-            return false;
-          }
-        }
-        out += '?';
-      } else if (std::string_view("\"\\/bfnrt").find(e) != std::string_view::npos) {
-        out += e;
-      } else {
-        return false;
-      }
-    }
-    return false;
-  }
-  NOT_GUIDING bool Value(Json& value, int depth) {
-    if (depth > 64) return false;
-    Space();
-    if (at_ >= text_.size()) return false;
-    const char c = text_[at_];
-    if (c == '{') {
-      ++at_;
-      value.object = true;
-      if (Take('}')) return true;
-      do {
-        if (!String(value.keys.emplace_back()) || !Take(':') ||
-            !Value(value.values.emplace_back(), depth + 1)) {
-          return false;
-        }
-      } while (Take(','));
-      return Take('}');
-    }
-    if (c == '[') {
-      ++at_;
-      value.array = true;
-      if (Take(']')) return true;
-      do {
-        if (!Value(value.values.emplace_back(), depth + 1)) return false;
-      } while (Take(','));
-      return Take(']');
-    }
-    if (c == '"') {
-      std::string ignored;
-      return String(ignored);
-    }
-    for (const std::string_view literal : {"true", "false", "null"}) {
-      if (text_.substr(at_, literal.size()) == literal) {
-        at_ += literal.size();
-        return true;
-      }
-    }
-    if (c == '-') ++at_;
-    if (at_ < text_.size() && text_[at_] == '0') {
-      ++at_;
-    } else if (!Digits()) {
-      return false;
-    }
-    if (at_ < text_.size() && text_[at_] == '.') {
-      ++at_;
-      if (!Digits()) return false;
-    }
-    if (at_ < text_.size() && (text_[at_] == 'e' || text_[at_] == 'E')) {
-      ++at_;
-      if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) ++at_;
-      if (!Digits()) return false;
-    }
-    return true;
-  }
-
-  std::string_view text_;
-  std::size_t at_ = 0;
-};
-
-// The viewer's page: its facts are JSON, to the end of their script, and tell each layer that
-// holds elements and each change of the list.
+// The viewer's page (see CheckViewerPage): its facts tell each layer that holds elements and
+// each change of the list.
 NOT_GUIDING void CheckHtml(std::string_view html, const DiffOutcome& outcome) {
-  constexpr std::string_view kFactsStart =
-      "<script type=\"application/json\" id=\"laytint-plot\">\n";
-  const std::size_t start = html.find(kFactsStart);
-  if (start == std::string_view::npos) Finding("the viewer's page has no facts");
-  const std::size_t from = start + kFactsStart.size();
-  const std::size_t end = html.find("</script", from);
-  if (end == std::string_view::npos) Finding("the viewer's facts do not end");
-  const std::optional<Json> facts = JsonReader(html.substr(from, end - from)).Document();
-  if (!facts) Finding("the viewer's facts are no JSON", html.substr(from, end - from));
-  const Json* diff = facts->Member("diff");
+  const Json facts = CheckViewerPage(html);
+  const Json* diff = facts.Member("diff");
   if (diff == nullptr || !diff->object) Finding("the viewer's facts tell no comparison");
   const Json* layers = diff->Member("layers");
   const Json* clusters = diff->Member("clusters");
@@ -456,7 +245,7 @@ void CheckDrawing(const DiffOutcome& outcome, const DiffDrawing& drawing,
   if (outcome.outputPaths.size() != outputs.size()) {
     Finding("the drawing names other files than it writes");
   }
-  const std::vector<std::string> names = PageNames(outcome, drawing.pages);
+  const std::vector<std::string> names = PageNames(outcome, drawing.options.pages);
   switch (drawing.format) {
     case OutputFormat::Pdf:
       if (outputs.size() != 1) Finding("a PDF drawing is not one file");
@@ -526,10 +315,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     drawing->format = format == 1   ? OutputFormat::Pdf
                       : format == 2 ? OutputFormat::Svg
                                     : OutputFormat::Html;
-    drawing->pages = (data[0] & 0x40) != 0 ? Pages::Single : Pages::PerLayer;
-    drawing->ruler = (data[0] & 0x80) != 0;
+    drawing->options.pages = (data[0] & 0x40) != 0 ? Pages::Single : Pages::PerLayer;
+    drawing->options.ruler = (data[0] & 0x80) != 0;
     drawing->compress = (data[2] & 0x20) != 0;
-    drawing->mirror = (data[2] & 0x40) != 0;
+    drawing->options.mirror = (data[2] & 0x40) != 0;
     drawing->colourBlind = (data[2] & 0x80) != 0;
   }
   const std::size_t oldLength = std::min<std::size_t>(

@@ -1,9 +1,11 @@
-// A whole "PDF save" from memory: the design is loaded from the fuzzer's bytes, the save draws
-// the chosen layers into memory through the very code that writes files, and the document is
-// checked for what every reader needs. LaytintError is a refusal the program foresees; any
-// other exception, a sanitizer report or a failed check is a finding.
+// A whole save from memory: the design is loaded from the fuzzer's bytes, the save draws the
+// chosen layers into memory through the very code that writes files, as a PDF, SVG pages or the
+// HTML viewer, and each document is checked for what its readers need (fuzz/document_checks.h):
+// a page for each page planned (and for each key moved to one of its own), no font unless one
+// is embedded, the viewer's layers those chosen. LaytintError is a refusal the program
+// foresees; any other exception, a sanitizer report or a failed check is a finding.
 //
-// Input: six bytes of choices, then the suffix (as long as the choices say), then the design.
+// Input: seven bytes of choices, then the suffix (as long as the choices say), then the design.
 //   byte 0, 1  which of kLayers are ticked (bit i of byte 0 | byte 1 << 8)
 //   byte 2     bit 0 outline display, 1 mirror, 2 net colours, 3 layer colours,
 //              bits 4-5 holes (0 none, 1 all, 2 by layer, 3 both boxes: by layer wins),
@@ -13,6 +15,11 @@
 //              order and compare, bits 2-5 suffix length, bits 6-7 net colours kept from a
 //              design read before (kPreviousColours)
 //   byte 5     the density stars' seed; 0xFF also lets the density map be large
+//   byte 6     bits 0-1 the output (0 PDF, 1 PDF with its content compressed, 2 SVG, 3 HTML),
+//              bit 2 a page for each layer (not for HTML, which is one page), bit 3 the key,
+//              bit 4 the scale bar, bit 5 the exact scale, bit 6 the text's glyphs embedded
+//              from a small font cut at build time (PDF and SVG), bit 7 unused; 0 is the plain
+//              PDF of one page
 //
 // A compared save runs on 2 or 3 threads for one input in eight, chosen by a hash of all its
 // bytes: the passes in groups, or the file in ranges even for a design of a few bytes. Every
@@ -36,9 +43,10 @@
 
 #include "app/load_design.h"
 #include "app/plot_job.h"
+#include "document_checks.h"
 #include "draw/save_files.h"
 #include "layers/layer_table.h"
-#include "pdf_content_check.h"
+#include "plot/page_plan.h"
 #include "plot/rats_density.h"
 #include "util/errors.h"
 #include "util/messages.h"
@@ -47,7 +55,7 @@ namespace {
 
 using namespace laytint;
 
-constexpr std::size_t kChoiceBytes = 6;
+constexpr std::size_t kChoiceBytes = 7;
 constexpr double kQuickDensityCells = 1 << 16;
 
 // One layer of each kind of pass: pad codes 0..8, both groups, the rats layer.
@@ -88,34 +96,86 @@ void CheckProgress(std::uint64_t done, std::uint64_t total) {
   if (done > total) Finding("progress beyond its total");
 }
 
-// The frame of the document: header, /Length, the cross-reference table and the trailer agree
-// with the bytes.
-NOT_GUIDING void CheckDocument(std::string_view pdf) {
-  if (pdf.substr(0, 10) != "%PDF-1.2\r\n") Finding("no %PDF-1.2 header");
-  if (pdf.size() < 7 || pdf.substr(pdf.size() - 7) != "%%EOF\r\n") Finding("no %%EOF at the end");
-  const std::size_t lengthAt = pdf.find("\r\n/Length ");
-  if (lengthAt == std::string_view::npos) Finding("no /Length");
-  const auto length = NumberAt(pdf, lengthAt + 10);
-  const std::size_t streamAt = pdf.find("\r\nstream\r\n", lengthAt);
-  if (!length || streamAt == std::string_view::npos) Finding("no stream");
-  const std::size_t contentAt = streamAt + 10;
-  constexpr std::string_view kStreamEnd = "endstream\r\nendobj\r\n";
-  if (contentAt + *length > pdf.size() ||
-      pdf.substr(contentAt + *length, kStreamEnd.size()) != kStreamEnd) {
-    Finding("/Length does not end the stream at endstream");
-  }
-  CheckContent(pdf.substr(contentAt, *length));
+// What a save is asked to make, besides its options.
+struct Output {
+  OutputFormat format = OutputFormat::Pdf;
+  bool compress = false;
+  bool embedFonts = false;
+};
 
-  const std::size_t startxrefAt = pdf.rfind("\r\nstartxref\r\n");
-  if (startxrefAt == std::string_view::npos) Finding("no startxref");
-  const auto xref = NumberAt(pdf, startxrefAt + 13);
-  if (!xref || pdf.substr(*xref, 6) != "xref\r\n") Finding("startxref does not point at xref");
-  std::size_t entry = *xref + std::string_view("xref\r\n0 10\r\n0000000000 65535 f\r\n").size();
-  for (int object = 1; object <= 9; ++object, entry += 20) {
-    const auto offset = NumberAt(pdf, entry);
-    const std::string marker = std::to_string(object) + " 0 obj";
-    if (!offset || *offset >= pdf.size() || pdf.substr(*offset, marker.size()) != marker) {
-      Finding("xref entry does not point at its object", marker);
+// What a message about a page's key says: its key was moved to a page of its own at the end,
+// or where it went otherwise (none to draw, left out). Nothing for any other message.
+enum class KeyNote { None, OwnPage, Other };
+KeyNote KeyNoteOf(const std::string& message) {
+  if (message.starts_with("the key") &&
+      message.ends_with(KeyOnItsOwnPageMessage("").substr(std::string_view("the key").size()))) {
+    return KeyNote::OwnPage;
+  }
+  if (message.starts_with("the key") || message.starts_with("no key")) return KeyNote::Other;
+  return KeyNote::None;
+}
+
+// The font an SVG page embeds, as its @font-face gives it: none, or a TrueType file.
+NOT_GUIDING void CheckSvgFont(std::string_view svg, bool embedded) {
+  constexpr std::string_view kFontAt = "src: url(data:font/ttf;base64,";
+  const std::size_t at = svg.find(kFontAt);
+  if (at == std::string_view::npos) return;
+  if (!embedded) Finding("an SVG page embeds a font that was not asked for");
+  const std::size_t from = at + kFontAt.size();
+  const std::size_t end = svg.find(')', from);
+  const std::optional<std::string> font = Base64Decoded(svg.substr(from, end - from));
+  if (end == std::string_view::npos || !font) Finding("an SVG page's font is no base64");
+  CheckTrueType(*font);
+}
+
+// The documents of a save of `options` as `output` asked for them, and its messages.
+NOT_GUIDING void CheckOutputs(const std::vector<std::string>& outputs,
+                              const std::vector<std::string>& messages, bool recordsLeftOut,
+                              const PlotOptions& options, const Output& output) {
+  std::size_t ownKeyPages = 0;
+  std::size_t others = 0;
+  for (const std::string& message : messages) {
+    if (message == kMessageBadPdf) Finding("the save reports a bad PDF");
+    const KeyNote note = KeyNoteOf(message);
+    if (note != KeyNote::None && !options.legend) Finding("a key's message without a key", message);
+    if (note == KeyNote::OwnPage) ++ownKeyPages;
+    if (note == KeyNote::None) ++others;
+  }
+  if (others != (recordsLeftOut ? 1u : 0u)) {
+    Finding("records left out without a message, or a message without any");
+  }
+  const std::size_t plans = PlanPages(options).size();
+  switch (output.format) {
+    case OutputFormat::Pdf: {
+      if (outputs.size() != 1) Finding("a PDF save is not one file");
+      const PdfFacts facts = CheckPdf(outputs[0]);
+      if (facts.pages != plans + ownKeyPages) {
+        Finding("the PDF has not a page for each page planned and each key of its own");
+      }
+      if (facts.fontFiles > (output.embedFonts ? 1u : 0u)) {
+        Finding("the PDF embeds a font that was not asked for, or more than one");
+      }
+      break;
+    }
+    case OutputFormat::Svg:
+      if (ownKeyPages != 0) Finding("an SVG page's key is on a page of its own");
+      if (outputs.size() != (options.pages == Pages::PerLayer ? plans : 1)) {
+        Finding("an SVG save has not a file for each page planned");
+      }
+      for (const std::string& svg : outputs) {
+        CheckSvg(svg);
+        CheckSvgFont(svg, output.embedFonts);
+      }
+      break;
+    case OutputFormat::Html: {
+      if (ownKeyPages != 0) Finding("the viewer's key is on a page of its own");
+      if (outputs.size() != 1) Finding("the viewer is not one file");
+      const Json facts = CheckViewerPage(outputs[0]);
+      const Json* layers = facts.Member("layers");
+      if (layers == nullptr || layers->values.size() != options.layers.size()) {
+        Finding("the viewer does not tell the layers chosen");
+      }
+      break;
     }
   }
 }
@@ -129,20 +189,26 @@ NOT_GUIDING std::uint64_t InputHash(const std::uint8_t* data, std::size_t size) 
 
 struct Saved {
   bool written = false;
-  std::string bytes;
+  std::vector<std::string> outputs;
   std::optional<std::string> error;  // the LaytintError's message
 };
 
-Saved Save(const DesignInUse& design, const PlotOptions& options,
+Saved Save(const DesignInUse& design, const PlotOptions& options, const Output& output,
            const std::shared_ptr<const DensityGrid>& density, std::uint64_t seed, bool inOrder,
            unsigned threads) {
   Saved saved;
-  MemorySaveFiles files(saved.bytes);
+  MemoryOutputs files;
   PlotJob job;
   job.design = design.Source();
   job.loaded = &design;
   job.options = options;
-  job.outputPath = "fuzz_OUT.PDF";
+  job.format = output.format;
+  job.compress = output.compress;
+  job.embedFonts = output.embedFonts;
+  if (output.embedFonts) job.fontFile = LAYTINT_FUZZ_FONT;
+  job.outputPath = output.format == OutputFormat::Svg    ? "fuzz_OUT.svg"
+                   : output.format == OutputFormat::Html ? "fuzz_OUT.html"
+                                                         : "fuzz_OUT.PDF";
   // No map when none was made: an empty grid draws nothing.
   job.density = density ? density : std::make_shared<const DensityGrid>();
   job.seed = seed;
@@ -153,13 +219,14 @@ Saved Save(const DesignInUse& design, const PlotOptions& options,
   try {
     const PlotOutcome outcome = RunPlotJob(job);
     saved.written = outcome.written;
-    for (const std::string& message : outcome.messages) {
-      if (message == kMessageBadPdf) Finding("the save reports a bad PDF");
-    }
     if (outcome.written != !options.layers.empty()) Finding("written although no layer was ticked");
-    if (outcome.written && outcome.messages.size() != (outcome.recordsLeftOut > 0 ? 1u : 0u)) {
-      Finding("records left out without a message, or a message without any");
+    if (outcome.written) {
+      if (outcome.outputPaths.size() != files.outputs.size()) {
+        Finding("the save names other files than it writes");
+      }
+      CheckOutputs(files.outputs, outcome.messages, outcome.recordsLeftOut > 0, options, output);
     }
+    saved.outputs = std::move(files.outputs);
   } catch (const LaytintError& error) {
     saved.error = error.what();
   }
@@ -196,6 +263,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t suffixSize = std::min<std::size_t>((byte(4) >> 2) & 0xF, size - kChoiceBytes);
   const NetColourNumbers& previousColours = kPreviousColours[byte(4) >> 6];
   const std::uint64_t seed = byte(5);
+  Output output;
+  switch (byte(6) & 3) {
+    case 1:
+      output.compress = true;
+      break;
+    case 2:
+      output.format = OutputFormat::Svg;
+      break;
+    case 3:
+      output.format = OutputFormat::Html;
+      break;
+  }
+  // The viewer is one page: a plot of pages is refused before it is drawn.
+  settings.pages =
+      (byte(6) & 4) != 0 && output.format != OutputFormat::Html ? Pages::PerLayer : Pages::Single;
+  settings.legend = (byte(6) & 8) != 0;
+  settings.ruler = (byte(6) & 0x10) != 0;
+  settings.exactScale = (byte(6) & 0x20) != 0;
+  output.embedFonts = (byte(6) & 0x40) != 0 && output.format != OutputFormat::Html;
 
   const auto* text = reinterpret_cast<const char*>(data);
   // Any bytes: the suffix only goes into the title block, the output's name is given.
@@ -223,15 +309,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::uint64_t hash = InputHash(data, size);
   const unsigned threads = compareInOrder && hash % 8 == 0 ? 2 + (hash >> 3) % 2 : 1;
-  const Saved saved = Save(*design, settings, density, seed, false, threads);
-  if (saved.written) CheckDocument(saved.bytes);
+  const Saved saved = Save(*design, settings, output, density, seed, false, threads);
   if (compareInOrder) {
-    const Saved inOrder = Save(*design, settings, density, seed, true, 1);
+    const Saved inOrder = Save(*design, settings, output, density, seed, true, 1);
     if (inOrder.error != saved.error) {
       Finding("the save drawing in order fails otherwise",
               inOrder.error.value_or(saved.error.value_or("")));
     }
-    if (inOrder.written != saved.written || inOrder.bytes != saved.bytes) {
+    if (inOrder.written != saved.written || inOrder.outputs != saved.outputs) {
       Finding("the save drawing in order writes other bytes");
     }
   }

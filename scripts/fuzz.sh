@@ -6,6 +6,13 @@
 #   scripts/fuzz.sh merge                    minimise what the runs found and write it back into
 #                                            tests/data/corpus/fuzz (designs only, see README there)
 #   scripts/fuzz.sh replay FILE...           run the targets once over the given inputs
+#   scripts/fuzz.sh coverage [TARGET|all] [kept]
+#                                            replay the seeds made from tests/data/corpus (and
+#                                            with "kept" what the runs kept too) through the
+#                                            target or all of them, built with clang's
+#                                            source-based coverage (build-fuzz-coverage/, preset
+#                                            "fuzz-coverage"), and print the regions and branches
+#                                            covered of each folder of src/
 #
 # Installs clang (scripts/install-deps.sh --fuzz), configures and builds build-fuzz/ (CMake
 # preset "fuzz"). Working corpora, crashes and logs live under $FUZZ_DIR (default
@@ -71,12 +78,29 @@ seed() {
   local n=0 f
   case "$t" in
     save)
+      # The outputs and their options (byte 6), two of them in turn for each design: every
+      # format, pages, key, scale bar, exact scale and embedded font, some saved twice to compare
+      # with the passes drawn in order.
+      local outputs=(
+        '\377\377\010\000\002\007\016 svg-pages-layer-key'
+        '\377\377\004\000\000\007\033 html-net-key-ruler'
+        '\377\377\010\000\002\007\035 compressed-pages-key-ruler'
+        '\377\377\004\000\000\007\110 font-net-key'
+        '\377\377\000\000\000\007\162 svg-font-ruler-exact'
+        '\001\010\000\000\002\007\165 compressed-pages-font-ruler-exact'
+        '\377\377\010\000\002\007\013 html-layer-key'
+        '\377\377\110\000\000\007\014 pages-key-density'
+      )
+      local choice
       while IFS= read -r f; do
         n=$((n + 1))
-        prefixed '\377\377\020\000\000\007' "$f" "$dir/$n-all-holes"
-        prefixed '\001\010\151\040\002\001' "$f" "$dir/$n-outline-mirror-density"
-        prefixed '\000\020\254\003\011\003' "$f" "$dir/$n-layer-colours-by-layer"
-        prefixed '\377\377\061\015\000\000' "$f" "$dir/$n-smallest-scale"
+        prefixed '\377\377\020\000\000\007\000' "$f" "$dir/$n-all-holes"
+        prefixed '\001\010\151\040\002\001\000' "$f" "$dir/$n-outline-mirror-density"
+        prefixed '\000\020\254\003\011\003\000' "$f" "$dir/$n-layer-colours-by-layer"
+        prefixed '\377\377\061\015\000\000\000' "$f" "$dir/$n-smallest-scale"
+        for choice in "${outputs[$((n % 8))]}" "${outputs[$(((n + 3) % 8))]}"; do
+          prefixed "${choice% *}" "$f" "$dir/$n-${choice#* }"
+        done
       done < <(designs)
       ;;
     scan_pieces)
@@ -165,9 +189,9 @@ design_of() {
   local first
   case "$t" in
     save)
-      [ "$(stat -c %s "$f")" -ge 6 ] || return 1
+      [ "$(stat -c %s "$f")" -ge 7 ] || return 1
       first=$(od -An -tu1 -j4 -N1 "$f" | tr -d ' ')
-      skip=$((6 + (first >> 2 & 15)))
+      skip=$((7 + (first >> 2 & 15)))
       ;;
     scan_pieces)
       first=$(od -An -tu1 -N1 "$f" | tr -d ' ')
@@ -262,10 +286,64 @@ replay() {
   done
 }
 
+coverage_binary() { echo "$root/build-fuzz-coverage/fuzz/${1}_fuzz"; }
+
+# The table of coverage by folder of src/: every seed of the targets (and what their runs kept)
+# run once through the coverage build, the profiles merged, and llvm-cov's summary of each
+# file summed by its folder. A branch is each way a condition can go ("edges").
+coverage() {
+  local which=${1:-all} kept=${2:-} t targets=() objects=()
+  if [ "$which" = all ]; then
+    for t in "${targets_all[@]}"; do targets+=("$(target_of "$t")"); done
+  else
+    targets=("$(target_of "$which")")
+  fi
+  bash scripts/install-deps.sh --fuzz
+  if [ ! -f build-fuzz-coverage/build.ninja ]; then cmake --preset fuzz-coverage >/dev/null; fi
+  cmake --build build-fuzz-coverage -j 2 --target "${targets[@]/%/_fuzz}"
+  local profiles=$work/coverage
+  rm -rf "$profiles"
+  mkdir -p "$profiles"
+  for t in "${targets[@]}"; do
+    seed "$t"
+    local inputs=("$work/seed/$t")
+    if [ "$kept" = kept ] && [ -d "$work/corpus/$t" ]; then inputs+=("$work/corpus/$t"); fi
+    # One process an input, so that a finding (which aborts, its profile lost) does not end the
+    # replay; the processes' profiles merge into a pool of four files as they exit.
+    local f replayed=0 failing=0
+    while IFS= read -r f; do
+      replayed=$((replayed + 1))
+      LLVM_PROFILE_FILE="$profiles/$t-%4m.profraw" "$(coverage_binary "$t")" \
+        -artifact_prefix="$profiles/$t-" "$f" >>"$profiles/$t.log" 2>&1 ||
+        { failing=$((failing + 1)); echo "!! $t fails on $f" >&2; }
+    done < <(find "${inputs[@]}" -type f | sort)
+    echo "== $t: $replayed inputs replayed, $failing failing (see $profiles/$t.log)"
+    objects+=(-object "$(coverage_binary "$t")")
+  done
+  llvm-profdata merge -sparse -o "$profiles/all.profdata" "$profiles"/*.profraw
+  # The first object is given plainly, the rest with -object.
+  llvm-cov export -summary-only -instr-profile="$profiles/all.profdata" "${objects[@]:1}" \
+    "$root/src" >"$profiles/summary.json"
+  jq -r --arg root "$root/" '
+    [.data[0].files[]
+     | {folder: (.filename | ltrimstr($root) | split("/") | .[:-1] | join("/")),
+        r: .summary.regions, b: .summary.branches}]
+    | (group_by(.folder) | map({folder: .[0].folder,
+                                rc: (map(.r.covered) | add), rn: (map(.r.count) | add),
+                                bc: (map(.b.covered) | add), bn: (map(.b.count) | add)}))
+      + [{folder: "src (all)", rc: (map(.r.covered) | add), rn: (map(.r.count) | add),
+          bc: (map(.b.covered) | add), bn: (map(.b.count) | add)}]
+    | (["folder", "regions", "%", "branches", "%"] | @tsv),
+      (.[] | [.folder, "\(.rc)/\(.rn)", (if .rn > 0 then 100 * .rc / .rn | floor else "-" end),
+              "\(.bc)/\(.bn)", (if .bn > 0 then 100 * .bc / .bn | floor else "-" end)] | @tsv)
+  ' "$profiles/summary.json" | column -t -s $'\t'
+}
+
 mode=${1:-all}
 case "$mode" in
   merge) build; merge ;;
   replay) shift; build; replay "$@" ;;
+  coverage) shift; coverage "$@" ;;
   *)
     seconds=${2:-60}
     build
