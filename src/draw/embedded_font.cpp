@@ -35,6 +35,9 @@ constexpr hb_tag_t kDroppedTables[] = {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', '
 constexpr int kTagLetters = 6;
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 
+// The C0 and C1 controls and DEL: characters no font draws.
+bool IsControl(char32_t code) { return code < 0x20 || (code >= 0x7F && code < 0xA0); }
+
 template <typename T, auto Destroy>
 struct Releaser {
   void operator()(T* object) const { Destroy(object); }
@@ -210,8 +213,10 @@ std::vector<std::uint16_t> EmbeddedFont::Glyphs(std::string_view utf8) {
     ids.push_back(static_cast<std::uint16_t>(glyph));
     if (glyph != 0) {
       drawn.emplace_back(static_cast<std::uint16_t>(glyph), sequence.code);
-    } else if (sequence.wellFormed && sequence.code != kReplacementCharacter) {
-      // U+FFFD stands for bytes that were no character: no font draws what they meant.
+    } else if (sequence.wellFormed && sequence.code != kReplacementCharacter &&
+               !IsControl(sequence.code)) {
+      // U+FFFD stands for bytes that were no character: no font draws what they meant. A
+      // control (a line break between a page's texts) draws nothing in any font.
       lacking.push_back(sequence.code);
     }
   }
