@@ -472,13 +472,12 @@ function rasterEngine() {
     }
   }
 
-  // The net of the topmost drawing of `g` (its bytes and entry points) within `slop` of (x, y),
-  // strokes at least `minWidth` wide; 0 when nothing on a net is there. Hundredths of a point.
-  function topmostNet(g, x, y, slop, minWidth) {
+  // Calls visit(reader, kind) for every element of `g` (its bytes and entry points) within `slop`
+  // of (x, y), strokes at least `minWidth` wide, bottom first. Hundredths of a point.
+  function eachTouching(g, x, y, slop, minWidth, visit) {
     const { state, boxes } = g.chunks;
     const chunks = boxes.length / 4;
     const reader = new Reader(g.bytes);
-    let found = 0;
     for (let chunk = 0; chunk < chunks; ++chunk) {
       const b = 4 * chunk;
       if (boxes[b] > x + slop || boxes[b + 2] < x - slop || boxes[b + 1] > y + slop ||
@@ -487,40 +486,34 @@ function rasterEngine() {
       const end = chunk + 1 < chunks ? state[7 * (chunk + 1)] : g.bytes.length;
       while (reader.p < end) {
         const kind = reader.next();
-        // The last that touches is the topmost.
-        if (kind !== 0 && reader.net !== 0 && touches(reader, kind, x, y, slop, minWidth)) {
-          found = reader.net;
-        }
+        if (kind !== 0 && touches(reader, kind, x, y, slop, minWidth)) visit(reader, kind);
       }
     }
+  }
+
+  // The net of the topmost drawing of `g` on a net that touches (x, y) (see eachTouching); 0
+  // when nothing on a net is there.
+  function topmostNet(g, x, y, slop, minWidth) {
+    let found = 0;
+    // The last that touches is the topmost.
+    eachTouching(g, x, y, slop, minWidth, (reader) => {
+      if (reader.net !== 0) found = reader.net;
+    });
     return found;
   }
 
-  // Every element of `g` that touches (x, y), as topmostNet finds them, bottom first: its kind
+  // Every element of `g` that touches (x, y), as eachTouching finds them, bottom first: its kind
   // (Op), net, stroke width, the numbers of its operation (a line's ends, a circle's centre and
   // radius, a rectangle's corners, a text's place and string), and its extent, left bottom
   // right top. Hundredths of a point.
   function hitsAt(g, x, y, slop, minWidth) {
-    const { state, boxes } = g.chunks;
-    const chunks = boxes.length / 4;
-    const reader = new Reader(g.bytes);
     const box = new Float64Array(4);
     const hits = [];
-    for (let chunk = 0; chunk < chunks; ++chunk) {
-      const b = 4 * chunk;
-      if (boxes[b] > x + slop || boxes[b + 2] < x - slop || boxes[b + 1] > y + slop ||
-          boxes[b + 3] < y - slop) continue;
-      reader.enter(state, chunk);
-      const end = chunk + 1 < chunks ? state[7 * (chunk + 1)] : g.bytes.length;
-      while (reader.p < end) {
-        const kind = reader.next();
-        if (kind === 0 || !touches(reader, kind, x, y, slop, minWidth)) continue;
-        extent(reader, kind, box);
-        const r = reader;
-        hits.push({ kind, net: r.net, width: r.width, x1: r.x1, y1: r.y1, x2: r.x2, y2: r.y2, r: r.r,
-          text: kind === Op.Text ? g.texts[r.text - 1] : undefined, box: [...box] });
-      }
-    }
+    eachTouching(g, x, y, slop, minWidth, (r, kind) => {
+      extent(r, kind, box);
+      hits.push({ kind, net: r.net, width: r.width, x1: r.x1, y1: r.y1, x2: r.x2, y2: r.y2, r: r.r,
+        text: kind === Op.Text ? g.texts[r.text - 1] : undefined, box: [...box] });
+    });
     return hits;
   }
 
