@@ -80,16 +80,17 @@ seed() {
     save)
       # The outputs and their options (byte 6), two of them in turn for each design: every
       # format, pages, key, scale bar, exact scale and embedded font, some saved twice to compare
-      # with the passes drawn in order.
+      # with the passes drawn in order. A page for each layer on five layers (TOP1, BOT1, SILK1A,
+      # OUTLB, RATSB), not all sixteen: a save of sixteen pages, twice, takes seconds.
       local outputs=(
-        '\377\377\010\000\002\007\016 svg-pages-layer-key'
+        '\121\030\010\000\002\007\016 svg-pages-layer-key'
         '\377\377\004\000\000\007\033 html-net-key-ruler'
-        '\377\377\010\000\002\007\035 compressed-pages-key-ruler'
+        '\121\030\010\000\002\007\035 compressed-pages-key-ruler'
         '\377\377\004\000\000\007\110 font-net-key'
         '\377\377\000\000\000\007\162 svg-font-ruler-exact'
         '\001\010\000\000\002\007\165 compressed-pages-font-ruler-exact'
         '\377\377\010\000\002\007\013 html-layer-key'
-        '\377\377\110\000\000\007\014 pages-key-density'
+        '\121\030\110\000\000\007\014 pages-key-density'
       )
       local choice
       while IFS= read -r f; do
@@ -308,9 +309,18 @@ coverage() {
     seed "$t"
     local inputs=("$work/seed/$t")
     if [ "$kept" = kept ] && [ -d "$work/corpus/$t" ]; then inputs+=("$work/corpus/$t"); fi
-    # One process an input, so that a finding (which aborts, its profile lost) does not end the
-    # replay; the processes' profiles merge into a pool of four files as they exit.
+    # All inputs in one process; when one of them is a finding (which aborts, the profile lost),
+    # again one process an input, so that the finding does not end the replay. The processes'
+    # profiles merge into a pool of four files as they exit.
     local f replayed=0 failing=0
+    if LLVM_PROFILE_FILE="$profiles/$t-%4m.profraw" "$(coverage_binary "$t")" -runs=0 \
+      -max_len=$max_len -artifact_prefix="$profiles/$t-" "${inputs[@]}" >"$profiles/$t.log" 2>&1
+    then
+      echo "== $t: $(find "${inputs[@]}" -type f | wc -l) inputs replayed in one process"
+      objects+=(-object "$(coverage_binary "$t")")
+      continue
+    fi
+    rm -f "$profiles/$t"-*.profraw
     while IFS= read -r f; do
       replayed=$((replayed + 1))
       LLVM_PROFILE_FILE="$profiles/$t-%4m.profraw" "$(coverage_binary "$t")" \

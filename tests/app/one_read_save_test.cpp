@@ -260,6 +260,25 @@ TEST_F(OneReadSaveTest, EndsInOtherLayersRecordsWithoutRatsSameBytes) {
   ExpectSameBytesEveryCase(path);
 }
 
+// The same ending in lines that no pass draws anything of: a VIA (on the passes that show no
+// pads), a line of no kind a pass knows, an empty line. A pass in layer colours states its
+// colour at those too, so the one read must hand them to it.
+TEST_F(OneReadSaveTest, EndsInLinesNoPassDrawsWithoutRatsSameBytes) {
+  std::string sample = ReadBytes(std::string(LAYTINT_EXAMPLES_DIR) + "/sample.ORV");
+  sample.erase(sample.find("#RATS"));
+  const std::string hole = "SSS 0 0 124 2710 4e20 0 0 0 0 3e8 0 0 0 0\r\n";
+  const std::string via =
+      "VIA 2 0 0 3 300000 230000 0 600 600 600 600 0 0 0 0 0 0 300 600 400 4352 500 900 0 0 0 "
+      "80008000\r\n";
+  for (const std::string& ending : {hole + via, hole + "@ORVAL\r\n", hole + "\r\n"}) {
+    SCOPED_TRACE(ending);
+    const std::string path = folder_.Path("no-rats.ORV");
+    testing::WriteBytes(path, sample + ending);
+    ExpectSameBytesEveryCase(path);
+    std::filesystem::remove(path);
+  }
+}
+
 // A generated board with every record kind (laytint-gen-design, built beside laytint-plot).
 TEST_F(OneReadSaveTest, GeneratedBoardSameBytes) {
   const std::filesystem::path generator =
