@@ -4,8 +4,9 @@
 #   --test      also the tests' own: GoogleTest, the readers that check the outputs (qpdf,
 #               poppler, Ghostscript, MuPDF, librsvg, xmllint), the installed files' checkers,
 #               a Latin font, and a headless browser and Node.js for the HTML viewer
-#   --fuzz      also clang and its runtime libraries (libFuzzer, the sanitizers) for fuzz/, and
-#               expat, which checks the comparison target's SVG pages
+#   --fuzz      also clang and its runtime libraries (libFuzzer, the sanitizers) for fuzz/,
+#               expat, which checks the targets' SVG pages, and llvm's profile tools and jq for
+#               their coverage report
 #   --package   also what scripts/package.sh and scripts/check-package.sh use: dpkg-shlibdeps
 #               (dpkg-dev) and file for CPack's Debian package, lintian, debootstrap for the
 #               check
@@ -36,7 +37,8 @@ tests=(libgtest-dev python3
 for arg in "$@"; do
   case "$arg" in
     --test) packages+=("${tests[@]}") ;;
-    --fuzz) packages+=(clang libclang-rt-14-dev libexpat1-dev) ;;
+    # llvm and jq: the coverage report of the fuzz targets (scripts/fuzz.sh coverage).
+    --fuzz) packages+=(clang libclang-rt-14-dev libexpat1-dev llvm jq) ;;
     --package) packages+=(dpkg-dev file lintian debootstrap) ;;
     *) echo "install-deps.sh: unknown option '$arg' (--test, --fuzz, --package)" >&2; exit 2 ;;
   esac
