@@ -124,9 +124,12 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
                             options.scale, kMaxPageSidePt);
   }
   const std::vector<PagePlan> plans = PlanPages(options);
-  const HtmlFacts viewer = job.format == OutputFormat::Html
-                               ? ViewerFactsOf(options, pageSetup, design, loaded.source)
-                               : HtmlFacts{};
+  HtmlFacts viewer;
+  if (job.format == OutputFormat::Html) {
+    viewer = ViewerFactsOf(options, pageSetup, design, loaded.source);
+    // A click names what it hits from the design's records, read again from its file as opened.
+    viewer.records = &loaded.source;
+  }
   DocumentRequest request;
   request.format = job.format;
   request.path = outputPath;

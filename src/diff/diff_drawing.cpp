@@ -205,8 +205,8 @@ std::vector<std::string> DrawDiff(const DiffDrawing& drawing, const std::string&
     viewerFacts = ViewerFactsOf(options, page, outcome.newDesign, newSource);
     HtmlDiffFacts facts = ViewerDiffFacts(outcome, palette, summary, markers);
     viewerFacts.design = FileNameToUtf8(facts.oldDesign) + " → " + FileNameToUtf8(facts.newDesign);
-    // A click names what it hits from the drawing alone: the page has two designs.
-    viewerFacts.records = nullptr;
+    // (No record table: the page has two designs, and a click names what it hits from the
+    // drawing alone.)
     facts.boardPt = BoardOnPage(extents, page, drawingScale, options.mirror);
     viewerFacts.boardPt = facts.boardPt;
     viewerFacts.diff = std::move(facts);

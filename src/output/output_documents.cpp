@@ -48,8 +48,6 @@ HtmlFacts ViewerFactsOf(const PlotOptions& options, const PageSetup& page,
   facts.layers = options.layers;
   facts.boardPt = BoardOnPage(design.extents, page, options.DrawingScale(), options.mirror);
   facts.netNames = design.netNames;
-  // A click names what it hits from the design's records, read again from its file as opened.
-  facts.records = &source;
   return facts;
 }
 
