@@ -11,6 +11,7 @@
 #include "diff/record_feed.h"
 #include "layers/layer_table.h"
 #include "plot/feed_passes.h"
+#include "util/huge_pages.h"
 #include "util/number_text.h"
 
 namespace laytint {
@@ -35,6 +36,8 @@ void ReserveElements(const DesignInUse& design, std::vector<DrawnElement>& eleme
   if (estimate == 0 || estimate > elements.max_size() - elements.size()) return;
   try {
     elements.reserve(elements.size() + static_cast<std::size_t>(estimate));
+    AdviseHugePages(elements.data() + elements.size(),
+                    (elements.capacity() - elements.size()) * sizeof(DrawnElement));
   } catch (const std::bad_alloc&) {
     // No room to be had at once: the vector grows as it goes.
   }

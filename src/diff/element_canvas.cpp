@@ -9,7 +9,8 @@ namespace laytint {
 
 namespace {
 
-constexpr std::uint64_t kShapeSeed = 0x6c617974696e7431;  // "laytint1"
+constexpr std::uint64_t kShapeSeed = 0x6c617974696e7431;     // "laytint1"
+constexpr std::uint64_t kFarPointSeed = 0x6661722d706f696e;  // "far-poin"
 
 // A point coordinate in whole design units; a value that is no number, or beyond what any
 // output writes, keeps its bits apart from every rounded one.
@@ -34,14 +35,6 @@ std::uint64_t Bits(std::int64_t value) { return static_cast<std::uint64_t>(value
 
 }  // namespace
 
-std::uint64_t MixHash(std::uint64_t seed, std::uint64_t value) {
-  // splitmix64's finaliser over the seed combined with the value.
-  std::uint64_t z = seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-  return z ^ (z >> 31);
-}
-
 std::uint64_t DoubleBits(double value) {
   if (value == 0) value = 0;  // -0 draws as 0
   return std::bit_cast<std::uint64_t>(value);
@@ -62,9 +55,13 @@ ElementCanvas::Call& ElementCanvas::NewCall(Kind kind) {
 }
 
 void ElementCanvas::AddColour(const Colour& colour) {
-  Call& call = NewCall(Kind::Colour);
-  call.fixed =
-      MixHash(MixHash(DoubleBits(colour.red), DoubleBits(colour.green)), DoubleBits(colour.blue));
+  if (!anyColour_ || !(colour == lastColour_)) {
+    lastColourHash_ =
+        MixHash(MixHash(DoubleBits(colour.red), DoubleBits(colour.green)), DoubleBits(colour.blue));
+    lastColour_ = colour;
+    anyColour_ = true;
+  }
+  NewCall(Kind::Colour).fixed = lastColourHash_;
 }
 
 void ElementCanvas::CheckWrittenOn(const PageSetup& page, const CanvasStyle& style) {
@@ -184,8 +181,15 @@ DrawnShape ElementCanvas::Shape() const {
   for (const Call& call : calls_) {
     std::uint64_t hash = MixHash(kShapeSeed + static_cast<std::uint64_t>(call.kind), call.fixed);
     for (std::uint8_t i = 0; i < call.points; ++i) {
-      hash = MixHash(MixHash(hash, Bits(call.px[i]) - Bits(drawn.x)),
-                     Bits(call.py[i]) - Bits(drawn.y));
+      const std::uint64_t dx = Bits(call.px[i]) - Bits(drawn.x);
+      const std::uint64_t dy = Bits(call.py[i]) - Bits(drawn.y);
+      // Nearly every point lies within 2^32 units (430 mm) of the lower left one: both
+      // offsets in one value, one mix; a point further off takes two, from another seed.
+      if ((dx | dy) >> 32 == 0) {
+        hash = MixHash(hash, dx << 32 | dy);
+      } else {
+        hash = MixHash(MixHash(hash ^ kFarPointSeed, dx), dy);
+      }
     }
     sum += hash;
   }

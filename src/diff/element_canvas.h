@@ -110,12 +110,23 @@ class ElementCanvas : public Canvas {
   // made of them is not worked out (nearly every call of a design).
   double safeUnits_ = 0;
   bool recordLeftOut_ = false;
+  // The last colour a call named and its hash: a record names one colour or two, the same
+  // for record after record.
+  Colour lastColour_{};
+  std::uint64_t lastColourHash_ = 0;
+  bool anyColour_ = false;
   std::uint64_t line_ = 0;  // of the record OnNewLine was asked about last
   bool anyLine_ = false;
 };
 
-// Mixes two 64-bit values into one (order matters).
-std::uint64_t MixHash(std::uint64_t seed, std::uint64_t value);
+// Mixes two 64-bit values into one (order matters): splitmix64's finaliser over the seed
+// combined with the value. Inline: a comparison calls it a few times for every drawing call.
+inline std::uint64_t MixHash(std::uint64_t seed, std::uint64_t value) {
+  std::uint64_t z = seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
 // The bits of a double as a hash input (0 and -0 alike).
 std::uint64_t DoubleBits(double value);
 // A text as a hash input.

@@ -160,15 +160,24 @@ int LayerNumberOf(std::string_view groupCommaMask) {
 }
 
 bool MaskBitSet(std::string_view field27, std::string_view mask) {
-  const int position = MaskBitPosition(mask);
-  if (position == 0) return false;
+  return (LayerWordBits(field27) & MaskBit(mask)) != 0;
+}
+
+std::uint32_t LayerWordBits(std::string_view field27) {
   // Field 27 is left-padded with "0" to eight digits; only its first eight count.
-  const auto digitIndex = static_cast<std::size_t>((position - 1) / 4);
   const std::size_t padding = field27.size() < kWordDigits ? kWordDigits - field27.size() : 0;
-  if (digitIndex < padding) return false;
-  // The digit's bits as HexDigitToBits writes them, the first the highest; no digit, none set.
-  const int value = HexDigitValue(field27[digitIndex - padding]);
-  return value > 0 && ((value >> (3 - (position - 1) % 4)) & 1) != 0;
+  std::uint32_t bits = 0;
+  for (std::size_t i = padding; i < kWordDigits; ++i) {
+    const int value = HexDigitValue(field27[i - padding]);
+    bits = bits << 4 | static_cast<std::uint32_t>(value > 0 ? value : 0);
+  }
+  return bits;
+}
+
+std::uint32_t MaskBit(std::string_view mask) {
+  // Position 1 is the word's first (highest) bit.
+  const int position = MaskBitPosition(mask);
+  return position == 0 ? 0 : std::uint32_t{1} << (kBitsPerWord - position);
 }
 
 std::string_view HexDigitToBits(char c) {

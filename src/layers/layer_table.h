@@ -2,6 +2,7 @@
 // The built-in table of the 64 board layers and the small operations on layer masks.
 // Masks are hexadecimal text without leading zeros and are compared as text.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,11 @@ int LayerNumberOf(std::string_view group, std::string_view mask);
 // single-bit mask text names. Field 27 is left-padded with "0" to 8 characters and only its
 // first 8 are used; a mask that is not one of the 32 single-bit masks gives false.
 bool MaskBitSet(std::string_view field27, std::string_view mask);
+// The same test in two halves, for a word tested against many masks: MaskBitSet(w, m) is
+// (LayerWordBits(w) & MaskBit(m)) != 0. The word's bits (a digit that is no hex digit sets
+// none), and the mask's one bit (0 for a text that is not a single-bit mask).
+std::uint32_t LayerWordBits(std::string_view field27);
+std::uint32_t MaskBit(std::string_view mask);
 
 // "0" -> "0000" ... "f"/"F" -> "1111"; any other byte -> "0000".
 std::string_view HexDigitToBits(char c);

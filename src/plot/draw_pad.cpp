@@ -9,8 +9,9 @@ namespace laytint {
 
 namespace {
 
-constexpr std::string_view kTop1Mask = "80000000";
-constexpr std::string_view kBot1Mask = "8000";
+// The layer-word bits of TOP1 (mask "80000000") and BOT1 (mask "8000").
+constexpr std::uint32_t kTop1Bit = 0x80000000;
+constexpr std::uint32_t kBot1Bit = 0x8000;
 
 // Lands below this size are stroked with their own size as width, larger ones with the default
 // width; the radius is pulled in so that the stroke stays inside the land.
@@ -68,10 +69,10 @@ void DrawCheckCross(Canvas& canvas, const PadContext& pad, double w, double h) {
 }
 
 // A surface pad on one side only, without a hole, whose metal-mask opening is missing.
-bool NeedsCheckCross(const PadContext& pad, std::string_view ownSide, std::string_view otherSide,
+bool NeedsCheckCross(const PadContext& pad, std::uint32_t ownSide, std::uint32_t otherSide,
                      const PlotOptions& options) {
-  return options.metalMaskCheck && MaskBitSet(pad.layerWord, ownSide) &&
-         !MaskBitSet(pad.layerWord, otherSide) && pad.hole <= 0;
+  return options.metalMaskCheck && (pad.layerBits & ownSide) != 0 &&
+         (pad.layerBits & otherSide) == 0 && pad.hole <= 0;
 }
 
 }  // namespace
@@ -85,11 +86,11 @@ void DrawRectOutline(Canvas& canvas, double x, double y, double w, double h) {
   canvas.DrawLine(0, x + a, y + b, x + a, y - b);
 }
 
-void DrawPad(const PadContext& pad, std::string_view layerMask, std::string_view padCode,
-             double net, PlotEnv& env) {
+void DrawPad(const PadContext& pad, std::uint32_t layerBit, std::string_view padCode, double net,
+             PlotEnv& env) {
   Canvas& canvas = env.canvas;
   const auto applyNetColour = [&] { ApplyDrawnNetColour(env, net); };
-  const auto onThisLayer = [&] { return MaskBitSet(pad.layerWord, layerMask); };
+  const auto onThisLayer = [&] { return (pad.layerBits & layerBit) != 0; };
   if (padCode.size() != 1) return;
 
   switch (padCode[0]) {
@@ -121,7 +122,7 @@ void DrawPad(const PadContext& pad, std::string_view layerMask, std::string_view
       if (pad.topMetalFlag) {
         applyNetColour();
         DrawTopLand(canvas, pad);
-      } else if (NeedsCheckCross(pad, kTop1Mask, kBot1Mask, env.options)) {
+      } else if (NeedsCheckCross(pad, kTop1Bit, kBot1Bit, env.options)) {
         DrawCheckCross(canvas, pad, pad.topW, pad.topH);
       }
       break;
@@ -129,7 +130,7 @@ void DrawPad(const PadContext& pad, std::string_view layerMask, std::string_view
       if (pad.bottomMetalFlag) {
         applyNetColour();
         DrawBottomLand(canvas, pad);
-      } else if (NeedsCheckCross(pad, kBot1Mask, kTop1Mask, env.options)) {
+      } else if (NeedsCheckCross(pad, kBot1Bit, kTop1Bit, env.options)) {
         DrawCheckCross(canvas, pad, pad.botW, pad.botH);
       }
       break;
@@ -146,7 +147,7 @@ void DrawPad(const PadContext& pad, std::string_view layerMask, std::string_view
       }
       break;
     case '8':  // planes: only through pads reach them
-      if (MaskBitSet(pad.layerWord, kTop1Mask) && MaskBitSet(pad.layerWord, kBot1Mask)) {
+      if ((pad.layerBits & kTop1Bit) != 0 && (pad.layerBits & kBot1Bit) != 0) {
         applyNetColour();
         if (onThisLayer()) {
           DrawThermal(canvas, pad.x, pad.y, pad.thermalInner, pad.thermalOuter);

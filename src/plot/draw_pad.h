@@ -1,5 +1,6 @@
 #pragma once
 // What a pad stack looks like on one layer.
+#include <cstdint>
 #include <string_view>
 
 #include "plot/pad_context.h"
@@ -7,10 +8,10 @@
 
 namespace laytint {
 
-// `layerMask` and `padCode` of the layer being plotted, `net` the record's field 4.
-// Reads the metal-mask check from env.options.
-void DrawPad(const PadContext& pad, std::string_view layerMask, std::string_view padCode,
-             double net, PlotEnv& env);
+// `layerBit` (MaskBit of its mask) and `padCode` of the layer being plotted, `net` the record's
+// field 4. Reads the metal-mask check from env.options.
+void DrawPad(const PadContext& pad, std::uint32_t layerBit, std::string_view padCode, double net,
+             PlotEnv& env);
 
 // Outline of the rectangle centred on (x, y), sides w and h in size units.
 void DrawRectOutline(Canvas& canvas, double x, double y, double w, double h);

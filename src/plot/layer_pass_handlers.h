@@ -56,6 +56,7 @@ struct LayerPassState {
   GroupPrefixes arcPrefixes;
   std::string_view rectanglePrefix;
   bool padsShown;  // PadCodeShowsPads
+  std::uint32_t layerBit;  // MaskBit of the layer's mask, tested against pads' layer words
 
   // Reused from record to record.
   RecordFields fields;

@@ -2,7 +2,7 @@
 // The VIA/PAD record that DrawPad draws, as the layer pass fills it. Centre in design units,
 // sizes in size units of 1/1000 mm (ten design units).
 #include <bitset>
-#include <string>
+#include <cstdint>
 
 namespace laytint {
 
@@ -19,7 +19,7 @@ struct PadContext {
   double planeClearance = 0;                    // field 20
   double thermalInner = 0, thermalOuter = 0;    // fields 22, 23
   std::bitset<14> flags;                        // field 21, bit 11 always set
-  std::string layerWord;                        // field 27, read through MaskBitSet
+  std::uint32_t layerBits = 0;                  // field 27, as LayerWordBits reads it
 
   bool Bit(int bit) const { return flags.test(static_cast<std::size_t>(bit)); }
 };

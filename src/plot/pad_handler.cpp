@@ -85,7 +85,7 @@ void FillPadContext(std::string_view previousField2, const RecordFields& f, PadC
   pad.planeClearance = f.Number(20);
   pad.thermalInner = f.Number(22);
   pad.thermalOuter = f.Number(23);
-  pad.layerWord.assign(f[27]);
+  pad.layerBits = LayerWordBits(f[27]);
 }
 
 const PadContext* SharedLine::Pad(double& net) {
@@ -108,7 +108,7 @@ void PlotPadRecord(SharedLine& line, LayerPassState& state) {
   const PadContext* pad = line.Pad(net);
   if (pad == nullptr) return;
   state.env.canvas.BeginNet(net);
-  DrawPad(*pad, state.layer.layerMask, state.layer.padCode, net, state.env);
+  DrawPad(*pad, state.layerBit, state.layer.padCode, net, state.env);
 }
 
 }  // namespace laytint

@@ -50,7 +50,8 @@ LayerPassState::LayerPassState(PlotEnv& plotEnv, const LayerEntry& entry)
     : env(plotEnv),
       layer(entry),
       singleLineWidth(plotEnv.options.singleLineWidthMm * kDesignUnitsPerMm),
-      padsShown(PadCodeShowsPads(entry.padCode)) {
+      padsShown(PadCodeShowsPads(entry.padCode)),
+      layerBit(MaskBit(entry.layerMask)) {
   const bool auxiliary = layer.layerGroup == kAuxiliaryGroup;
   linePrefixes = auxiliary ? kAuxiliaryLinePrefixes : kCopperLinePrefixes;
   arcPrefixes = auxiliary ? kAuxiliaryArcPrefixes : kCopperArcPrefixes;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "draw/plot_options.h"
+#include "layers/layer_table.h"
 #include "support/recording_canvas.h"
 
 namespace laytint {
@@ -28,7 +29,7 @@ PadContext Pad(const char* layerWord, std::initializer_list<int> bits,
   PadContext pad;
   pad.x = kX;
   pad.y = kY;
-  pad.layerWord = layerWord;
+  pad.layerBits = LayerWordBits(layerWord);
   for (int bit : bits) pad.flags.set(static_cast<std::size_t>(bit));
   pad.flags.set(kInnerPresentBit);
   if (more) more(pad);
@@ -52,7 +53,7 @@ Calls Draw(const PadCase& c) {
   settings.metalMaskCheck = !(c.metalCheckOff);
   const NetColourNumbers nets;
   PlotEnv env{canvas, settings, nets};
-  DrawPad(c.pad, c.layerMask, c.padCode, 0, env);
+  DrawPad(c.pad, MaskBit(c.layerMask), c.padCode, 0, env);
   return canvas.calls;
 }
 
@@ -313,7 +314,7 @@ class PadNetColourTest : public ::testing::Test {
  protected:
   Calls Draw(const PadContext& pad, const char* padCode, const char* layerMask) {
     PlotEnv env{canvas, settings, nets};
-    DrawPad(pad, layerMask, padCode, 1, env);
+    DrawPad(pad, MaskBit(layerMask), padCode, 1, env);
     return canvas.calls;
   }
 
@@ -442,7 +443,7 @@ TEST(ThermalTest, ThroughPadOnItsPlaneGetsOnlyTheThermal) {
     p.thermalInner = 600;
     p.thermalOuter = 2000;
   });
-  DrawPad(pad, "20000", "8", 0, env);
+  DrawPad(pad, MaskBit("20000"), "8", 0, env);
   RecordingCanvas thermal;
   DrawThermal(thermal, kX, kY, 600, 2000);
   EXPECT_EQ(canvas.calls, thermal.calls);

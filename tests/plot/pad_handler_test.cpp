@@ -104,7 +104,7 @@ TEST(FillPadContext, CopiesTheSizesCentreAndLayerWord) {
   EXPECT_EQ(pad.planeClearance, 20);
   EXPECT_EQ(pad.thermalInner, 22);
   EXPECT_EQ(pad.thermalOuter, 23);
-  EXPECT_EQ(pad.layerWord, "c0008001");
+  EXPECT_EQ(pad.layerBits, 0xc0008001u);
 }
 
 TEST(PreviousField2, KeepsField2OfTheLineBefore) {
