@@ -52,15 +52,29 @@ class InkGrid {
   // Marks every cell the box reaches; what lies off the page, or is no number, marks nothing.
   // (Inline: the passes mark a few cells for every record they draw.)
   void Mark(const PageBox& box) {
+    if (full_) return;
     const CellRange cells = Cells(box);
     if (cells.empty) return;
     if (bits_.empty()) bits_.assign(Words(), 0);
+    // A row's cells a word at a time: a wide stroke's box reaches every cell of the grid, and
+    // a long one is marked piece by piece.
+    const int firstWord = cells.firstColumn / kBitsPerWord;
+    const int lastWord = cells.lastColumn / kBitsPerWord;
+    const std::uint64_t firstMask = ~std::uint64_t{0} << (cells.firstColumn % kBitsPerWord);
+    const std::uint64_t lastMask =
+        ~std::uint64_t{0} >> (kBitsPerWord - 1 - cells.lastColumn % kBitsPerWord);
     for (int row = cells.firstRow; row <= cells.lastRow; ++row) {
       std::uint64_t* words = bits_.data() + static_cast<std::size_t>(row) * wordsPerRow_;
-      for (int column = cells.firstColumn; column <= cells.lastColumn; ++column) {
-        words[column / kBitsPerWord] |= std::uint64_t{1} << (column % kBitsPerWord);
+      for (int word = firstWord; word <= lastWord; ++word) {
+        std::uint64_t mask = ~std::uint64_t{0};
+        if (word == firstWord) mask &= firstMask;
+        if (word == lastWord) mask &= lastMask;
+        words[word] |= mask;
       }
     }
+    // Every cell marked: what follows can mark no more.
+    full_ = cells.firstColumn == 0 && cells.firstRow == 0 && cells.lastColumn == columns_ - 1 &&
+            cells.lastRow == rows_ - 1;
   }
   // Marks the cells a stroke from `from` to `to`, `halfWidthPt` to either side, reaches: piece
   // by piece no longer than a cell, so that a long slanting track does not mark its whole box.
@@ -107,6 +121,7 @@ class InkGrid {
   // Row by row, a bit for each cell; left empty until the first mark (most passes of a page
   // of many draw little, and a pass that draws nothing costs nothing).
   std::vector<std::uint64_t> bits_;
+  bool full_ = false;  // every cell is marked
 };
 
 // The marked cells of a grid counted for any box at once (a summed-area table), for trying a

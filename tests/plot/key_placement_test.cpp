@@ -61,6 +61,44 @@ TEST(InkGrid, SlantingStrokeMarksItsWayOnly) {
   EXPECT_FALSE(grid.Inked({742, 0, 842, 95}));
 }
 
+// A box marks exactly the cells it reaches, whichever words of a row they fall in: boxes
+// beginning and ending at each side of a 64-cell word's edge (cells of 2 pt on the grid of a
+// 600 pt page), checked cell by cell against the cells the box reaches.
+TEST(InkGrid, BoxMarksExactlyTheCellsItReaches) {
+  const double edges[] = {0, 1, 126.5, 127.9, 128, 130, 255, 256.1, 383, 384, 511, 599.5};
+  for (const double left : edges) {
+    for (const double right : edges) {
+      if (right < left) continue;
+      InkGrid grid(600, 20);
+      const PageBox box{left, 4, right, 9};
+      grid.Mark(box);
+      const InkGrid::CellRange cells = grid.Cells(box);
+      for (int row = 0; row < grid.Rows(); ++row) {
+        for (int column = 0; column < grid.Columns(); ++column) {
+          const bool reached = column >= cells.firstColumn && column <= cells.lastColumn &&
+                               row >= cells.firstRow && row <= cells.lastRow;
+          ASSERT_EQ(grid.CellInked(column, row), reached)
+              << "box " << left << ".." << right << ", cell " << column << "," << row;
+        }
+      }
+    }
+  }
+}
+
+// A stroke wider than the page marks every cell at once; what is marked after it is still
+// found (the grid stays whole).
+TEST(InkGrid, StrokeWiderThanThePageMarksEverything) {
+  InkGrid grid(842, 595);
+  grid.MarkStroke({-1e20, 300}, {1e20, 300}, 1e6);
+  for (int row = 0; row < grid.Rows(); row += 37) {
+    for (int column = 0; column < grid.Columns(); column += 41) {
+      EXPECT_TRUE(grid.CellInked(column, row)) << column << "," << row;
+    }
+  }
+  grid.Mark({10, 10, 11, 11});
+  EXPECT_TRUE(grid.Inked({10, 10, 11, 11}));
+}
+
 // Records every call of the drawing seam, groups and nets too.
 class EveryCallCanvas final : public Canvas {
  public:
