@@ -162,11 +162,13 @@ man_pages() {
 # The completion of PROGRAM for the words given, the last one being completed, one offer a
 # line. With bash-completion (its own loader finds the script under the stage's share/) or
 # without it (the script sourced alone).
-complete_words() {
+# The offers of each case, one line a case, space-separated and sorted: a case is the words on
+# the command line after the program, the last one being completed, quoted as bash reads them
+# ('--holes ""': an empty word). One bash loads the completion (alone, or as bash-completion
+# finds it) and answers every case, as an interactive shell would one TAB after another.
+complete_cases() {
   local mode=$1 stage=$2 folder=$3 program=$4
   shift 4
-  local words
-  printf -v words '%q ' "$@"
   # shellcheck disable=SC2016  # the script is for the inner bash
   local script='
     cd "$FOLDER"
@@ -177,14 +179,19 @@ complete_words() {
       source "$STAGE/usr/share/bash-completion/completions/$PROGRAM"
     fi
     function=$(complete -p "$PROGRAM" | sed -n "s/.*-F \([^ ]*\) .*/\1/p")
-    COMP_WORDS=('"$words"')
-    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-    COMP_LINE="${COMP_WORDS[*]}"
-    COMP_POINT=${#COMP_LINE}
-    "$function" "$PROGRAM" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
-    printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort'
+    for words in "$@"; do
+      eval "COMP_WORDS=($words)"
+      COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+      COMP_LINE="${COMP_WORDS[*]}"
+      COMP_POINT=${#COMP_LINE}
+      COMPREPLY=()
+      "$function" "$PROGRAM" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}" ||
+        exit 4
+      printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd " "
+    done'
   MODE=$mode STAGE=$stage FOLDER=$folder PROGRAM=$program \
-    XDG_DATA_DIRS=$stage/usr/share BASH_COMPLETION_USER_DIR=$work/none bash -c "$script"
+    XDG_DATA_DIRS=$stage/usr/share BASH_COMPLETION_USER_DIR=$work/none \
+    bash -c "$script" complete-cases "$@"
 }
 
 complete_check() {
@@ -228,24 +235,30 @@ complete_check() {
   )
   local modes=(alone)
   [[ -f /usr/share/bash-completion/bash_completion ]] && modes+=(bash-completion)
-  local mode entry words offers got
+  local mode entry got i
+  local -a words offers answers
   for program in laytint-plot laytint-diff; do
-    # Every option of --help is offered after "-", and no other.
-    "$stage/usr/bin/$program" --help | sed -n 's/^  \(-[^ ]*\).*/\1/p' | tr ',' '\n' |
-      LC_ALL=C sort >"$work/help-options"
+    # Every option of --help is offered after "-", and no other: the first case.
+    local help
+    help=$("$stage/usr/bin/$program" --help | sed -n 's/^  \(-[^ ]*\).*/\1/p' | tr ',' '\n' |
+      LC_ALL=C sort | paste -sd ' ')
     local -n cases=${program#laytint-}_cases
+    words=(-)
+    offers=("$help")
+    for entry in "${cases[@]}"; do
+      words+=("${entry%%|*}")
+      offers+=("${entry#*|}")
+    done
     for mode in "${modes[@]}"; do
-      complete_words "$mode" "$stage" "$folder" "$program" - >"$work/offered" ||
+      if ! mapfile -t answers < <(complete_cases "$mode" "$stage" "$folder" "$program" \
+        "${words[@]}") || ((${#answers[@]} != ${#words[@]})); then
         fail "[$mode] the completion of $program fails"
-      diff -u --label "$program --help" --label offered "$work/help-options" "$work/offered" ||
-        fail "[$mode] the options offered are not those of $program --help"
-      for entry in "${cases[@]}"; do
-        words=${entry%%|*}
-        offers=${entry#*|}
-        eval "set -- $words"
-        got=$(complete_words "$mode" "$stage" "$folder" "$program" "$@" | paste -sd ' ')
-        [[ $got == "$offers" ]] ||
-          fail "[$mode] $program $words<TAB>: offered '$got', expected '$offers'"
+        continue
+      fi
+      for i in "${!words[@]}"; do
+        got=${answers[i]}
+        [[ $got == "${offers[i]}" ]] ||
+          fail "[$mode] $program ${words[i]}<TAB>: offered '$got', expected '${offers[i]}'"
       done
     done
     unset -n cases
