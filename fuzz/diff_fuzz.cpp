@@ -131,45 +131,22 @@ NOT_GUIDING bool TitleMatches(std::string_view title, const std::string& name) {
   return title.starts_with(literal);
 }
 
-// A document of any number of pages, each named in the outline: the cross-reference table
-// points at every object, the pages are `names` in order and then the keys' own pages (of
-// later pages each), each stream's length object ends it at endstream, and each content
-// (inflated when compressed) is one readers take.
+// A document of any number of pages, each named in the outline: a PDF as CheckPdf takes it,
+// whose pages are `names` in order and then the keys' own pages (of later pages each), each
+// with its content stream compressed as asked.
 NOT_GUIDING void CheckDiffPdf(std::string_view pdf, bool compress,
                               const std::vector<std::string>& names) {
   if (!pdf.starts_with("%PDF-1.2\r\n")) Finding("no %PDF-1.2 header");
-  if (!pdf.ends_with("%%EOF\r\n")) Finding("no %%EOF at the end");
-  const std::size_t startxrefAt = pdf.rfind("\r\nstartxref\r\n");
-  if (startxrefAt == std::string_view::npos) Finding("no startxref");
-  const auto xref = NumberAt(pdf, startxrefAt + 13);
-  if (!xref || *xref >= pdf.size() || pdf.substr(*xref, 8) != "xref\r\n0 ") {
-    Finding("startxref does not point at xref");
-  }
-  const auto entries = NumberAt(pdf, *xref + 8);
+  // A PDF readers take; then what the comparison's drawing is, object by object.
+  const PdfFacts facts = CheckPdf(pdf);
+  const std::vector<std::size_t>& offsets = facts.offsets;
+  const std::size_t objects = offsets.size() - 1;
   // Catalog, pages, resources, three of the font, info, the outline's root; four a page.
-  if (!entries || *entries < 9 || (*entries - 9) % 4 != 0) {
-    Finding("the xref's entries are not those of whole pages");
+  if (objects < 8 || (objects - 8) % 4 != 0) {
+    Finding("the objects are not those of whole pages");
   }
-  const std::size_t objects = *entries - 1;
   const std::size_t pages = (objects - 8) / 4;
-  std::size_t entry = pdf.find("\r\n0000000000 65535 f\r\n", *xref) + 22;
-  std::vector<std::size_t> offsets(objects + 1, 0);
-  for (std::size_t object = 1; object <= objects; ++object, entry += 20) {
-    const auto offset = NumberAt(pdf, entry);
-    // "4 0 obj % base font": a comment may follow.
-    const std::string marker = std::to_string(object) + " 0 obj";
-    if (!offset || *offset + marker.size() >= pdf.size() ||
-        pdf.substr(*offset, marker.size()) != marker ||
-        (pdf[*offset + marker.size()] != '\r' && pdf[*offset + marker.size()] != ' ')) {
-      Finding("xref entry does not point at its object", marker);
-    }
-    offsets[object] = *offset;
-  }
-  const std::size_t countAt = pdf.find(" /Count ", offsets[2]);
-  const auto count = NumberAt(pdf, countAt + 8);
-  if (countAt >= offsets[3] || !count || *count != pages) {
-    Finding("the pages' /Count is not the number of pages");
-  }
+  if (pages != facts.pages) Finding("the objects are not those of the pages drawn");
   // After the pages drawn, a page of its own for each key that found no room on its page.
   if (pages < names.size() || pages > 2 * names.size() - 1) {
     Finding("the drawing has not a page for each changed layer");
@@ -177,26 +154,12 @@ NOT_GUIDING void CheckDiffPdf(std::string_view pdf, bool compress,
   std::size_t keyOf = 0;  // the page of the last key page's key
   for (std::size_t page = 0; page < pages; ++page) {
     const std::size_t object = 9 + 4 * page;
+    // The page's content stream, its length in the object after it, as asked for.
     const std::string head = std::to_string(object + 1) + " 0 obj\r\n<<\r\n/Length " +
                              std::to_string(object + 2) + " 0 R\r\n" +
                              (compress ? "/Filter /FlateDecode\r\n" : "") + ">>\r\nstream\r\n";
     if (pdf.substr(offsets[object + 1], head.size()) != head) {
       Finding("a content stream's dictionary is not what was asked for", head);
-    }
-    const std::size_t lengthAt = offsets[object + 2] + std::to_string(object + 2).size() + 8;
-    const auto length = NumberAt(pdf, lengthAt);
-    const std::size_t contentAt = offsets[object + 1] + head.size();
-    const std::string_view end =
-        compress ? "\r\nendstream\r\nendobj\r\n" : "endstream\r\nendobj\r\n";
-    if (!length || contentAt + *length > pdf.size() ||
-        pdf.substr(contentAt + *length, end.size()) != end) {
-      Finding("a stream's length object does not end it at endstream");
-    }
-    const std::string_view content = pdf.substr(contentAt, *length);
-    if (compress) {
-      CheckContent(Inflated(content, "a compressed content stream does not inflate whole"));
-    } else {
-      CheckContent(content);
     }
     const std::size_t titleAt = pdf.find(" /Title ", offsets[object + 3]);
     if (titleAt == std::string_view::npos) Finding("a page has no outline entry");

@@ -300,6 +300,9 @@ inline NOT_GUIDING void CheckTrueType(std::string_view font) {
 struct PdfFacts {
   std::size_t pages = 0;
   std::size_t fontFiles = 0;
+  // Where each object begins, by its number (the first, of object 0, unused): checked to hold
+  // "N 0 obj".
+  std::vector<std::size_t> offsets;
 };
 
 // A PDF of any number of pages: the cross-reference table points at every object and the
@@ -437,6 +440,7 @@ inline NOT_GUIDING PdfFacts CheckPdf(std::string_view pdf) {
   if (facts.pages == 0 || count != facts.pages) {
     Finding("the pages' /Count is not the number of pages");
   }
+  facts.offsets = std::move(offsets);
   return facts;
 }
 
