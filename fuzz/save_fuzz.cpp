@@ -18,8 +18,10 @@
 //   byte 6     bits 0-1 the output (0 PDF, 1 PDF with its content compressed, 2 SVG, 3 HTML),
 //              bit 2 a page for each layer (not for HTML, which is one page), bit 3 the key,
 //              bit 4 the scale bar, bit 5 the exact scale, bit 6 the text's glyphs embedded
-//              from a small font cut at build time (PDF and SVG), bit 7 unused; 0 is the plain
-//              PDF of one page
+//              from a small font cut at build time (PDF and SVG), bit 7 the save on disk (its
+//              work files and output in a folder of its own, the output read back and
+//              checked as one in memory, nothing else left in the folder); 0 is the plain PDF
+//              of one page
 //
 // A compared save runs on 2 or 3 threads for one input in eight, chosen by a hash of all its
 // bytes: the passes in groups, or the file in ranges even for a design of a few bytes. Every
@@ -35,6 +37,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -187,6 +192,34 @@ NOT_GUIDING std::uint64_t InputHash(const std::uint8_t* data, std::size_t size) 
   return hash;
 }
 
+// The folder the saves on disk write in, made once (on tmpfs where there is one) and removed
+// when the fuzzer exits; each save leaves it empty.
+const std::string& DiskFolder() {
+  // Never destroyed: the removal at exit still reads it.
+  static const std::string* const folder = [] {
+    const char* base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    auto* made = new std::string(std::string(base) + "/laytint-save-fuzz.XXXXXX");
+    if (mkdtemp(made->data()) == nullptr) Finding("no folder for the saves on disk");
+    std::atexit([] { std::filesystem::remove_all(DiskFolder()); });
+    return made;
+  }();
+  return *folder;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What a save on disk left in its folder: nothing, or the names found.
+std::string LeftInFolder(const std::string& folder) {
+  std::string left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    left += entry.path().filename().string() + " ";
+  }
+  return left;
+}
+
 struct Saved {
   bool written = false;
   std::vector<std::string> outputs;
@@ -195,12 +228,19 @@ struct Saved {
 
 Saved Save(const DesignInUse& design, const PlotOptions& options, const Output& output,
            const std::shared_ptr<const DensityGrid>& density, std::uint64_t seed, bool inOrder,
-           unsigned threads) {
+           unsigned threads, bool onDisk) {
   Saved saved;
   MemoryOutputs files;
   PlotJob job;
   job.design = design.Source();
   job.loaded = &design;
+  // On disk: the work files go beside the design, here in the folder of the saves.
+  DesignInUse inFolder;
+  if (onDisk) {
+    inFolder = design;
+    inFolder.path.designFolder = DiskFolder() + "/";
+    job.loaded = &inFolder;
+  }
   job.options = options;
   job.format = output.format;
   job.compress = output.compress;
@@ -213,13 +253,23 @@ Saved Save(const DesignInUse& design, const PlotOptions& options, const Output& 
   job.density = density ? density : std::make_shared<const DensityGrid>();
   job.seed = seed;
   job.progress = CheckProgress;
-  job.files = &files;
+  if (onDisk) {
+    job.outputPath = DiskFolder() + "/" + job.outputPath;
+  } else {
+    job.files = &files;
+  }
   job.drawInOrder = inOrder;
   job.threads = threads;
   try {
     const PlotOutcome outcome = RunPlotJob(job);
     saved.written = outcome.written;
     if (outcome.written != !options.layers.empty()) Finding("written although no layer was ticked");
+    if (onDisk) {
+      for (const std::string& path : outcome.outputPaths) {
+        files.outputs.push_back(ReadBytes(path));
+        std::filesystem::remove(path);
+      }
+    }
     if (outcome.written) {
       if (outcome.outputPaths.size() != files.outputs.size()) {
         Finding("the save names other files than it writes");
@@ -229,6 +279,11 @@ Saved Save(const DesignInUse& design, const PlotOptions& options, const Output& 
     saved.outputs = std::move(files.outputs);
   } catch (const LaytintError& error) {
     saved.error = error.what();
+  }
+  if (onDisk) {
+    if (const std::string left = LeftInFolder(DiskFolder()); !left.empty()) {
+      Finding("a save on disk left files behind", left);
+    }
   }
   return saved;
 }
@@ -282,6 +337,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.ruler = (byte(6) & 0x10) != 0;
   settings.exactScale = (byte(6) & 0x20) != 0;
   output.embedFonts = (byte(6) & 0x40) != 0 && output.format != OutputFormat::Html;
+  const bool onDisk = (byte(6) & 0x80) != 0;
 
   const auto* text = reinterpret_cast<const char*>(data);
   // Any bytes: the suffix only goes into the title block, the output's name is given.
@@ -309,9 +365,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::uint64_t hash = InputHash(data, size);
   const unsigned threads = compareInOrder && hash % 8 == 0 ? 2 + (hash >> 3) % 2 : 1;
-  const Saved saved = Save(*design, settings, output, density, seed, false, threads);
+  const Saved saved = Save(*design, settings, output, density, seed, false, threads, onDisk);
   if (compareInOrder) {
-    const Saved inOrder = Save(*design, settings, output, density, seed, true, 1);
+    const Saved inOrder = Save(*design, settings, output, density, seed, true, 1, false);
     if (inOrder.error != saved.error) {
       Finding("the save drawing in order fails otherwise",
               inOrder.error.value_or(saved.error.value_or("")));

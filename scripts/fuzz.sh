@@ -79,8 +79,8 @@ seed() {
   case "$t" in
     save)
       # The outputs and their options (byte 6), two of them in turn for each design: every
-      # format, pages, key, scale bar, exact scale and embedded font, some saved twice to compare
-      # with the passes drawn in order. A page for each layer on five layers (TOP1, BOT1, SILK1A,
+      # format, pages, key, scale bar, exact scale and embedded font, on disk or in memory, some
+      # saved twice to compare with the passes drawn in order. A page for each layer on five layers (TOP1, BOT1, SILK1A,
       # OUTLB, RATSB), not all sixteen: a save of sixteen pages, twice, takes seconds.
       local outputs=(
         '\121\030\010\000\002\007\016 svg-pages-layer-key'
@@ -91,6 +91,9 @@ seed() {
         '\001\010\000\000\002\007\165 compressed-pages-font-ruler-exact'
         '\377\377\010\000\002\007\013 html-layer-key'
         '\121\030\110\000\000\007\014 pages-key-density'
+        '\121\030\010\000\002\007\216 disk-svg-pages-layer-key'
+        '\377\377\004\000\002\007\233 disk-html-net-key-ruler-twice'
+        '\001\010\000\000\000\007\235 disk-compressed-pages-key-ruler'
       )
       local choice
       while IFS= read -r f; do
@@ -99,7 +102,7 @@ seed() {
         prefixed '\001\010\151\040\002\001\000' "$f" "$dir/$n-outline-mirror-density"
         prefixed '\000\020\254\003\011\003\000' "$f" "$dir/$n-layer-colours-by-layer"
         prefixed '\377\377\061\015\000\000\000' "$f" "$dir/$n-smallest-scale"
-        for choice in "${outputs[$((n % 8))]}" "${outputs[$(((n + 3) % 8))]}"; do
+        for choice in "${outputs[$((n % ${#outputs[@]}))]}" "${outputs[$(((n + 3) % ${#outputs[@]}))]}"; do
           prefixed "${choice% *}" "$f" "$dir/$n-${choice#* }"
         done
       done < <(designs)
