@@ -20,8 +20,9 @@
 //              bit 4 the scale bar, bit 5 the exact scale, bit 6 the text's glyphs embedded
 //              from a small font cut at build time (PDF and SVG), bit 7 the save on disk (its
 //              work files and output in a folder of its own, the output read back and
-//              checked as one in memory, nothing else left in the folder); 0 is the plain PDF
-//              of one page
+//              checked as one in memory, nothing else left in the folder; byte 5's low three
+//              bits then also choose what the folder holds at the output's name, see Scene);
+//              0 is the plain PDF of one page
 //
 // A compared save runs on 2 or 3 threads for one input in eight, chosen by a hash of all its
 // bytes: the passes in groups, or the file in ranges even for a design of a few bytes. Every
@@ -45,6 +46,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/load_design.h"
 #include "app/plot_job.h"
@@ -211,6 +216,119 @@ std::string ReadBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// What stands at the output's name before a save on disk, as a user's folder can hold it.
+enum class Scene : unsigned {
+  Nothing,        // the name is free
+  OlderFile,      // an older output: replaced
+  LinkToFile,     // the user's link to a file of theirs: that file replaced, the link kept
+  DanglingLink,   // a link to a name not there: the file made there, the link kept
+  Folder,         // a folder: refused, left as it was
+  Fifo,           // a FIFO: refused, left as it was
+  DeadSaveFiles,  // a killed save's work files and temporary output: cleared away, but not
+                  // one just made (it may be another save's, not yet locked)
+  MissingFolder,  // the output's folder is not there: refused
+};
+
+constexpr std::string_view kOlder = "an older file";
+// Names a killed save leaves (see IsUniqueFileName), and one too young to be taken for dead.
+constexpr std::array<std::string_view, 3> kDeadFiles = {"WORKPDFABC_A-dead01",
+                                                       "WORKPDFABC_A-dead01_1",
+                                                       "WORKPDFABC_P-dead02"};
+constexpr std::string_view kYoungFile = "WORKPDFABC_A-young1";
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Sets up `scene` in the folder for an output at `name` (in the folder).
+void SetUp(Scene scene, const std::string& folder, const std::string& name) {
+  const std::string path = folder + "/" + name;
+  switch (scene) {
+    case Scene::OlderFile:
+      WriteFile(path, kOlder);
+      break;
+    case Scene::LinkToFile:
+      WriteFile(folder + "/kept.bin", kOlder);
+      if (::symlink("kept.bin", path.c_str()) != 0) Finding("no link for the scene");
+      break;
+    case Scene::DanglingLink:
+      if (::symlink("made.bin", path.c_str()) != 0) Finding("no link for the scene");
+      break;
+    case Scene::Folder:
+      std::filesystem::create_directory(path);
+      break;
+    case Scene::Fifo:
+      if (::mkfifo(path.c_str(), 0600) != 0) Finding("no FIFO for the scene");
+      break;
+    case Scene::DeadSaveFiles: {
+      // An hour old, far beyond the age a dead file needs.
+      const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+      for (const std::string_view dead : kDeadFiles) {
+        const std::string deadPath = folder + "/" + std::string(dead);
+        WriteFile(deadPath, "dead");
+        if (::utimensat(AT_FDCWD, deadPath.c_str(), hourAgo, 0) != 0) Finding("no dead file");
+      }
+      WriteFile(folder + "/" + std::string(kYoungFile), "young");
+      break;
+    }
+    case Scene::Nothing:
+    case Scene::MissingFolder:
+      break;
+  }
+}
+
+// Whether a save is refused in `scene`, whatever it draws.
+bool Refuses(Scene scene) {
+  return scene == Scene::Folder || scene == Scene::Fifo || scene == Scene::MissingFolder;
+}
+
+// Checks what the scene's files hold after a save that wrote (`wrote`; `written`: the bytes of
+// its one output, when it made one) or did not, and removes them.
+void CheckAndClear(Scene scene, const std::string& folder, const std::string& name, bool wrote,
+                   const std::optional<std::string>& written) {
+  const std::string path = folder + "/" + name;
+  const auto linkKept = [&](const char* target) {
+    if (!std::filesystem::is_symlink(path)) Finding("a save replaced the user's link");
+    const std::string held = ReadBytes(folder + "/" + target);
+    if (held != written.value_or(std::string(scene == Scene::LinkToFile ? kOlder : ""))) {
+      Finding("a linked file does not hold what the save wrote, or was changed by a failed one");
+    }
+    std::filesystem::remove(path);
+    std::filesystem::remove(folder + "/" + target);
+  };
+  switch (scene) {
+    case Scene::OlderFile:
+      if (!wrote && ReadBytes(path) != kOlder) Finding("a failed save changed the older file");
+      std::filesystem::remove(path);
+      break;
+    case Scene::LinkToFile:
+      linkKept("kept.bin");
+      break;
+    case Scene::DanglingLink:
+      linkKept("made.bin");
+      break;
+    case Scene::Folder:
+    case Scene::Fifo:
+    case Scene::MissingFolder:
+      if (wrote) Finding("a save wrote where there is no place for a file");
+      std::filesystem::remove(path);
+      break;
+    case Scene::DeadSaveFiles:
+      for (const std::string_view dead : kDeadFiles) {
+        const bool there = std::filesystem::exists(folder + "/" + std::string(dead));
+        if (wrote && there) Finding("a save left a killed save's file", dead);
+        std::filesystem::remove(folder + "/" + std::string(dead));
+      }
+      if (!std::filesystem::exists(folder + "/" + std::string(kYoungFile))) {
+        Finding("a save took a file just made for a killed save's");
+      }
+      std::filesystem::remove(folder + "/" + std::string(kYoungFile));
+      break;
+    case Scene::Nothing:
+      break;
+  }
+}
+
 // What a save on disk left in its folder: nothing, or the names found.
 std::string LeftInFolder(const std::string& folder) {
   std::string left;
@@ -228,7 +346,7 @@ struct Saved {
 
 Saved Save(const DesignInUse& design, const PlotOptions& options, const Output& output,
            const std::shared_ptr<const DensityGrid>& density, std::uint64_t seed, bool inOrder,
-           unsigned threads, bool onDisk) {
+           unsigned threads, std::optional<Scene> onDisk) {
   Saved saved;
   MemoryOutputs files;
   PlotJob job;
@@ -253,8 +371,15 @@ Saved Save(const DesignInUse& design, const PlotOptions& options, const Output& 
   job.density = density ? density : std::make_shared<const DensityGrid>();
   job.seed = seed;
   job.progress = CheckProgress;
+  // The scene around a name the save writes itself: SVG pages take names of their own.
+  Scene scene = onDisk.value_or(Scene::Nothing);
+  const bool ownNames = output.format == OutputFormat::Svg && options.pages == Pages::PerLayer;
+  if (ownNames && scene != Scene::DeadSaveFiles) scene = Scene::Nothing;
+  const std::string name =
+      (scene == Scene::MissingFolder ? "missing/" : "") + job.outputPath;
   if (onDisk) {
-    job.outputPath = DiskFolder() + "/" + job.outputPath;
+    SetUp(scene, DiskFolder(), name);
+    job.outputPath = DiskFolder() + "/" + name;
   } else {
     job.files = &files;
   }
@@ -267,7 +392,10 @@ Saved Save(const DesignInUse& design, const PlotOptions& options, const Output& 
     if (onDisk) {
       for (const std::string& path : outcome.outputPaths) {
         files.outputs.push_back(ReadBytes(path));
-        std::filesystem::remove(path);
+        // The scene's own files are checked and removed below.
+        if (scene == Scene::Nothing || scene == Scene::DeadSaveFiles) {
+          std::filesystem::remove(path);
+        }
       }
     }
     if (outcome.written) {
@@ -281,6 +409,9 @@ Saved Save(const DesignInUse& design, const PlotOptions& options, const Output& 
     saved.error = error.what();
   }
   if (onDisk) {
+    const bool oneOutput = saved.written && saved.outputs.size() == 1;
+    CheckAndClear(scene, DiskFolder(), name, saved.written,
+                  oneOutput ? std::optional(saved.outputs[0]) : std::nullopt);
     if (const std::string left = LeftInFolder(DiskFolder()); !left.empty()) {
       Finding("a save on disk left files behind", left);
     }
@@ -337,7 +468,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.ruler = (byte(6) & 0x10) != 0;
   settings.exactScale = (byte(6) & 0x20) != 0;
   output.embedFonts = (byte(6) & 0x40) != 0 && output.format != OutputFormat::Html;
-  const bool onDisk = (byte(6) & 0x80) != 0;
+  const std::optional<Scene> onDisk =
+      (byte(6) & 0x80) != 0 ? std::optional(static_cast<Scene>(byte(5) & 7)) : std::nullopt;
 
   const auto* text = reinterpret_cast<const char*>(data);
   // Any bytes: the suffix only goes into the title block, the output's name is given.
@@ -366,8 +498,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint64_t hash = InputHash(data, size);
   const unsigned threads = compareInOrder && hash % 8 == 0 ? 2 + (hash >> 3) % 2 : 1;
   const Saved saved = Save(*design, settings, output, density, seed, false, threads, onDisk);
-  if (compareInOrder) {
-    const Saved inOrder = Save(*design, settings, output, density, seed, true, 1, false);
+  // A save refused for what stands at its name has nothing to compare.
+  if (compareInOrder && !(onDisk && Refuses(*onDisk))) {
+    const Saved inOrder = Save(*design, settings, output, density, seed, true, 1, std::nullopt);
     if (inOrder.error != saved.error) {
       Finding("the save drawing in order fails otherwise",
               inOrder.error.value_or(saved.error.value_or("")));

@@ -94,6 +94,9 @@ seed() {
         '\121\030\010\000\002\007\216 disk-svg-pages-layer-key'
         '\377\377\004\000\002\007\233 disk-html-net-key-ruler-twice'
         '\001\010\000\000\000\007\235 disk-compressed-pages-key-ruler'
+        '\377\377\004\000\002\002\200 disk-over-own-link-twice'
+        '\121\030\010\000\000\006\203 disk-html-among-dead-saves'
+        '\001\010\000\000\000\005\222 disk-svg-at-a-fifo'
       )
       local choice
       while IFS= read -r f; do
