@@ -129,6 +129,22 @@ class PageParts(html.parser.HTMLParser):
             self.texts[self.current].append(data)
 
 
+# The page's digits of base 85 (src/util/base85.h) as Python's base64.b85decode takes them.
+PAGE_BASE85 = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz!#$%()*+,-./:;=?@[]^_{}"
+PYTHON_BASE85 = ("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                 "!#$%&()*+-;<=>?@^_`{|}~")
+
+
+def unpacked(text):
+    """The bytes of a packed stream of the page: zlib, in base 85 (or, in a page written before,
+    base64)."""
+    try:
+        return zlib.decompress(base64.b85decode(text.translate(str.maketrans(PAGE_BASE85,
+                                                                             PYTHON_BASE85))))
+    except (ValueError, zlib.error):
+        return zlib.decompress(base64.b64decode(text))
+
+
 def page_sizes(page):
     """The page's parts (name -> bytes) and its groups' drawing (name, stream bytes, compressed
     alone, texts' bytes), the largest compressed first."""
@@ -140,7 +156,7 @@ def page_sizes(page):
     parts = {k: len(v.encode("utf-8")) for k, v in texts.items()}
     parts["the rest (markup)"] = len(text.encode("utf-8")) - sum(parts.values())
     facts = json.loads(texts["laytint-plot"])
-    drawing = zlib.decompress(base64.b64decode(texts["laytint-drawing"].strip()))
+    drawing = unpacked(texts["laytint-drawing"].strip())
     groups = []
     for g in facts["groups"]:
         stream = drawing[g["begin"]:g["end"]]
@@ -155,8 +171,8 @@ def print_sizes(title, page, design_bytes):
     size = os.path.getsize(page)
     parts, groups, stream, nets = page_sizes(page)
     print(f"{title:26} {size / 2**20:8.2f} MiB = {size / design_bytes:5.3f} x the design")
-    names = {"laytint-drawing": "drawing (deflate, base64)",
-             "laytint-records": "design's records (deflate, base64)",
+    names = {"laytint-drawing": "drawing (deflate, in text)",
+             "laytint-records": "design's records (deflate, in text)",
              "laytint-plot": "facts (JSON)", "style": "style (and the page's font)",
              "script": "viewer's script"}
     for part, n in sorted(parts.items(), key=lambda p: -p[1]):
@@ -198,6 +214,15 @@ def main():
                                          LAYERS, "--layer-colours", "-o", page, design])
         all_s, all_mib = run_measured([os.path.join(BUILD, "laytint-plot"), "-q", "--layers",
                                        every_layer, "--layer-colours", "-o", all_page, design])
+
+        print(f"design                     {design_bytes / 2**20:8.2f} MiB ({SIZE}), "
+              f"{design_bytes} bytes")
+        print_sizes("html page, 7 layers", page, design_bytes)
+        print_sizes(f"html page, {len(every_layer.split(','))} layers", all_page, design_bytes)
+        print(f"laytint-plot --format html, 7 layers   {plot_s:6.2f} s, peak memory "
+              f"{plot_mib:.1f} MiB")
+        print(f"laytint-plot --format html, all layers {all_s:6.2f} s, peak memory "
+              f"{all_mib:.1f} MiB", flush=True)
 
         load_before = load_average()
         driver = headless_chromium.start(1280, 900, "--disable-dev-shm-usage")
@@ -265,14 +290,6 @@ def main():
             driver.quit()
         load_after = load_average()
 
-        print(f"design                     {design_bytes / 2**20:8.2f} MiB ({SIZE}), "
-              f"{design_bytes} bytes")
-        print_sizes("html page, 7 layers", page, design_bytes)
-        print_sizes(f"html page, {len(every_layer.split(','))} layers", all_page, design_bytes)
-        print(f"laytint-plot --format html, 7 layers   {plot_s:6.2f} s, peak memory "
-              f"{plot_mib:.1f} MiB")
-        print(f"laytint-plot --format html, all layers {all_s:6.2f} s, peak memory "
-              f"{all_mib:.1f} MiB")
         print(f"in Chromium, the 7-layer page (load average {load_before:.2f} before, "
               f"{load_after:.2f} after):")
         print(f"cores (navigator.hardwareConcurrency) {cores}, drawing workers {workers}")

@@ -58,10 +58,10 @@ const netBoxes = new Map();
 // The layers each net's elements lie on (a comparison's groups "<layer>/<class>" by their layer).
 const netLayers = new Map();
 
-// The bytes of a packed stream of the page (zlib in base64, in the script element `id`), of
+// The bytes of a packed stream of the page (zlib in base 85, in the script element `id`), of
 // `length` bytes.
 async function unpack(id, length, what) {
-  const packed = base64Bytes(document.getElementById(id).textContent.trim());
+  const packed = base85Bytes(document.getElementById(id).textContent.trim());
   const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream("deflate"));
   const bytes = new Uint8Array(await new Response(stream).arrayBuffer());
   if (bytes.length !== length) throw new Error(`${what} is incomplete`);

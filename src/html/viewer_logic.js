@@ -300,12 +300,38 @@ function describeItem(item, netLabel, units = "mm") {
   return parts.join(", ");
 }
 
-// The bytes of base64 text.
-function base64Bytes(text) {
-  if (typeof Uint8Array.fromBase64 === "function") return Uint8Array.fromBase64(text);
-  const binary = atob(text);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+// The bytes of base-85 text, as the page packs its streams (src/util/base85.h): five digits
+// each four bytes, a last group of n + 1 digits n bytes. Throws on a character of no digit.
+const kBase85Digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz!#$%()*+,-./:;=?@[]^_{}";
+function base85Bytes(text) {
+  const value = new Uint8Array(128).fill(255);
+  for (let i = 0; i < kBase85Digits.length; ++i) value[kBase85Digits.charCodeAt(i)] = i;
+  const whole = Math.floor(text.length / 5), rest = text.length % 5;
+  if (rest === 1) throw new Error("base-85 text of a digit too many");
+  const bytes = new Uint8Array(4 * whole + Math.max(rest - 1, 0));
+  const digit = (i) => {
+    const code = text.charCodeAt(i);
+    const v = code < 128 ? value[code] : 255;
+    if (v === 255) throw new Error(`no base-85 digit at ${i}`);
+    return v;
+  };
+  let o = 0;
+  const put = (v, count) => {
+    for (let k = 0; k < count; ++k) bytes[o++] = Math.floor(v / 2 ** (24 - 8 * k)) & 255;
+  };
+  for (let g = 0; g < whole; ++g) {
+    const i = 5 * g;
+    // Below 85^5: exact in a double; the group's first digits past 2^32 are no bytes of ours.
+    const v = (((digit(i) * 85 + digit(i + 1)) * 85 + digit(i + 2)) * 85 + digit(i + 3)) * 85 +
+      digit(i + 4);
+    if (v > 0xffffffff) throw new Error(`base-85 group past four bytes at ${i}`);
+    bytes[o++] = v >>> 24; bytes[o++] = (v >>> 16) & 255; bytes[o++] = (v >>> 8) & 255; bytes[o++] = v & 255;
+  }
+  if (rest > 0) {
+    let v = 0;
+    for (let k = 0; k < 5; ++k) v = v * 85 + (k < rest ? digit(5 * whole + k) : 84);
+    put(v, rest - 1);
+  }
   return bytes;
 }
 
@@ -313,6 +339,6 @@ if (typeof module === "object" && module.exports) {
   module.exports = {
     screenOf, pageOf, designMmOf, pageOfDesignMm, fitBox, grownBox, takeInBox, viewFragment,
     readFragment, foldName, findNets, sortNets, readRecords, landsUnder, landBox, describeAt,
-    describeItem, lengthText, snapTarget, base64Bytes,
+    describeItem, lengthText, snapTarget, base85Bytes,
   };
 }

@@ -231,6 +231,25 @@ test("a measuring click takes the nearest point within its reach, or none", () =
   for (const c of cases) assert.deepEqual(logic.snapTarget(c.at, c.radius, points), c.point, c.name);
 });
 
-test("base64 decodes to the bytes it holds", () => {
-  assert.deepEqual([...logic.base64Bytes("AAEC/w==")], [0, 1, 2, 255]);
+test("base 85 decodes to the bytes it holds, as src/util/base85.cpp writes them", () => {
+  // (the text, the bytes, whether it holds them; the cases of tests/util/base85_test.cpp)
+  const laytint = [...Buffer.from("laytint")];
+  const cases = [
+    { name: "nothing", text: "", bytes: [], same: true },
+    { name: "four zeros", text: "00000", bytes: [0, 0, 0, 0], same: true },
+    { name: "the largest group", text: "_NsC0", bytes: [255, 255, 255, 255], same: true },
+    { name: "one byte left", text: "^^", bytes: [255], same: true },
+    { name: "a group and three left", text: "Y,-qHX;N1", bytes: laytint, same: true },
+    { name: "a group and one left", text: "009F32L", bytes: [0, 1, 2, 255, 7], same: true },
+    { name: "mismatch: base64 of the same", text: "bGF5dGludA==", bytes: laytint, same: false },
+  ];
+  for (const c of cases) {
+    const bytes = [...logic.base85Bytes(c.text)];
+    assert.equal(bytes.length === c.bytes.length && bytes.every((b, i) => b === c.bytes[i]), c.same, c.name);
+  }
+  // What no page of ours holds.
+  for (const [name, text] of [["a character of no digit", "00<00"], ["a digit too many", "000000"],
+    ["a group past four bytes", "}}}}}"]]) {
+    assert.throws(() => logic.base85Bytes(text), Error, name);
+  }
 });
