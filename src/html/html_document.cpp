@@ -352,9 +352,9 @@ std::vector<std::string> HtmlDocument::Finish(const std::function<void()>& check
   segments_->Place(checkCancel);  // any the drawing left unplaced
   std::unique_ptr<SaveFile> recordFile;
   ViewerRecords records;
-  if (facts_.records != nullptr) {
+  if (!facts_.records.empty()) {
     recordFile = files_.CreateWorkFile();
-    records = WriteViewerRecords(*facts_.records, *recordFile, checkCancel);
+    records = WriteViewerRecords(facts_.records, *recordFile, checkCancel);
   }
   canvas_->Flush();
   // The page's own font, where its text needs one (or it is asked for).

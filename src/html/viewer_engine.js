@@ -517,7 +517,24 @@ function rasterEngine() {
     return hits;
   }
 
-  return { Op, kHundredths, Reader, Raster, drawChunks, drawAndIndex, touches, topmostNet, hitsAt };
+  // The texts of `g` whose line may reach (x, y): each { x, y, size, text }, its place (the
+  // start of its baseline) and size in hundredths of a point. How far a text runs is the font's
+  // to tell: the caller measures it. Every element is read (groups with texts hold few).
+  function textsNear(g, x, y) {
+    const reader = new Reader(g.bytes);
+    const found = [];
+    while (reader.p < g.bytes.length) {
+      if (reader.next() !== Op.Text) continue;
+      const size = reader.r;
+      if (Math.abs(y - reader.y1) <= 2 * size && Math.abs(x - reader.x1) <= size * (2 + 1.2 * 64)) {
+        found.push({ x: reader.x1, y: reader.y1, size, text: g.texts[reader.text - 1] });
+      }
+    }
+    return found;
+  }
+
+  return { Op, kHundredths, Reader, Raster, drawChunks, drawAndIndex, touches, topmostNet, hitsAt,
+    textsNear };
 }
 
 // Draws what the page asks for with `engine`, message after message: "take" hands it groups

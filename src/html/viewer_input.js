@@ -72,6 +72,30 @@ function itemsAt(sx, sy) {
   const order = new Map(groups.map((g, i) => [g.name, i]));
   const items = describeAt(at, slop / perMm, hits, designRecords);
   for (const item of items) item.layers.sort((a, b) => order.get(a) - order.get(b));
+  return [...textsAt(x, y, slop), ...items];
+}
+// The texts under the page's point (x, y) (hundredths), `slop` around, topmost first, as
+// describeAt tells an item: their line as the page's font sets it, upright on the screen
+// (mirrored, it runs the other way on the page).
+const textMeasure = document.createElement("canvas").getContext("2d");
+function textsAt(x, y, slop) {
+  const items = [];
+  const m = view.mirrored ? -1 : 1;
+  for (let i = groups.length - 1; i >= 0; --i) {
+    const g = groups[i];
+    if (!g.visible || !g.chunks || g.texts.length === 0) continue;
+    const found = engine.textsNear(g, x, y);
+    for (let k = found.length - 1; k >= 0; --k) {
+      const t = found[k];
+      textMeasure.font = `${t.size}px ${kTextFont}`;
+      const width = textMeasure.measureText(t.text).width;
+      const along = m * (x - t.x);
+      if (along < -slop || along > width + slop || y < t.y - kTextDescent * t.size - slop ||
+          y > t.y + kTextAscent * t.size + slop) continue;
+      items.push({ kind: "text", layers: [g.name], net: 0, text: t.text,
+        at: toDesignMm(t.x / kHundredths, t.y / kHundredths) });
+    }
+  }
   return items;
 }
 // The list of what a click hit, over the board's corner; hidden where it hit nothing.

@@ -283,6 +283,11 @@ function describeItem(item, netLabel, units = "mm") {
   const unit = units === "mil" ? "mil" : "mm";
   const number = (v) => lengthText(v, units).slice(0, -unit.length - 1);
   const parts = [item.kind, item.layers.join(" ")];
+  // A text ({ kind: "text", text, at: the start of its baseline }) is on no net.
+  if (item.kind === "text") {
+    return [...parts, `(${number(item.at[0])}, ${number(item.at[1])}) ${unit}`, `“${item.text}”`]
+      .join(", ");
+  }
   const land = (side) => `${number(side[0])} × ${number(side[1])} ${unit} ${side[2] ? "rect" : "round"}`;
   if (item.stack) {
     const { top, bottom } = item.stack;

@@ -38,6 +38,9 @@ const kMaxZoomPxPerMm = 400;   // the closest view: CSS pixels a millimetre of p
 const kTextFont =
   "'laytint-page', 'Noto Serif CJK JP', 'Noto Sans CJK JP', 'IPAMincho', 'MS Mincho', serif";
 const kPickSlopPx = 3;         // a click this near a drawing picks it
+// Of a text's size, how far its glyphs reach above and below its baseline (a click there names it).
+const kTextAscent = 0.9;
+const kTextDescent = 0.25;
 const kSnapPx = 8;             // a measuring click this near a land's centre or a track's end takes it
 // A picked net: its drawing in this colour over the rest, which pales to this share of itself.
 const kNetRgb = [255, 90, 0];

@@ -144,3 +144,16 @@ test("a point touches what is drawn within the slop, the topmost net wins", () =
   ];
   for (const c of cases) assert.equal(engine.topmostNet(g, c.x, c.y, 50, 0), c.net, c.name);
 });
+
+test("the texts near a point are found with their place, size and string", () => {
+  const g = new Stream().width(10).line(0, 0, 100, 0).text(8000, 1000, 1200).text(8000, 50000, 1200)
+    .group(["層 :TOP", "far away"]);
+  const cases = [
+    { name: "on the first text's line", x: 9000, y: 1300, texts: ["層 :TOP"] },
+    { name: "must fail: above both", x: 9000, y: 20000, texts: [] },
+  ];
+  for (const c of cases) {
+    assert.deepEqual(engine.textsNear(g, c.x, c.y).map((t) => t.text), c.texts, c.name);
+  }
+  assert.deepEqual(engine.textsNear(g, 8000, 1000)[0], { x: 8000, y: 1000, size: 1200, text: "層 :TOP" });
+});

@@ -219,6 +219,9 @@ test("lengths are told in millimetres or mils, no length as a negative zero", ()
   const pad = { kind: "pad", layers: ["TOP1"], net: 3, at: [18, 30], stack: square, drill: 1.8 };
   assert.equal(logic.describeItem(pad, () => "VIN", "mil"),
     "pad, TOP1, 118.1 × 118.1 mil rect, drill 70.9 mil, (708.7, 1181.1) mil, net VIN");
+  // A text: its layer, the start of its baseline and the string as it is, on no net.
+  const text = { kind: "text", layers: ["page"], net: 0, at: [12.5, -3], text: "<b>層</b>" };
+  assert.equal(logic.describeItem(text, () => "VIN"), "text, page, (12.50, -3.00) mm, “<b>層</b>”");
 });
 
 test("a measuring click takes the nearest point within its reach, or none", () => {
