@@ -78,13 +78,14 @@ for (let r = 0; r < Math.min(w, h) / 2; r += 3) {{
 return null;
 """
 # Notes, at the click's pointerup (after the viewer's own handler), the time to the frame that
-# shows the net it picked once drawn.
+# shows the net it picked drawn (as the viewer tells it, netShownAt; else once all is drawn).
 CLICK_TO_NET = f"""
 window.benchNetDrawnMs = null;
 document.querySelector('#board canvas').addEventListener('pointerup', (e) => {{
   const up = e.timeStamp;
   {VIEWER}.whenDrawn().then(() => requestAnimationFrame(() => {{
-    window.benchNetDrawnMs = {VIEWER}.pickedNet() !== 0 ? performance.now() - up : -1;
+    const shown = {VIEWER}.netShownAt ? {VIEWER}.netShownAt() : performance.now();
+    window.benchNetDrawnMs = {VIEWER}.pickedNet() !== 0 ? shown - up : -1;
   }}));
 }}, {{ once: true }});
 """

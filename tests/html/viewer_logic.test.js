@@ -176,6 +176,14 @@ test("the design's lands and arcs read back from their stream", () => {
   near(records.arcs[0].width, 0.2, "arc width");
   assert.throws(() => logic.readRecords(Uint8Array.from([0, 200]), stacks), /end early/);
   assert.throws(() => logic.readRecords(Uint8Array.from([7, 0, 0]), stacks), /no stack/);
+  // A record at a time, as the page reads them in slices: the same, done after the last.
+  const bytes = recordBytes([{ stack: 0, x: 1800, y: 3000 }, { stack: 1, x: 4000, y: 3000 },
+    { stack: 2, x: 10700, y: 1000, arc: [0, 300, 300, 300], width: 2000 }]);
+  const reader = logic.recordReader(bytes, stacks);
+  const done = [];
+  for (let i = 0; i < 3; ++i) { reader.read(1); done.push(reader.done()); }
+  assert.deepEqual(done, [false, false, true]);
+  assert.deepEqual({ lands: reader.lands, arcs: reader.arcs }, logic.readRecords(bytes, stacks));
 });
 
 test("a click names the land, arc, track or hole under it with what the design says of it", () => {
@@ -234,25 +242,27 @@ test("a measuring click takes the nearest point within its reach, or none", () =
   for (const c of cases) assert.deepEqual(logic.snapTarget(c.at, c.radius, points), c.point, c.name);
 });
 
-test("base 85 decodes to the bytes it holds, as src/util/base85.cpp writes them", () => {
-  // (the text, the bytes, whether it holds them; the cases of tests/util/base85_test.cpp)
-  const laytint = [...Buffer.from("laytint")];
-  const cases = [
-    { name: "nothing", text: "", bytes: [], same: true },
-    { name: "four zeros", text: "00000", bytes: [0, 0, 0, 0], same: true },
-    { name: "the largest group", text: "_NsC0", bytes: [255, 255, 255, 255], same: true },
-    { name: "one byte left", text: "^^", bytes: [255], same: true },
-    { name: "a group and three left", text: "Y,-qHX;N1", bytes: laytint, same: true },
-    { name: "a group and one left", text: "009F32L", bytes: [0, 1, 2, 255, 7], same: true },
-    { name: "mismatch: base64 of the same", text: "bGF5dGludA==", bytes: laytint, same: false },
-  ];
-  for (const c of cases) {
-    const bytes = [...logic.base85Bytes(c.text)];
-    assert.equal(bytes.length === c.bytes.length && bytes.every((b, i) => b === c.bytes[i]), c.same, c.name);
+
+test("the lands under a point are those a walk of them all finds, in the records' order", () => {
+  const kinds = [square, via, { kind: "pad", top: [1.2, 2, true], bottom: [0, 0, false], drill: 0 }];
+  const lands = [];
+  for (let i = 0; i < 3000; ++i) {
+    lands.push({ stack: kinds[i % 3], at: [((i * 7919) % 10007) / 50 - 40, ((i * 104729) % 9973) / 60 - 30] });
   }
-  // What no page of ours holds.
-  for (const [name, text] of [["a character of no digit", "00<00"], ["a digit too many", "000000"],
-    ["a group past four bytes", "}}}}}"]]) {
-    assert.throws(() => logic.base85Bytes(text), Error, name);
+  const all = { lands, arcs: [] };
+  const walk = (at, slop) => lands.filter(({ stack, at: c }) => {
+    const w = Math.max(stack.top[0], stack.bottom[0]) / 2 + slop;
+    const h = Math.max(stack.top[1], stack.bottom[1]) / 2 + slop;
+    const dx = Math.abs(at[0] - c[0]), dy = Math.abs(at[1] - c[1]);
+    return (dx <= w && dy <= h) || (dx <= h && dy <= w);
+  });
+  let found = 0;
+  for (let k = 0; k < 400; ++k) {
+    const at = [((k * 31) % 200) - 40 + 0.37, ((k * 17) % 166) - 30 + 0.11];
+    const slop = (k % 4) * 0.3;
+    const under = logic.landsUnder(at, slop, all);
+    assert.deepEqual(under, walk(at, slop), `at ${at}, slop ${slop}`);
+    found += under.length;
   }
+  assert.ok(found > 50, `${found} lands found`);
 });

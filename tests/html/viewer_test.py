@@ -842,6 +842,32 @@ class Viewer(unittest.TestCase):
         self.assertAlmostEqual(moved["ty"] - view["ty"], 30)
         self.assertEqual(moved["zoom"], view["zoom"])
 
+    def test_a_pan_draws_what_a_whole_drawing_draws(self):
+        """After a pan the view keeps the drawing it had, moved, and draws only the strips the
+        pan uncovers: the frame is the one a drawing of the whole view makes."""
+        self.open()
+        self.viewer("zoomBy(3)")
+        self.drawn()
+        _, _, before = self.frame()
+        for dx, dy in ((-70, 0), (0, 45), (33, -20)):
+            self.viewer("panBy(arguments[0], arguments[1])", dx, dy)
+            self.drawn()
+        _, _, panned = self.frame()
+        view = self.viewer("view()")
+        # Another zoom and back: every layer drawn whole for the same view.
+        self.viewer("zoomBy(2)")
+        self.drawn()
+        self.viewer("setView(arguments[0], arguments[1], arguments[2])", view["zoom"], view["tx"],
+                    view["ty"])
+        self.drawn()
+        _, _, whole = self.frame()
+        # (the frame compared with the whole drawing's, whether it is the same)
+        cases = {"after the pans": (panned, True), "mismatch: before them": (before, False)}
+        for name, (frame, same) in cases.items():
+            with self.subTest(name):
+                differ = sum(a != b for a, b in zip(frame, whole))
+                self.assertEqual(differ == 0, same, f"{differ} bytes differ")
+
     def test_measures_between_two_points(self):
         self.open()
         page = self.driver.execute_script(
