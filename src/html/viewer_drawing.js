@@ -388,16 +388,17 @@ async function drawLayer(me, layer, key, v) {
   drawTexts(ctx, v, replies.flatMap((r) => r.texts));
   if (key === "detail") layer.spare = layer.detail !== layer.overview ? layer.detail : null;
   layer[key] = { canvas: c, view: v };
-  // The first sharp drawing is the overview from then on, in place of the sketch.
-  if (key === "detail" && (!layer.overview || layer.overview.sketch)) layer.overview = layer.detail;
+  if (key === "detail" && !layer.overview) layer.overview = layer.detail;
   if (me.first) tellFirstDrawing(me, layer);
   requestFrame();
 }
 
-// The sketches of the groups for the view `v` (see the engine's sketch), each the group's
-// overview until its first drawing comes: a picture of the whole board moments after the
-// drawing is read. A sketch is drawn at a quarter of the view's resolution.
+// The sketches of the groups for the view `v` (see the engine's sketch), put together in one
+// bitmap (boardSketch) shown under the groups' drawing until the first drawing is done: a
+// picture of the whole board moments after the drawing is read, placed in a frame at the cost
+// of one bitmap, however many groups. A sketch is drawn at a quarter of the view's resolution.
 const kSketchShrink = 4;
+let boardSketch = null;
 function sketchView(v) {
   return { ...v, dpr: v.dpr / kSketchShrink, width: Math.ceil(v.width / kSketchShrink),
     height: Math.ceil(v.height / kSketchShrink) };
@@ -407,16 +408,22 @@ function sketchGroups(v, generation) {
   // would hold the page up for as long as it takes.)
   if (!drawers.some((d) => d.worker)) return Promise.resolve();
   const sv = sketchView(v);
-  return Promise.all(groups.map(async (g) => {
-    const reply = await request(g.drawer, [g.id], sv, { generation, index: false, sketch: true });
-    if (reply.error) throw new Error(reply.error);
-    if (g.overview || reply.stopped) return;
+  return Promise.all(groups.map((g) => request(g.drawer, [g.id], sv,
+    { generation, index: false, sketch: true }))).then((replies) => {
+    if (firstFrameAt) return;  // drawn sharp already
     const c = layerCanvas(null, sv);
-    c.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(reply.pixels), sv.width,
-      sv.height), 0, 0);
-    g.overview = { canvas: c, view: sv, sketch: true };
+    const ctx = c.getContext("2d");
+    const piece = layerCanvas(null, sv);
+    replies.forEach((reply, i) => {
+      if (reply.error) throw new Error(reply.error);
+      if (reply.stopped || !groups[i].visible) return;
+      piece.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(reply.pixels),
+        sv.width, sv.height), 0, 0);
+      ctx.drawImage(piece, 0, 0);
+    });
+    boardSketch = { canvas: c, view: sv };
     requestFrame();
-  }));
+  });
 }
 
 // The first drawing, a group at a time: each shown as it comes, smallest first (the outline,
@@ -442,7 +449,7 @@ function missing(v) {
       netLayer.overview = netLayer.detail = netLayer.spare = null;
     }
     const overview = groups[0] && groups[0].overview;
-    if (!netLayer.overview && overview && !overview.sketch && !sameView(overview.view, v)) {
+    if (!netLayer.overview && overview && !sameView(overview.view, v)) {
       tasks.push([netLayer, "overview", overview.view]);
     }
     if (!netLayer.detail || !sameView(netLayer.detail.view, v)) tasks.push([netLayer, "detail", v]);
@@ -458,6 +465,7 @@ function runJob(me, tasks) {
     if (job !== me) return;
     job = null;
     if (me.first) {
+      boardSketch = null;
       firstFrameAt = performance.now();
       drawingText = "";
       frame();
@@ -551,10 +559,7 @@ function placeLayer(ctx, layer, v, hole) {
 // A detail over its overview, the overview only where the detail does not reach (a blur
 // under the sharp drawing would show).
 function placeBoth(ctx, overview, detail, v) {
-  if (!detail) {
-    if (overview) placeLayer(ctx, overview, v);
-    return;
-  }
+  if (!detail) return;
   if (overview && overview !== detail && !sameView(detail.view, v)) {
     const [a, e, f] = placing(detail, v);
     const x1 = e + a * detail.canvas.width;
@@ -606,6 +611,7 @@ function frame() {
   ctx.fillStyle = dark ? kDarkPage : "#fff";
   ctx.fillRect(0, 0, page.width, page.height);
   ctx.setTransform(1, 0, 0, 1, 0, 0);
+  if (boardSketch) placeLayer(ctx, boardSketch, v);
   const detail = composite("detail");
   if (detail) {
     placeBoth(ctx, composite("overview"), detail, v);
@@ -613,7 +619,7 @@ function frame() {
     for (const g of groups) if (g.visible) placeBoth(ctx, g.overview, g.detail, v);
   }
   if (!firstPixelsAt && groups.some((g) => g.visible && g.detail)) firstPixelsAt = performance.now();
-  if (!usefulFrameAt && groups.every((g) => !g.visible || g.detail || g.overview)) {
+  if (!usefulFrameAt && (boardSketch || groups.every((g) => !g.visible || g.detail))) {
     usefulFrameAt = performance.now();
   }
   if (pickedNet !== 0 && netLayer.net === pickedNet) {
