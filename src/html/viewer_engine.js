@@ -354,11 +354,16 @@ function rasterEngine() {
   // The cells of g.chunks that the rectangle left bottom right top (hundredths) touches: the
   // rows y0..y1 and, in each, the bits of its columns.
   function cellsOf(cell, left, bottom, right, top, out = {}) {
-    const column = (v) => Math.min(kCells - 1, Math.max(0, Math.floor(v / cell[0])));
-    const row = (v) => Math.min(kCells - 1, Math.max(0, Math.floor(v / cell[1])));
-    const x0 = column(left), x1 = column(right);
+    // (Once an element, in the first drawing: no closures here.)
+    const last = kCells - 1;
+    let x0 = Math.floor(left / cell[0]), x1 = Math.floor(right / cell[0]);
+    let y0 = Math.floor(bottom / cell[1]), y1 = Math.floor(top / cell[1]);
+    x0 = x0 < 0 ? 0 : x0 > last ? last : x0;
+    x1 = x1 < 0 ? 0 : x1 > last ? last : x1;
+    y0 = y0 < 0 ? 0 : y0 > last ? last : y0;
+    y1 = y1 < 0 ? 0 : y1 > last ? last : y1;
     const high = x1 >= 31 ? 0xffffffff : (1 << (x1 + 1)) - 1;
-    out.y0 = row(bottom); out.y1 = row(top); out.bits = (high & ~((1 << x0) - 1)) >>> 0;
+    out.y0 = y0; out.y1 = y1; out.bits = (high & ~((1 << x0) - 1)) >>> 0;
     return out;
   }
   // Whether chunk `chunk`'s elements touch a cell of `cells` (cellsOf); true where the group
@@ -412,7 +417,8 @@ function rasterEngine() {
     if (!g.scan) {
       // The cells' size: the page's (g.page, hundredths) in kCells each way; none without.
       const cell = g.page ? [Math.max(g.page[0] / kCells, 1), Math.max(g.page[1] / kCells, 1)] : null;
-      g.scan = { reader: new Reader(g.bytes), state: [], boxes: [], masks: [], cell, cells: {}, count: 0,
+      g.scan = { reader: new Reader(g.bytes), state: [], boxes: [], masks: new Int32Array(kCells * 64),
+        masked: 0, cell, cells: {}, count: 0,
         swatch: -1, fill: -1,
         counts: new Map(), netBoxes: new Map(), box: new Float64Array(4),
         extent: new Float64Array([Infinity, Infinity, -Infinity, -Infinity]) };
@@ -425,7 +431,15 @@ function rasterEngine() {
       if (scan.count % kChunkElements === 0 && state.length === (boxes.length / 4) * 7) {
         if (!more()) return false;
         state.push(reader.p, reader.colour, reader.width, reader.net, reader.x, reader.y, reader.text);
-        if (scan.cell) for (let c = 0; c < kCells; ++c) scan.masks.push(0);
+        if (scan.cell) {
+          // A chunk's row of words more, the array grown by half when full.
+          if (scan.masked + kCells > scan.masks.length) {
+            const grown = new Int32Array(Math.max(2 * scan.masks.length, scan.masked + kCells));
+            grown.set(scan.masks);
+            scan.masks = grown;
+          }
+          scan.masked += kCells;
+        }
       }
       const kind = reader.next();
       if (kind === 0) continue;
@@ -446,8 +460,8 @@ function rasterEngine() {
       }
       if (scan.cell) {
         const cells = cellsOf(scan.cell, box[0], box[1], box[2], box[3], scan.cells);
-        const m = scan.masks.length - kCells;
-        for (let y = cells.y0; y <= cells.y1; ++y) scan.masks[m + y] |= cells.bits;
+        const masks = scan.masks, m = scan.masked - kCells, bits = cells.bits | 0;
+        for (let y = cells.y0; y <= cells.y1; ++y) masks[m + y] |= bits;
       }
       if (box[0] < e[0]) e[0] = box[0];
       if (box[1] < e[1]) e[1] = box[1];
@@ -461,7 +475,8 @@ function rasterEngine() {
     }
     if (state.length > (boxes.length / 4) * 7) boxes.push(e[0], e[1], e[2], e[3]);
     g.chunks = { state: Float64Array.from(state), boxes: Float64Array.from(boxes),
-      masks: scan.cell ? Uint32Array.from(scan.masks, (v) => v >>> 0) : null, cell: scan.cell };
+      masks: scan.cell ? new Uint32Array(scan.masks.buffer.slice(0, 4 * scan.masked)) : null,
+      cell: scan.cell };
     g.elements = scan.count;
     g.counts = counts;
   g.netBoxes = netBoxes;
