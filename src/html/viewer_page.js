@@ -23,7 +23,9 @@
 // page stays responsive), or on the page's thread, a slice at a time, where there are none.
 // Each group keeps two bitmaps: the overview (the view the page opened on) and the detail
 // (the view as it last came to rest). A pan or zoom moves and scales them at once; a sharp
-// detail is drawn again once the view rests.
+// detail is drawn again once the view rests (after a pan, only the strips it uncovers). Before
+// the first drawing, a coarse sketch of every group, put together in one bitmap, shows the
+// whole board.
 
 const kZoomStep = 1.25;        // one press of + or -, one notch of the wheel
 const kPanStepPx = 60;         // one press of an arrow key
