@@ -20,6 +20,7 @@
 #include <zlib.h>
 
 #include "draw/save_files.h"
+#include "util/base85.h"
 #include "pdf_content_check.h"
 
 namespace laytint_fuzz {
@@ -269,6 +270,31 @@ inline NOT_GUIDING std::optional<std::string> Base64Decoded(std::string_view tex
   return out;
 }
 
+// Base 85 as the viewer's page packs its streams (util/base85.h), decoded; nothing when it is
+// not: a character of no digit, a group past four bytes, a last group of one digit.
+inline NOT_GUIDING std::optional<std::string> Base85Decoded(std::string_view text) {
+  if (text.size() % 5 == 1) return std::nullopt;
+  std::string out;
+  out.reserve(text.size() / 5 * 4 + 3);
+  for (std::size_t i = 0; i < text.size(); i += 5) {
+    const std::size_t digits = std::min<std::size_t>(5, text.size() - i);
+    std::uint64_t value = 0;
+    for (std::size_t k = 0; k < 5; ++k) {
+      std::size_t digit = laytint::kBase85Digits.size() - 1;  // what fills a last group up
+      if (k < digits) {
+        digit = laytint::kBase85Digits.find(text[i + k]);
+        if (digit == std::string_view::npos) return std::nullopt;
+      }
+      value = value * 85 + digit;
+    }
+    if (value > 0xFFFFFFFFu) return std::nullopt;
+    for (std::size_t k = 0; k + 1 < digits && k < 4; ++k) {
+      out += static_cast<char>(value >> (24 - 8 * k) & 0xFF);
+    }
+  }
+  return out;
+}
+
 // A TrueType font file as a CIDFontType2 or an @font-face takes it: the sfnt header, every
 // table inside the file, and the tables that draw glyphs present.
 inline NOT_GUIDING void CheckTrueType(std::string_view font) {
@@ -509,7 +535,7 @@ inline NOT_GUIDING void CheckViewerGroup(std::string_view ops, std::size_t texts
   if (textOps != texts) Finding("a group's texts are not one for each Text operation");
 }
 
-// The viewer's page: its facts are JSON to the end of their script; its drawing unpacks (base64,
+// The viewer's page: its facts are JSON to the end of their script; its drawing unpacks (base 85,
 // then zlib) to the bytes the facts give, and each group the facts list is a stretch of it, in
 // order, whose operations the viewer can walk. Returns the facts.
 inline NOT_GUIDING Json CheckViewerPage(std::string_view html) {
@@ -533,8 +559,8 @@ inline NOT_GUIDING Json CheckViewerPage(std::string_view html) {
   }
   const std::size_t packedAt = drawingAt + kDrawingStart.size();
   const std::optional<std::string> packed =
-      Base64Decoded(html.substr(packedAt, drawingEnd - packedAt));
-  if (!packed) Finding("the viewer's drawing is no base64");
+      Base85Decoded(html.substr(packedAt, drawingEnd - packedAt));
+  if (!packed) Finding("the viewer's drawing is no base 85");
   const std::string drawing = Inflated(*packed, "the viewer's drawing does not inflate whole");
   const Json* about = facts->Member("drawing");
   const Json* size = about != nullptr ? about->Member("bytes") : nullptr;

@@ -128,7 +128,7 @@ PlotOutcome RunPlotJob(const PlotJob& job) {
   if (job.format == OutputFormat::Html) {
     viewer = ViewerFactsOf(options, pageSetup, design, loaded.source);
     // A click names what it hits from the design's records, read again from its file as opened.
-    viewer.records = &loaded.source;
+    viewer.records = {ViewerRecordSource{&loaded.source}};
   }
   DocumentRequest request;
   request.format = job.format;

@@ -205,8 +205,11 @@ std::vector<std::string> DrawDiff(const DiffDrawing& drawing, const std::string&
     viewerFacts = ViewerFactsOf(options, page, outcome.newDesign, newSource);
     HtmlDiffFacts facts = ViewerDiffFacts(outcome, palette, summary, markers);
     viewerFacts.design = FileNameToUtf8(facts.oldDesign) + " → " + FileNameToUtf8(facts.newDesign);
-    // (No record table: the page has two designs, and a click names what it hits from the
-    // drawing alone.)
+    // Both designs' lands and arcs, for a click to tell a pad from a via; the old design's
+    // moved as its drawing is.
+    viewerFacts.records = {ViewerRecordSource{&oldSource, static_cast<double>(outcome.offset.dx),
+                                              static_cast<double>(outcome.offset.dy)},
+                           ViewerRecordSource{&newSource}};
     facts.boardPt = BoardOnPage(extents, page, drawingScale, options.mirror);
     viewerFacts.boardPt = facts.boardPt;
     viewerFacts.diff = std::move(facts);

@@ -12,6 +12,7 @@
 #include "html/viewer_assets.h"
 #include "html/viewer_records.h"
 #include "util/base64.h"
+#include "util/base85.h"
 #include "util/cp932.h"
 #include "util/errors.h"
 #include "util/json_writer.h"
@@ -70,8 +71,8 @@ void AppendHtmlText(std::string& out, std::string_view text) {
 }
 
 // The drawing's stream as the page holds it: zlib-compressed (which browsers undo themselves,
-// DecompressionStream "deflate"), then base64, appended to `out` as it is read from `drawing`;
-// `flush` hands `out` to the file whenever it has grown.
+// DecompressionStream "deflate"), then in base 85 (util/base85.h), appended to `out` as it is
+// read from `drawing`; `flush` hands `out` to the file whenever it has grown.
 void AppendPackedDrawing(SaveFile& drawing, std::string& out, const std::function<void()>& flush,
                          const std::function<void()>& checkCancel) {
   z_stream z{};
@@ -84,11 +85,11 @@ void AppendPackedDrawing(SaveFile& drawing, std::string& out, const std::functio
   } end{z};
   std::string in(kReadPiece, '\0');
   std::string packed(kReadPiece, '\0');
-  std::string pending;  // packed bytes waiting for a whole group of three
+  std::string pending;  // packed bytes waiting for a whole group of four
   const auto encode = [&](std::size_t count) {
     pending.append(packed.data(), count);
-    const std::size_t whole = pending.size() / 3 * 3;
-    AppendBase64(out, std::string_view(pending).substr(0, whole));
+    const std::size_t whole = pending.size() / 4 * 4;
+    AppendBase85(out, std::string_view(pending).substr(0, whole));
     pending.erase(0, whole);
     flush();
   };
@@ -115,7 +116,7 @@ void AppendPackedDrawing(SaveFile& drawing, std::string& out, const std::functio
     } while (z.avail_out == 0);
     if (status == Z_STREAM_END) break;
   }
-  AppendBase64(out, pending);
+  AppendBase85(out, pending);
 }
 
 // A colour as CSS writes it, #rrggbb.
@@ -351,9 +352,9 @@ std::vector<std::string> HtmlDocument::Finish(const std::function<void()>& check
   segments_->Place(checkCancel);  // any the drawing left unplaced
   std::unique_ptr<SaveFile> recordFile;
   ViewerRecords records;
-  if (facts_.records != nullptr) {
+  if (!facts_.records.empty()) {
     recordFile = files_.CreateWorkFile();
-    records = WriteViewerRecords(*facts_.records, *recordFile, checkCancel);
+    records = WriteViewerRecords(facts_.records, *recordFile, checkCancel);
   }
   canvas_->Flush();
   // The page's own font, where its text needs one (or it is asked for).

@@ -23,6 +23,7 @@
 #include "draw/page_setup.h"
 #include "draw/save_files.h"
 #include "html/html_canvas.h"
+#include "html/viewer_records.h"
 #include "plot/ink_grid.h"
 
 namespace laytint {
@@ -82,10 +83,10 @@ struct HtmlFacts {
   // Net name by net number, as the design's net configuration holds them (CP932): the viewer
   // finds and names nets by them.
   NetNames netNames;
-  // The design whose PAD, VIA and ARC records the page carries for what a click names (see
-  // viewer_records.h); null: none (a comparison's page: its two designs' elements are named
-  // by their drawing alone).
-  const DesignSource* records = nullptr;
+  // The designs whose PAD, VIA and ARC records the page carries for what a click names (see
+  // viewer_records.h): a plot's design; a comparison's two, the old one moved as compared.
+  // None: the page names what a click hits by its drawing alone.
+  std::vector<ViewerRecordSource> records;
   std::optional<HtmlDiffFacts> diff;  // a comparison's page
 };
 

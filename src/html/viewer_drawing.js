@@ -58,24 +58,62 @@ const netBoxes = new Map();
 // The layers each net's elements lie on (a comparison's groups "<layer>/<class>" by their layer).
 const netLayers = new Map();
 
-// The bytes of a packed stream of the page (zlib in base64, in the script element `id`), of
-// `length` bytes.
+// The bytes of a packed stream of the page (zlib in base 85, in the script element `id`), of
+// `length` bytes: unpacked by the first worker, where there is one (the page's thread stays
+// free to answer), else here.
 async function unpack(id, length, what) {
-  const packed = base64Bytes(document.getElementById(id).textContent.trim());
-  const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream("deflate"));
-  const bytes = new Uint8Array(await new Response(stream).arrayBuffer());
+  const text = document.getElementById(id).textContent.trim();
+  const workers = (await starting).filter((d) => d);
+  let bytes;
+  if (workers.length > 0) {
+    const task = ++lastTask;
+    const reply = await new Promise((resolve) => {
+      waiting.set(task, resolve);
+      workers[0].post({ unpack: { task, text } });
+    });
+    if (reply.error) throw new Error(reply.error);
+    bytes = new Uint8Array(reply.bytes);
+  } else {
+    bytes = await engine.inflate(engine.base85Bytes(text));
+  }
   if (bytes.length !== length) throw new Error(`${what} is incomplete`);
   return bytes;
 }
-// The design's lands and arcs, for what a click names (none on a comparison's page).
+// The design's lands and arcs, for what a click names (none on a comparison's page): read once
+// the first drawing is done (see readDesignRecords), not before it.
 let designRecords = { lands: [], arcs: [] };
+let designRecordBytes = null;
 async function readDrawing() {
   const bytes = await unpack("laytint-drawing", plot.drawing.bytes, "the drawing");
   groups.forEach((g, id) => { g.id = id; g.bytes = bytes.subarray(g.begin, g.end); });
   if (plot.records) {
-    designRecords = readRecords(await unpack("laytint-records", plot.records.bytes, "the design's records"),
-      plot.records.stacks);
+    designRecordBytes = await unpack("laytint-records", plot.records.bytes, "the design's records");
   }
+}
+// Reads them a slice at a time, each a task of its own (a large design has hundreds of thousands);
+// then `done`.
+const kRecordsASlice = 20000;
+let readingRecords = false;
+function readDesignRecords(done) {
+  if (!designRecordBytes) {
+    readingRecords = false;
+    done();
+    return;
+  }
+  const reader = recordReader(designRecordBytes, plot.records.stacks);
+  designRecordBytes = null;
+  readingRecords = true;
+  const slice = () => {
+    reader.read(kRecordsASlice);
+    if (!reader.done()) { setTimeout(slice); return; }
+    designRecords = { lands: reader.lands, arcs: reader.arcs };
+    setTimeout(() => {
+      landCells(designRecords);  // for the first click
+      readingRecords = false;
+      done();
+    });
+  };
+  slice();
 }
 
 // ---- the drawers ---------------------------------------------------------------------------
@@ -126,9 +164,14 @@ function workersWanted() {
   const cores = navigator.hardwareConcurrency || 1;
   return Math.max(1, Math.min(kMostWorkers, cores - 1));
 }
+// The workers start while the page reads its drawing (startWorkers), and take their groups once
+// it is read (startDrawers).
+let starting = null;
+function startWorkers() {
+  starting = Promise.all(Array.from({ length: workersWanted() }, startWorker));
+}
 async function startDrawers() {
-  const count = workersWanted();
-  drawers = (await Promise.all(Array.from({ length: count }, startWorker))).filter((d) => d);
+  drawers = (await starting).filter((d) => d);
   if (drawers.length === 0) {
     const handle = drawingService(rasterEngine());
     drawers = [{ post: (message) => handle(message).then((reply) => reply && answer(reply),
@@ -139,7 +182,8 @@ async function startDrawers() {
   for (const g of [...groups].sort((a, b) => b.bytes.length - a.bytes.length)) {
     g.drawer = load.indexOf(Math.min(...load));
     load[g.drawer] += g.bytes.length;
-    takes[g.drawer].push({ id: g.id, bytes: g.bytes.slice().buffer, texts: g.texts });
+    takes[g.drawer].push({ id: g.id, bytes: g.bytes.slice().buffer, texts: g.texts,
+      page: [page.width * kHundredths, page.height * kHundredths] });
   }
   drawers.forEach((drawer, d) => drawer.post({ take: takes[d] }, takes[d].map((t) => t.bytes)));
 }
@@ -164,13 +208,30 @@ function pageClip(v) {
     Math.min(v.width, Math.ceil(Math.max(a, b))), Math.min(v.height, Math.ceil(oy))];
 }
 
-// Asks drawer `d` for a bitmap of view v of the groups `ids`; resolves to its answer.
+// The whole pixels of view v that the net's elements may touch, within `clip`: the extent
+// the first drawing found of them (page points), a pixel more each side.
+function netClip(v, net, clip) {
+  const box = netBoxes.get(net);
+  if (!box) return clip;
+  const { ox, oy, kx, k } = mapping(v);
+  const a = ox + kx * box[0] * kHundredths, b = ox + kx * box[2] * kHundredths;
+  return [Math.max(clip[0], Math.floor(Math.min(a, b)) - 1),
+    Math.max(clip[1], Math.floor(oy - k * box[3] * kHundredths) - 1),
+    Math.min(clip[2], Math.ceil(Math.max(a, b)) + 1),
+    Math.min(clip[3], Math.ceil(oy - k * box[1] * kHundredths) + 1)];
+}
+
+// Asks drawer `d` for a bitmap of view v of the groups `ids` (how.sketch: a coarse one, see
+// the engine's sketch); resolves to its answer. A net's drawing reads only the stretches of
+// the groups within its extent.
 function request(d, ids, v, how) {
   const task = ++lastTask;
+  const clip = how.clip || (how.net !== undefined ? netClip(v, how.net, pageClip(v)) : pageClip(v));
   return new Promise((resolve) => {
     waiting.set(task, resolve);
     drawers[d].post({ draw: { task, ids, generation: how.generation, index: how.index, net: how.net,
-      netColour: kNetPixel, map: mapping(v), clip: pageClip(v), width: v.width, height: v.height } });
+      sketch: how.sketch, netColour: kNetPixel, map: mapping(v), clip, width: v.width,
+      height: v.height } });
   });
 }
 
@@ -210,7 +271,7 @@ function drawTexts(ctx, v, texts) {
 // A group's index, as its first drawing found it: for picking, and the panel's swatch.
 function takeIndex(index) {
   const g = groups[index.id];
-  g.chunks = { state: index.state, boxes: index.boxes };
+  g.chunks = { state: index.state, boxes: index.boxes, masks: index.masks, cell: index.cell };
   g.elements = index.elements;
   const layer = g.name.replace(/\/[^/]*$/, "");
   for (const [net, count] of index.counts) {
@@ -249,16 +310,45 @@ let restTimer = 0;
 let drawn = [];   // what waits for the drawing to be complete (whenDrawn)
 let firstFrameAt = 0;
 let firstPixelsAt = 0;  // when a frame first showed a group's drawing
+let usefulFrameAt = 0;  // when a frame first showed every group shown, sketched or drawn
+let netShownAt = 0;     // when a frame first showed the net picked last drawn
 let drawingText = "";   // the status line's word of the first drawing, while it lasts
 let lastFrameMs = 0;
 let ready = false;
 
+// Where view v is the view `w` moved by whole device pixels (a pan): the move (dx, dy) and the
+// strips of the page it uncovers, in v's whole pixels; null where it is not (a zoom, a move as
+// far as the canvas or farther).
+function uncovered(w, v) {
+  if (!w || w.zoom !== v.zoom || w.mirrored !== v.mirrored || w.dpr !== v.dpr ||
+      w.width !== v.width || w.height !== v.height) return null;
+  const whole = (d) => (Math.abs(d - Math.round(d)) < 1e-6 ? Math.round(d) : NaN);
+  const dx = whole(v.dpr * (v.tx - w.tx)), dy = whole(v.dpr * (v.ty - w.ty));
+  if (!(Math.abs(dx) < v.width && Math.abs(dy) < v.height)) return null;
+  const clip = pageClip(v);
+  const strips = [];
+  const strip = (x0, y0, x1, y1) => {
+    const r = [Math.max(x0, clip[0]), Math.max(y0, clip[1]), Math.min(x1, clip[2]), Math.min(y1, clip[3])];
+    if (r[0] < r[2] && r[1] < r[3]) strips.push(r);
+  };
+  if (dx > 0) strip(0, 0, dx, v.height); else if (dx < 0) strip(v.width + dx, 0, v.width, v.height);
+  if (dy > 0) strip(0, 0, v.width, dy); else if (dy < 0) strip(0, v.height + dy, v.width, v.height);
+  return { dx, dy, strips };
+}
+
 // Makes layer[key] the bitmap of view v: a group's, or the net's (each drawer drawing the net
-// on the groups it keeps, the pieces put together).
+// on the groups it keeps, the pieces put together). A group's detail after a pan keeps what
+// the last one holds, moved, and has only the strips it uncovers drawn (a group of texts, the
+// page's marks, is drawn whole: its texts go over the pixels again).
 async function drawLayer(me, layer, key, v) {
   const how = { generation: me.generation, index: me.first };
+  const moved = key === "detail" && layer !== netLayer && !me.first && layer.texts.length === 0 &&
+    layer.detail ? uncovered(layer.detail.view, v) : null;
   let replies;
-  if (layer === netLayer) {
+  if (moved) {
+    replies = await Promise.all(moved.strips.map((clip) =>
+      request(layer.drawer, [layer.id], v, { ...how, clip })));
+  } else if (layer === netLayer) {
     const ids = drawers.map(() => []);
     for (const g of groups) if (g.visible) ids[g.drawer].push(g.id);
     replies = await Promise.all(ids.map((some, d) => some.length === 0 ? null
@@ -274,6 +364,15 @@ async function drawLayer(me, layer, key, v) {
   // then), never onto the overview's.
   const c = layerCanvas(key === "detail" ? layer.spare : layer[key], v);
   const ctx = c.getContext("2d");
+  if (moved) {
+    ctx.drawImage(layer.detail.canvas, moved.dx, moved.dy);
+    replies.forEach((r, i) => {
+      const [x0, y0, x1, y1] = moved.strips[i];
+      ctx.putImageData(new ImageData(new Uint8ClampedArray(r.pixels), v.width, v.height), 0, 0,
+        x0, y0, x1 - x0, y1 - y0);
+    });
+    replies = [];
+  }
   for (const r of replies) {
     const image = new ImageData(new Uint8ClampedArray(r.pixels), v.width, v.height);
     if (replies.length === 1) {
@@ -292,6 +391,39 @@ async function drawLayer(me, layer, key, v) {
   if (key === "detail" && !layer.overview) layer.overview = layer.detail;
   if (me.first) tellFirstDrawing(me, layer);
   requestFrame();
+}
+
+// The sketches of the groups for the view `v` (see the engine's sketch), put together in one
+// bitmap (boardSketch) shown under the groups' drawing until the first drawing is done: a
+// picture of the whole board moments after the drawing is read, placed in a frame at the cost
+// of one bitmap, however many groups. A sketch is drawn at a quarter of the view's resolution.
+const kSketchShrink = 4;
+let boardSketch = null;
+function sketchView(v) {
+  return { ...v, dpr: v.dpr / kSketchShrink, width: Math.ceil(v.width / kSketchShrink),
+    height: Math.ceil(v.height / kSketchShrink) };
+}
+function sketchGroups(v, generation) {
+  // (On the page's thread, where there are no workers, the sharp drawing alone: a sketch there
+  // would hold the page up for as long as it takes.)
+  if (!drawers.some((d) => d.worker)) return Promise.resolve();
+  const sv = sketchView(v);
+  return Promise.all(groups.map((g) => request(g.drawer, [g.id], sv,
+    { generation, index: false, sketch: true }))).then((replies) => {
+    if (firstFrameAt) return;  // drawn sharp already
+    const c = layerCanvas(null, sv);
+    const ctx = c.getContext("2d");
+    const piece = layerCanvas(null, sv);
+    replies.forEach((reply, i) => {
+      if (reply.error) throw new Error(reply.error);
+      if (reply.stopped || !groups[i].visible) return;
+      piece.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(reply.pixels),
+        sv.width, sv.height), 0, 0);
+      ctx.drawImage(piece, 0, 0);
+    });
+    boardSketch = { canvas: c, view: sv };
+    requestFrame();
+  });
 }
 
 // The first drawing, a group at a time: each shown as it comes, smallest first (the outline,
@@ -316,8 +448,9 @@ function missing(v) {
       netLayer.net = pickedNet; netLayer.visible = visible;
       netLayer.overview = netLayer.detail = netLayer.spare = null;
     }
-    if (!netLayer.overview && groups[0] && groups[0].overview) {
-      tasks.push([netLayer, "overview", groups[0].overview.view]);
+    const overview = groups[0] && groups[0].overview;
+    if (!netLayer.overview && overview && !sameView(overview.view, v)) {
+      tasks.push([netLayer, "overview", overview.view]);
     }
     if (!netLayer.detail || !sameView(netLayer.detail.view, v)) tasks.push([netLayer, "detail", v]);
   }
@@ -332,12 +465,20 @@ function runJob(me, tasks) {
     if (job !== me) return;
     job = null;
     if (me.first) {
+      boardSketch = null;
       firstFrameAt = performance.now();
       drawingText = "";
-      orderNetLayers();
       frame();
       showStatus();  // the picked net's count, now known
-      showNetList();
+      // The net list, then the design's records, in tasks of their own after this frame's;
+      // the drawing is complete (whenDrawn) once they are done.
+      readingRecords = true;
+      setTimeout(() => {
+        orderNetLayers();
+        showNetList();
+        setTimeout(() => readDesignRecords(startJob));
+      });
+      return;
     }
     if (me.stopped) return;
     startJob();
@@ -350,7 +491,10 @@ function startJob() {
   onRest();
   if (!ready || job) return;
   const tasks = missing(snapshot());
-  if (tasks.length === 0) { settle(); return; }
+  if (tasks.length === 0) {
+    if (!readingRecords && !hitsPending) settle();
+    return;
+  }
   runJob({ stopped: false, generation: ++generation }, tasks);
 }
 function settle() {
@@ -359,8 +503,9 @@ function settle() {
   for (const resolve of waiting) resolve();
 }
 
-// The view changed: a frame now from the bitmaps there are, sharp ones once it rests.
-function viewChanged() {
+// The view changed: a frame now from the bitmaps there are, sharp ones once it rests (after
+// `restMs`: at once where the view itself stays, as when a net is picked).
+function viewChanged(restMs = kRestMs) {
   if (job && !job.first) {
     job.stopped = true;
     for (const drawer of drawers) drawer.post({ stop: job.generation });
@@ -368,7 +513,7 @@ function viewChanged() {
   }
   requestFrame();
   if (restTimer) clearTimeout(restTimer);
-  restTimer = setTimeout(startJob, kRestMs);
+  restTimer = setTimeout(startJob, restMs);
 }
 
 // ---- the frame -----------------------------------------------------------------------------
@@ -466,6 +611,7 @@ function frame() {
   ctx.fillStyle = dark ? kDarkPage : "#fff";
   ctx.fillRect(0, 0, page.width, page.height);
   ctx.setTransform(1, 0, 0, 1, 0, 0);
+  if (boardSketch) placeLayer(ctx, boardSketch, v);
   const detail = composite("detail");
   if (detail) {
     placeBoth(ctx, composite("overview"), detail, v);
@@ -473,6 +619,9 @@ function frame() {
     for (const g of groups) if (g.visible) placeBoth(ctx, g.overview, g.detail, v);
   }
   if (!firstPixelsAt && groups.some((g) => g.visible && g.detail)) firstPixelsAt = performance.now();
+  if (!usefulFrameAt && (boardSketch || groups.every((g) => !g.visible || g.detail))) {
+    usefulFrameAt = performance.now();
+  }
   if (pickedNet !== 0 && netLayer.net === pickedNet) {
     // The rest pales; the net is drawn again over it, on every layer shown.
     ctx.setTransform(...pageTransform);
@@ -480,6 +629,7 @@ function frame() {
     ctx.fillRect(0, 0, page.width, page.height);
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     placeBoth(ctx, netLayer.overview, netLayer.detail, v);
+    if (!netShownAt && netLayer.detail) netShownAt = performance.now();
   }
   ctx.setTransform(...pageTransform);
   drawMeasure(ctx, 1 / a);

@@ -10,7 +10,11 @@
 function rasterEngine() {
   "use strict";
   const Op = { Colour: 0, Line: 1, Circle: 2, Rectangle: 3, Polygon: 4, Text: 5, Net: 6, Width: 7 };
-  const kChunkElements = 256;  // elements between two entry points of a group's stream
+  const kChunkElements = 64;  // elements between two entry points of a group's stream
+  // Each chunk also notes which of kCells by kCells cells of the page its elements touch (a
+  // word a row of cells, from the page's foot): a chunk's elements, in the order the design
+  // lists them, may lie all over the board, and its box then holds nearly every view.
+  const kCells = 32;
   const kHundredths = 100;     // the stream's numbers a page point
 
   // Walks a group's stream: next() reads one operation and returns its kind (a drawing
@@ -347,6 +351,30 @@ function rasterEngine() {
     }
   }
 
+  // The cells of g.chunks that the rectangle left bottom right top (hundredths) touches: the
+  // rows y0..y1 and, in each, the bits of its columns.
+  function cellsOf(cell, left, bottom, right, top, out = {}) {
+    // (Once an element, in the first drawing: no closures here.)
+    const last = kCells - 1;
+    let x0 = Math.floor(left / cell[0]), x1 = Math.floor(right / cell[0]);
+    let y0 = Math.floor(bottom / cell[1]), y1 = Math.floor(top / cell[1]);
+    x0 = x0 < 0 ? 0 : x0 > last ? last : x0;
+    x1 = x1 < 0 ? 0 : x1 > last ? last : x1;
+    y0 = y0 < 0 ? 0 : y0 > last ? last : y0;
+    y1 = y1 < 0 ? 0 : y1 > last ? last : y1;
+    const high = x1 >= 31 ? 0xffffffff : (1 << (x1 + 1)) - 1;
+    out.y0 = y0; out.y1 = y1; out.bits = (high & ~((1 << x0) - 1)) >>> 0;
+    return out;
+  }
+  // Whether chunk `chunk`'s elements touch a cell of `cells` (cellsOf); true where the group
+  // was indexed without cells.
+  function chunkTouches(chunks, chunk, cells) {
+    if (!chunks.masks) return true;
+    const m = kCells * chunk;
+    for (let y = cells.y0; y <= cells.y1; ++y) if ((chunks.masks[m + y] & cells.bits) !== 0) return true;
+    return false;
+  }
+
   // Draws the chunks of `g` (its bytes, entry points and texts) from `chunk` on into R, as `map`
   // places them, while `more()` allows, those in R's reach; with `net`, only that net's
   // drawing, in `netColour`. Returns the chunk to go on from (the group's count: done).
@@ -360,12 +388,13 @@ function rasterEngine() {
     const viewLeft = Math.min((R.x0 - ox) / kx, (R.x1 - ox) / kx) - margin;
     const viewRight = Math.max((R.x0 - ox) / kx, (R.x1 - ox) / kx) + margin;
     const viewBottom = (oy - R.y1) / k - margin, viewTop = (oy - R.y0) / k + margin;
+    const cells = g.chunks.masks && cellsOf(g.chunks.cell, viewLeft, viewBottom, viewRight, viewTop);
     const only = net !== undefined;
     for (; chunk < chunks; ++chunk) {
       if (!more()) return chunk;
       const b = 4 * chunk;
       if (boxes[b] > viewRight || boxes[b + 2] < viewLeft || boxes[b + 1] > viewTop ||
-          boxes[b + 3] < viewBottom) continue;
+          boxes[b + 3] < viewBottom || !chunkTouches(g.chunks, chunk, cells)) continue;
       reader.enter(state, chunk);
       const end = chunk + 1 < chunks ? state[7 * (chunk + 1)] : g.bytes.length;
       while (reader.p < end) {
@@ -386,7 +415,11 @@ function rasterEngine() {
   // (the extent of each net's elements: left bottom right top) and g.swatch are set.
   function drawAndIndex(R, g, map, texts, more) {
     if (!g.scan) {
-      g.scan = { reader: new Reader(g.bytes), state: [], boxes: [], count: 0, swatch: -1, fill: -1,
+      // The cells' size: the page's (g.page, hundredths) in kCells each way; none without.
+      const cell = g.page ? [Math.max(g.page[0] / kCells, 1), Math.max(g.page[1] / kCells, 1)] : null;
+      g.scan = { reader: new Reader(g.bytes), state: [], boxes: [], masks: new Int32Array(kCells * 64),
+        masked: 0, cell, cells: {}, count: 0,
+        swatch: -1, fill: -1,
         counts: new Map(), netBoxes: new Map(), box: new Float64Array(4),
         extent: new Float64Array([Infinity, Infinity, -Infinity, -Infinity]) };
     }
@@ -398,6 +431,15 @@ function rasterEngine() {
       if (scan.count % kChunkElements === 0 && state.length === (boxes.length / 4) * 7) {
         if (!more()) return false;
         state.push(reader.p, reader.colour, reader.width, reader.net, reader.x, reader.y, reader.text);
+        if (scan.cell) {
+          // A chunk's row of words more, the array grown by half when full.
+          if (scan.masked + kCells > scan.masks.length) {
+            const grown = new Int32Array(Math.max(2 * scan.masks.length, scan.masked + kCells));
+            grown.set(scan.masks);
+            scan.masks = grown;
+          }
+          scan.masked += kCells;
+        }
       }
       const kind = reader.next();
       if (kind === 0) continue;
@@ -416,6 +458,11 @@ function rasterEngine() {
           if (box[3] > n[3]) n[3] = box[3];
         }
       }
+      if (scan.cell) {
+        const cells = cellsOf(scan.cell, box[0], box[1], box[2], box[3], scan.cells);
+        const masks = scan.masks, m = scan.masked - kCells, bits = cells.bits | 0;
+        for (let y = cells.y0; y <= cells.y1; ++y) masks[m + y] |= bits;
+      }
       if (box[0] < e[0]) e[0] = box[0];
       if (box[1] < e[1]) e[1] = box[1];
       if (box[2] > e[2]) e[2] = box[2];
@@ -427,7 +474,9 @@ function rasterEngine() {
       }
     }
     if (state.length > (boxes.length / 4) * 7) boxes.push(e[0], e[1], e[2], e[3]);
-    g.chunks = { state: Float64Array.from(state), boxes: Float64Array.from(boxes) };
+    g.chunks = { state: Float64Array.from(state), boxes: Float64Array.from(boxes),
+      masks: scan.cell ? new Uint32Array(scan.masks.buffer.slice(0, 4 * scan.masked)) : null,
+      cell: scan.cell };
     g.elements = scan.count;
     g.counts = counts;
   g.netBoxes = netBoxes;
@@ -435,6 +484,108 @@ function rasterEngine() {
     g.swatch = scan.swatch >= 0 ? scan.swatch : scan.fill >= 0 ? scan.fill : 0xff000000;
     g.scan = null;
     return true;
+  }
+
+  // A coarse picture of `g` (its bytes) in R, as `map` places it, for a frame of the whole board
+  // before the sharp drawing: each element marks the pixels its middle and its length pass
+  // through, or its area covers, in its own colour, the last on top; widths and smoothing are
+  // left out. It reads each element once and draws no more than a pixel for most of them, a
+  // small part of what drawing them takes.
+  function sketch(R, g, map) {
+    const { k, kx, ox, oy } = map;
+    const d = R.d, w = R.w, x0 = R.x0, y0 = R.y0, x1 = R.x1, y1 = R.y1;
+    const mark = (px, py, colour) => {
+      const x = Math.floor(px), y = Math.floor(py);
+      if (x >= x0 && x < x1 && y >= y0 && y < y1) d[y * w + x] = colour;
+    };
+    const reader = new Reader(g.bytes);
+    const end = g.bytes.length;
+    while (reader.p < end) {
+      const kind = reader.next();
+      switch (kind) {
+        case Op.Line: {
+          const ax = ox + kx * reader.x1, ay = oy - k * reader.y1;
+          const bx = ox + kx * reader.x2, by = oy - k * reader.y2;
+          const steps = Math.min(Math.ceil(Math.max(Math.abs(bx - ax), Math.abs(by - ay))), w + R.h);
+          if (steps === 0) { mark(ax, ay, reader.colour); break; }
+          for (let i = 0; i <= steps; ++i) {
+            mark(ax + ((bx - ax) * i) / steps, ay + ((by - ay) * i) / steps, reader.colour);
+          }
+          break;
+        }
+        case Op.Circle: {
+          const cx = ox + kx * reader.x1, cy = oy - k * reader.y1, r = k * reader.r;
+          const steps = Math.min(Math.ceil(2 * Math.PI * r), 2 * (w + R.h));
+          if (steps < 4) { mark(cx, cy, reader.colour); break; }
+          for (let i = 0; i < steps; ++i) {
+            const a = (2 * Math.PI * i) / steps;
+            mark(cx + r * Math.cos(a), cy + r * Math.sin(a), reader.colour);
+          }
+          break;
+        }
+        case Op.Rectangle: {
+          const a = ox + kx * reader.x1, c = ox + kx * reader.x2;
+          const xa = Math.max(x0, Math.floor(Math.min(a, c))), xb = Math.min(x1 - 1, Math.floor(Math.max(a, c)));
+          const ya = Math.max(y0, Math.floor(oy - k * Math.max(reader.y1, reader.y2)));
+          const yb = Math.min(y1 - 1, Math.floor(oy - k * Math.min(reader.y1, reader.y2)));
+          for (let y = ya; y <= yb; ++y) d.fill(reader.colour, y * w + xa, y * w + xb + 1);
+          break;
+        }
+        case Op.Polygon: {
+          const n = reader.n;
+          if (n > R.xs.length) { R.xs = new Float64Array(2 * n); R.ys = new Float64Array(2 * n); }
+          for (let i = 0; i < n; ++i) { R.xs[i] = ox + kx * reader.xs[i]; R.ys[i] = oy - k * reader.ys[i]; }
+          fillPolygon(R, R.xs, R.ys, n, reader.fill);
+          break;
+        }
+      }
+    }
+  }
+
+  // ---- the page's packed streams ---------------------------------------------------------------
+  // The bytes of base-85 text, as the page packs its streams (src/util/base85.h): five digits
+  // each four bytes, a last group of n + 1 digits n bytes. Throws on a character of no digit.
+  const kBase85Digits =
+    "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz!#$%()*+,-./:;=?@[]^_{}";
+  function base85Bytes(text) {
+    const value = new Uint8Array(128).fill(255);
+    for (let i = 0; i < kBase85Digits.length; ++i) value[kBase85Digits.charCodeAt(i)] = i;
+    const whole = Math.floor(text.length / 5), rest = text.length % 5;
+    if (rest === 1) throw new Error("base-85 text of a digit too many");
+    const bytes = new Uint8Array(4 * whole + Math.max(rest - 1, 0));
+    const digit = (i) => {
+      const code = text.charCodeAt(i);
+      const v = code < 128 ? value[code] : 255;
+      if (v === 255) throw new Error(`no base-85 digit at ${i}`);
+      return v;
+    };
+    let o = 0;
+    const put = (v, count) => {
+      for (let k = 0; k < count; ++k) bytes[o++] = Math.floor(v / 2 ** (24 - 8 * k)) & 255;
+    };
+    for (let g = 0; g < whole; ++g) {
+      const i = 5 * g;
+      // Below 85^5: exact in a double; the group's first digits past 2^32 are no bytes of ours.
+      const v = (((digit(i) * 85 + digit(i + 1)) * 85 + digit(i + 2)) * 85 + digit(i + 3)) * 85 +
+        digit(i + 4);
+      if (v > 0xffffffff) throw new Error(`base-85 group past four bytes at ${i}`);
+      bytes[o++] = v >>> 24; bytes[o++] = (v >>> 16) & 255; bytes[o++] = (v >>> 8) & 255; bytes[o++] = v & 255;
+    }
+    if (rest > 0) {
+      let v = 0;
+      for (let k = 0; k < 5; ++k) v = v * 85 + (k < rest ? digit(5 * whole + k) : 84);
+      put(v, rest - 1);
+    }
+    return bytes;
+  }
+  // The bytes zlib-compressed in `packed`, as the browser undoes it, handed over in one piece.
+  async function inflate(packed) {
+    const unpacking = new DecompressionStream("deflate");
+    const writer = unpacking.writable.getWriter();
+    // (A fault shows where the bytes are read.)
+    writer.write(packed).catch(() => {});
+    writer.close().catch(() => {});
+    return new Uint8Array(await new Response(unpacking.readable).arrayBuffer());
   }
 
   // ---- what a point touches --------------------------------------------------------------------
@@ -478,10 +629,11 @@ function rasterEngine() {
     const { state, boxes } = g.chunks;
     const chunks = boxes.length / 4;
     const reader = new Reader(g.bytes);
+    const cells = g.chunks.masks && cellsOf(g.chunks.cell, x - slop, y - slop, x + slop, y + slop);
     for (let chunk = 0; chunk < chunks; ++chunk) {
       const b = 4 * chunk;
       if (boxes[b] > x + slop || boxes[b + 2] < x - slop || boxes[b + 1] > y + slop ||
-          boxes[b + 3] < y - slop) continue;
+          boxes[b + 3] < y - slop || !chunkTouches(g.chunks, chunk, cells)) continue;
       reader.enter(state, chunk);
       const end = chunk + 1 < chunks ? state[7 * (chunk + 1)] : g.bytes.length;
       while (reader.p < end) {
@@ -505,19 +657,37 @@ function rasterEngine() {
   // Every element of `g` that touches (x, y), as eachTouching finds them, bottom first: its kind
   // (Op), net, stroke width, the numbers of its operation (a line's ends, a circle's centre and
   // radius, a rectangle's corners, a text's place and string), and its extent, left bottom
-  // right top. Hundredths of a point.
-  function hitsAt(g, x, y, slop, minWidth) {
+  // right top. Hundredths of a point. With `keep`, only those whose extent it keeps.
+  function hitsAt(g, x, y, slop, minWidth, keep) {
     const box = new Float64Array(4);
     const hits = [];
     eachTouching(g, x, y, slop, minWidth, (r, kind) => {
       extent(r, kind, box);
+      if (keep && !keep(box)) return;
       hits.push({ kind, net: r.net, width: r.width, x1: r.x1, y1: r.y1, x2: r.x2, y2: r.y2, r: r.r,
         text: kind === Op.Text ? g.texts[r.text - 1] : undefined, box: [...box] });
     });
     return hits;
   }
 
-  return { Op, kHundredths, Reader, Raster, drawChunks, drawAndIndex, touches, topmostNet, hitsAt };
+  // The texts of `g` whose line may reach (x, y): each { x, y, size, text }, its place (the
+  // start of its baseline) and size in hundredths of a point. How far a text runs is the font's
+  // to tell: the caller measures it. Every element is read (groups with texts hold few).
+  function textsNear(g, x, y) {
+    const reader = new Reader(g.bytes);
+    const found = [];
+    while (reader.p < g.bytes.length) {
+      if (reader.next() !== Op.Text) continue;
+      const size = reader.r;
+      if (Math.abs(y - reader.y1) <= 2 * size && Math.abs(x - reader.x1) <= size * (2 + 1.2 * 64)) {
+        found.push({ x: reader.x1, y: reader.y1, size, text: g.texts[reader.text - 1] });
+      }
+    }
+    return found;
+  }
+
+  return { Op, kHundredths, Reader, Raster, drawChunks, drawAndIndex, sketch, touches, topmostNet,
+    hitsAt, textsNear, base85Bytes, inflate };
 }
 
 // Draws what the page asks for with `engine`, message after message: "take" hands it groups
@@ -536,9 +706,14 @@ function drawingService(engine) {
     channel.port2.postMessage(0);
   });
   return async function handle(message) {
+    if (message.unpack) {
+      const bytes = await engine.inflate(engine.base85Bytes(message.unpack.text));
+      return { task: message.unpack.task, bytes: bytes.buffer };
+    }
     if (message.take) {
       for (const g of message.take) {
-        groups.set(g.id, { bytes: new Uint8Array(g.bytes), texts: g.texts, chunks: null, scan: null });
+        groups.set(g.id, { bytes: new Uint8Array(g.bytes), texts: g.texts, page: g.page, chunks: null,
+          scan: null });
       }
       return null;
     }
@@ -554,6 +729,10 @@ function drawingService(engine) {
   async function draw(d) {
     if (!d.index && d.generation <= stopped) return { task: d.task, stopped: true };
     const R = new engine.Raster(d.width, d.height, d.clip);
+    if (d.sketch) {
+      for (const id of d.ids) engine.sketch(R, groups.get(id), d.map);
+      return { task: d.task, pixels: R.pixels.buffer, texts: [], indexes: [] };
+    }
     const texts = [], indexes = [];
     for (const id of d.ids) {
       const g = groups.get(id);
@@ -563,7 +742,8 @@ function drawingService(engine) {
         const more = () => performance.now() < deadline;
         if (!g.chunks) {
           if (engine.drawAndIndex(R, g, d.map, texts, more)) {
-            indexes.push({ id, state: g.chunks.state, boxes: g.chunks.boxes, elements: g.elements,
+            indexes.push({ id, state: g.chunks.state, boxes: g.chunks.boxes, masks: g.chunks.masks,
+              cell: g.chunks.cell, elements: g.elements,
               counts: [...g.counts], netBoxes: [...g.netBoxes], swatch: g.swatch });
             break;
           }
@@ -586,9 +766,9 @@ function drawingWorker(drawingService, rasterEngine) {
   const handle = drawingService(rasterEngine());
   self.onmessage = (event) => {
     handle(event.data).then((reply) => {
-      if (reply) self.postMessage(reply, reply.pixels ? [reply.pixels] : []);
+      if (reply) self.postMessage(reply, reply.pixels ? [reply.pixels] : reply.bytes ? [reply.bytes] : []);
     }, (error) => self.postMessage({
-      task: event.data.draw && event.data.draw.task, error: String(error) }));
+      task: (event.data.draw || event.data.unpack || {}).task, error: String(error) }));
   };
   self.postMessage({ ready: true });
 }

@@ -43,16 +43,16 @@ function itemsAt(sx, sy) {
   const hits = [];
   const seen = new Set();
   // The elements of the shown groups within `reach` of the page's (hx, hy) (hundredths), topmost
-  // first, those `kept` (given their extent in millimetres) once each.
+  // first, those `kept` (given their extent in hundredths) once each.
   const take = (hx, hy, reach, kept) => {
     for (const g of shown) {
-      const found = engine.hitsAt(g, hx, hy, reach, minWidth);
+      const found = engine.hitsAt(g, hx, hy, reach, minWidth, kept);
       for (let k = found.length - 1; k >= 0; --k) {
         const h = found[k];
         const [a, b] = [mmOf(h.box[0], h.box[1]), mmOf(h.box[2], h.box[3])];
         const box = [Math.min(a[0], b[0]), Math.min(a[1], b[1]), Math.max(a[0], b[0]), Math.max(a[1], b[1])];
         const key = `${g.id} ${h.kind} ${h.x1} ${h.y1} ${h.x2} ${h.y2} ${h.r}`;
-        if (seen.has(key) || !kept(box)) continue;
+        if (seen.has(key)) continue;
         seen.add(key);
         hits.push({ group: g.name, net: h.net, shape: kOpShapes[h.kind], width: h.width / perMm, box,
           line: h.kind === engine.Op.Line ? [...mmOf(h.x1, h.y1), ...mmOf(h.x2, h.y2)] : undefined });
@@ -60,22 +60,56 @@ function itemsAt(sx, sy) {
     }
   };
   const at = toDesignMm(px, py);
-  take(x, y, slop, () => true);
-  // A land's outline on each layer lies about its centre, away from a click inside it.
-  for (const land of landsUnder(at, slop / perMm, designRecords)) {
-    const box = landBox(land);
-    const [cx, cy] = pageOfDesignMm(plot, ...land.at);
-    take(cx * kHundredths, cy * kHundredths, ((box[2] - box[0]) / 2) * perMm,
-      (hit) => hit[0] >= box[0] && hit[1] >= box[1] && hit[2] <= box[2] && hit[3] <= box[3]);
+  take(x, y, slop, null);
+  // A land's outline on each layer lies about its centre, away from a click inside it: what
+  // lies within the lands under the click, found in one walk around it (as far as the farthest
+  // land's edge), not one a land.
+  const boxes = landsUnder(at, slop / perMm, designRecords).map(landBox);
+  if (boxes.length > 0) {
+    const reach = Math.max(...boxes.map((b) => Math.max(Math.abs(b[0] - at[0]), Math.abs(b[2] - at[0]),
+      Math.abs(b[1] - at[1]), Math.abs(b[3] - at[1]))));
+    // The lands' boxes on the page, in hundredths, as the drawing's extents are.
+    const onPage = boxes.map(([l, b, r, t]) => {
+      const [p, q] = [pageOfDesignMm(plot, l, b), pageOfDesignMm(plot, r, t)];
+      return [Math.min(p[0], q[0]) * kHundredths, Math.min(p[1], q[1]) * kHundredths,
+        Math.max(p[0], q[0]) * kHundredths, Math.max(p[1], q[1]) * kHundredths];
+    });
+    take(x, y, Math.SQRT2 * reach * perMm, (hit) => onPage.some((box) => hit[0] >= box[0] &&
+      hit[1] >= box[1] && hit[2] <= box[2] && hit[3] <= box[3]));
   }
   // Each item's layers in drawing order, as the panel lists them.
   const order = new Map(groups.map((g, i) => [g.name, i]));
   const items = describeAt(at, slop / perMm, hits, designRecords);
   for (const item of items) item.layers.sort((a, b) => order.get(a) - order.get(b));
+  return [...textsAt(x, y, slop), ...items];
+}
+// The texts under the page's point (x, y) (hundredths), `slop` around, topmost first, as
+// describeAt tells an item: their line as the page's font sets it, upright on the screen
+// (mirrored, it runs the other way on the page).
+const textMeasure = document.createElement("canvas").getContext("2d");
+function textsAt(x, y, slop) {
+  const items = [];
+  const m = view.mirrored ? -1 : 1;
+  for (let i = groups.length - 1; i >= 0; --i) {
+    const g = groups[i];
+    if (!g.visible || !g.chunks || g.texts.length === 0) continue;
+    const found = engine.textsNear(g, x, y);
+    for (let k = found.length - 1; k >= 0; --k) {
+      const t = found[k];
+      textMeasure.font = `${t.size}px ${kTextFont}`;
+      const width = textMeasure.measureText(t.text).width;
+      const along = m * (x - t.x);
+      if (along < -slop || along > width + slop || y < t.y - kTextDescent * t.size - slop ||
+          y > t.y + kTextAscent * t.size + slop) continue;
+      items.push({ kind: "text", layers: [g.name], net: 0, text: t.text,
+        at: toDesignMm(t.x / kHundredths, t.y / kHundredths) });
+    }
+  }
   return items;
 }
 // The list of what a click hit, over the board's corner; hidden where it hit nothing.
 let lastHits = null;
+let hitsPending = false;  // a click's list not yet made
 function showHits(sx, sy) {
   lastHits = [sx, sy];
   const items = itemsAt(sx, sy);
@@ -173,10 +207,11 @@ function setMeasuring(on) {
 // Shows `net` on every layer (0: none), named in the header and the status line.
 function pickNet(net) {
   pickedNet = net;
+  netShownAt = 0;
   netHeader.textContent = net !== 0 ? `ネット ${netLabel(net)}` : "";
   markPickedNet();
   showStatus();
-  viewChanged();
+  viewChanged(0);
 }
 
 // The picked net's elements fill the view (Z), once the drawing has told where they are.
@@ -312,7 +347,6 @@ const release = (e) => {
     if (measuring) {
       measureClick(...press.at, e.shiftKey || shiftHeld);
     } else {
-      showHits(...press.at);
       const net = netAt(...press.at);
       if (net === 0) {
         clearSearch();
@@ -320,6 +354,14 @@ const release = (e) => {
         netSearch.value = netNames[net] || "";
         pickNet(net);
       }
+      // The list of what it hit in a task of its own, after the net's drawing is asked for.
+      const at = press.at;
+      hitsPending = true;
+      setTimeout(() => {
+        hitsPending = false;
+        showHits(...at);
+        if (!job && !restTimer) startJob();  // what waits for the view drawn, the list with it
+      });
     }
   }
   if (pointers.size === 0) press = null;
@@ -418,9 +460,12 @@ window.laytintViewer = {
   lastFrameMs: () => lastFrameMs,
   firstFrameAt: () => firstFrameAt,
   firstPixelsAt: () => firstPixelsAt,
+  usefulFrameAt: () => usefulFrameAt,
+  netShownAt: () => netShownAt,
   // Resolves once every bitmap of the view as it is has been drawn (at once when it rests).
   whenDrawn: () => new Promise((resolve) => {
-    if (ready && !job && !restTimer && missing(snapshot()).length === 0) resolve();
+    if (ready && !job && !restTimer && !readingRecords && !hitsPending &&
+        missing(snapshot()).length === 0) resolve();
     else drawn.push(resolve);
   }),
   fit: () => fit(), fitSheet: () => fit(sheetBox()), zoomToNet,
@@ -469,13 +514,18 @@ onRest = keepViewInAddress;
 frame();
 drawingText = "読込中 reading the drawing";
 showStatus();
-readDrawing().then(startDrawers).then(loadFonts).then(() => {
+startWorkers();
+const first = { stopped: false, generation: ++generation, first: true };
+readDrawing().then(startDrawers).then(() => {
+  // The whole board sketched first, then drawn sharp.
+  sketchGroups(snapshot(), first.generation).catch(showError);
+  return loadFonts();
+}).then(() => {
   ready = true;
   // The first drawing indexes the groups: it runs to its end whatever the view does.
   const v = snapshot();
   drawingText = "描画中 drawing 0 %";
   showStatus();
   const smallestFirst = [...groups].sort((a, b) => a.bytes.length - b.bytes.length);
-  runJob({ stopped: false, generation: ++generation, first: true },
-    smallestFirst.map((g) => [g, "detail", v]));
+  runJob(first, smallestFirst.map((g) => [g, "detail", v]));
 }).catch(showError);

@@ -161,6 +161,13 @@ function snapTarget(at, radius, points) {
 // stream, `stacks` the facts' records.stacks. Places in millimetres; an arc's width too.
 const kRecordStepMm = 0.01;
 function readRecords(bytes, stacks) {
+  const reader = recordReader(bytes, stacks);
+  reader.read(Infinity);
+  return { lands: reader.lands, arcs: reader.arcs };
+}
+// The same a piece at a time: read(count) reads up to `count` records more into lands and
+// arcs; done() tells whether all are read.
+function recordReader(bytes, stacks) {
   let p = 0;
   const u = () => {
     let v = 0;
@@ -174,33 +181,65 @@ function readRecords(bytes, stacks) {
   const sv = () => { const v = u(); return v % 2 === 0 ? v / 2 : -(v + 1) / 2; };
   const lands = [], arcs = [];
   let x = 0, y = 0;
-  while (p < bytes.length) {
-    const stack = stacks[u()];
-    if (!stack) throw new Error("a record of no stack");
-    x += sv(); y += sv();
-    const at = [x * kRecordStepMm, y * kRecordStepMm];
-    if (stack.kind === "arc") {
-      const [cx, cy, ex, ey] = [sv(), sv(), sv(), sv()];
-      arcs.push({ at, centre: [(x + cx) * kRecordStepMm, (y + cy) * kRecordStepMm],
-        end: [(x + ex) * kRecordStepMm, (y + ey) * kRecordStepMm], width: u() / 10000 });
-    } else {
-      lands.push({ stack, at });
+  const read = (count) => {
+    for (let n = 0; n < count && p < bytes.length; ++n) {
+      const stack = stacks[u()];
+      if (!stack) throw new Error("a record of no stack");
+      x += sv(); y += sv();
+      const at = [x * kRecordStepMm, y * kRecordStepMm];
+      if (stack.kind === "arc") {
+        const [cx, cy, ex, ey] = [sv(), sv(), sv(), sv()];
+        arcs.push({ at, centre: [(x + cx) * kRecordStepMm, (y + cy) * kRecordStepMm],
+          end: [(x + ex) * kRecordStepMm, (y + ey) * kRecordStepMm], width: u() / 10000 });
+      } else {
+        lands.push({ stack, at });
+      }
     }
-  }
-  return { lands, arcs };
+  };
+  return { lands, arcs, read, done: () => p >= bytes.length };
 }
 
 // The lands (readRecords) whose copper may lie under the design's point `at`, `slop` around
 // (millimetres): within the larger of their top and bottom land, either way round (a land
 // turned a quarter has its sides change places).
+// The lands are looked up in cells of kLandCellMm by their centre (landCells), made once.
 function landsUnder(at, slop, records) {
   const [x, y] = at;
-  return records.lands.filter(({ stack, at: c }) => {
+  const { cells, reach } = landCells(records);
+  const near = [];
+  const r = reach + slop;
+  for (let cx = Math.floor((x - r) / kLandCellMm); cx <= Math.floor((x + r) / kLandCellMm); ++cx) {
+    for (let cy = Math.floor((y - r) / kLandCellMm); cy <= Math.floor((y + r) / kLandCellMm); ++cy) {
+      const some = cells.get(landCellKey(cx, cy));
+      if (some) near.push(...some);
+    }
+  }
+  // In the records' order, as a walk of them all finds them.
+  near.sort((a, b) => a.index - b.index);
+  return near.map((entry) => entry.land).filter(({ stack, at: c }) => {
     const w = Math.max(stack.top[0], stack.bottom[0]) / 2 + slop;
     const h = Math.max(stack.top[1], stack.bottom[1]) / 2 + slop;
     const dx = Math.abs(x - c[0]), dy = Math.abs(y - c[1]);
     return (dx <= w && dy <= h) || (dx <= h && dy <= w);
   });
+}
+const kLandCellMm = 5;
+const landCellKey = (cx, cy) => (cx + 2 ** 24) * 2 ** 25 + (cy + 2 ** 24);
+// The lands of `records` by the cell their centre lies in, and how far a land reaches from its
+// centre at most (either way round); kept with the records.
+function landCells(records) {
+  if (records.cells) return records.cells;
+  const cells = new Map();
+  let reach = 0;
+  records.lands.forEach((land, index) => {
+    const key = landCellKey(Math.floor(land.at[0] / kLandCellMm), Math.floor(land.at[1] / kLandCellMm));
+    if (!cells.has(key)) cells.set(key, []);
+    cells.get(key).push({ land, index });
+    const { top, bottom } = land.stack;
+    reach = Math.max(reach, top[0] / 2, top[1] / 2, bottom[0] / 2, bottom[1] / 2);
+  });
+  records.cells = { cells, reach };
+  return records.cells;
 }
 // What a land's drawing keeps within, left bottom right top (millimetres): its larger side
 // either way round, and the reach of an outline's stroke.
@@ -228,6 +267,11 @@ function describeAt(at, slop, hits, records) {
   const items = [];
   const landItems = new Map();
   const arcItems = new Map();
+  // The arcs whose circle passes near the point: a stroke there is a chord of its circle, within
+  // its width and the slop of the point (all the design's arcs looked at once, not a stroke each).
+  const reach = slop + Math.max(0, ...hits.map((hit) => hit.width || 0)) + 2 * kRecordStepMm;
+  const arcs = records.arcs.filter((a) => Math.hypot(at[0] - a.centre[0], at[1] - a.centre[1]) <=
+    Math.hypot(a.at[0] - a.centre[0], a.at[1] - a.centre[1]) + reach);
   for (const hit of hits) {
     const owner = lands.find((l) => within(hit.box, l.box));
     if (owner) {
@@ -245,7 +289,7 @@ function describeAt(at, slop, hits, records) {
     const length = hit.line ? Math.hypot(hit.line[2] - hit.line[0], hit.line[3] - hit.line[1]) : 0;
     if (hit.shape === "line" && length > 0) {
       // A stroke of an arc runs between two points of its circle.
-      const arc = records.arcs.find((a) => {
+      const arc = arcs.find((a) => {
         const radius = Math.hypot(a.at[0] - a.centre[0], a.at[1] - a.centre[1]);
         const onCircle = (px, py) => Math.abs(Math.hypot(px - a.centre[0], py - a.centre[1]) - radius) <=
           2 * kRecordStepMm;
@@ -283,6 +327,11 @@ function describeItem(item, netLabel, units = "mm") {
   const unit = units === "mil" ? "mil" : "mm";
   const number = (v) => lengthText(v, units).slice(0, -unit.length - 1);
   const parts = [item.kind, item.layers.join(" ")];
+  // A text ({ kind: "text", text, at: the start of its baseline }) is on no net.
+  if (item.kind === "text") {
+    return [...parts, `(${number(item.at[0])}, ${number(item.at[1])}) ${unit}`, `“${item.text}”`]
+      .join(", ");
+  }
   const land = (side) => `${number(side[0])} × ${number(side[1])} ${unit} ${side[2] ? "rect" : "round"}`;
   if (item.stack) {
     const { top, bottom } = item.stack;
@@ -300,19 +349,10 @@ function describeItem(item, netLabel, units = "mm") {
   return parts.join(", ");
 }
 
-// The bytes of base64 text.
-function base64Bytes(text) {
-  if (typeof Uint8Array.fromBase64 === "function") return Uint8Array.fromBase64(text);
-  const binary = atob(text);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
-  return bytes;
-}
-
 if (typeof module === "object" && module.exports) {
   module.exports = {
     screenOf, pageOf, designMmOf, pageOfDesignMm, fitBox, grownBox, takeInBox, viewFragment,
-    readFragment, foldName, findNets, sortNets, readRecords, landsUnder, landBox, describeAt,
-    describeItem, lengthText, snapTarget, base64Bytes,
+    readFragment, foldName, findNets, sortNets, readRecords, recordReader, landsUnder, landCells, landBox, describeAt,
+    describeItem, lengthText, snapTarget,
   };
 }

@@ -23,7 +23,9 @@
 // page stays responsive), or on the page's thread, a slice at a time, where there are none.
 // Each group keeps two bitmaps: the overview (the view the page opened on) and the detail
 // (the view as it last came to rest). A pan or zoom moves and scales them at once; a sharp
-// detail is drawn again once the view rests.
+// detail is drawn again once the view rests (after a pan, only the strips it uncovers). Before
+// the first drawing, a coarse sketch of every group, put together in one bitmap, shows the
+// whole board.
 
 const kZoomStep = 1.25;        // one press of + or -, one notch of the wheel
 const kPanStepPx = 60;         // one press of an arrow key
@@ -38,6 +40,9 @@ const kMaxZoomPxPerMm = 400;   // the closest view: CSS pixels a millimetre of p
 const kTextFont =
   "'laytint-page', 'Noto Serif CJK JP', 'Noto Sans CJK JP', 'IPAMincho', 'MS Mincho', serif";
 const kPickSlopPx = 3;         // a click this near a drawing picks it
+// Of a text's size, how far its glyphs reach above and below its baseline (a click there names it).
+const kTextAscent = 0.9;
+const kTextDescent = 0.25;
 const kSnapPx = 8;             // a measuring click this near a land's centre or a track's end takes it
 // A picked net: its drawing in this colour over the rest, which pales to this share of itself.
 const kNetRgb = [255, 90, 0];

@@ -70,6 +70,12 @@ class Stream {
 
 ViewerRecords WriteViewerRecords(const DesignSource& source, ByteSink& out,
                                  const std::function<void()>& checkCancel) {
+  const ViewerRecordSource one{&source};
+  return WriteViewerRecords(std::span(&one, 1), out, checkCancel);
+}
+
+ViewerRecords WriteViewerRecords(std::span<const ViewerRecordSource> sources, ByteSink& out,
+                                 const std::function<void()>& checkCancel) {
   ViewerRecords result;
   Stream stream(out);
   std::int64_t lastX = 0, lastY = 0;
@@ -88,7 +94,10 @@ ViewerRecords WriteViewerRecords(const DesignSource& source, ByteSink& out,
   const auto step = [](double value) {
     return static_cast<std::int64_t>(std::llround(value / kPlaceStep));
   };
+  double dx = 0, dy = 0;  // the design's move
   const auto place = [&](std::uint64_t stack, double x, double y) {
+    x += dx;
+    y += dy;
     stream.Unsigned(stack);
     stream.Signed(step(x) - lastX);
     stream.Signed(step(y) - lastY);
@@ -97,51 +106,55 @@ ViewerRecords WriteViewerRecords(const DesignSource& source, ByteSink& out,
     ++result.records;
   };
 
-  LineReader reader(source);
   std::string_view line;
   std::array<std::string_view, kLandFields> fields;
   unsigned sinceCheck = 0;
-  while (reader.Next(line)) {
-    if (++sinceCheck == kLinesBetweenChecks) {
-      sinceCheck = 0;
-      if (checkCancel) checkCancel();
-    }
-    const bool land = line.starts_with("PAD ") || line.starts_with("VIA ");
-    if (land) {
-      if (SplitLeadingFields(line, fields) < kLandFields) continue;
-      const double x = ReadDecimal(fields[kLandX]), y = ReadDecimal(fields[kLandY]);
-      ViewerRecordStack stack{.kind = line.starts_with("VIA ") ? ViewerRecordStack::Kind::Via
-                                                               : ViewerRecordStack::Kind::Pad,
-                              .topWidth = ReadDecimal(fields[kTopWidth]),
-                              .topHeight = ReadDecimal(fields[kTopHeight]),
-                              .bottomWidth = ReadDecimal(fields[kBottomWidth]),
-                              .bottomHeight = ReadDecimal(fields[kBottomHeight]),
-                              .drill = ReadDecimal(fields[kLandDrill])};
-      const double flags = ReadDecimal(fields[kLandFlags]);
-      const unsigned bits = flags >= 0 && flags < 65536 ? static_cast<unsigned>(flags) : 0;
-      stack.topRectangle = (bits & kTopRectangleBit) != 0;
-      stack.bottomRectangle = (bits & kBottomRectangleBit) != 0;
-      const std::array<double, 7> numbers{
-          x,          y, stack.topWidth, stack.topHeight, stack.bottomWidth, stack.bottomHeight,
-          stack.drill};
-      if (!std::all_of(numbers.begin(), numbers.end(), Kept)) continue;
-      place(stackOf(stack), x, y);
-    } else if (line.starts_with("ARC ")) {
-      if (SplitLeadingFields(line, fields) < kArcFields) continue;
-      std::array<double, 6> at{};
-      for (std::size_t i = 0; i < at.size(); ++i) at[i] = ReadDecimal(fields[kArcStart + i]);
-      const double width = ReadDecimal(fields[kArcWidth]);
-      if (!std::all_of(at.begin(), at.end(), Kept) || !Kept(width) || width < 0) continue;
-      place(stackOf(ViewerRecordStack{.kind = ViewerRecordStack::Kind::Arc}), at[0], at[1]);
-      for (std::size_t i = 2; i < at.size(); i += 2) {
-        stream.Signed(step(at[i]) - lastX);
-        stream.Signed(step(at[i + 1]) - lastY);
+  for (const ViewerRecordSource& design : sources) {
+    dx = design.dx;
+    dy = design.dy;
+    LineReader reader(*design.source);
+    while (reader.Next(line)) {
+      if (++sinceCheck == kLinesBetweenChecks) {
+        sinceCheck = 0;
+        if (checkCancel) checkCancel();
       }
-      stream.Unsigned(static_cast<std::uint64_t>(std::llround(width)));
-    } else {
-      continue;
+      const bool land = line.starts_with("PAD ") || line.starts_with("VIA ");
+      if (land) {
+        if (SplitLeadingFields(line, fields) < kLandFields) continue;
+        const double x = ReadDecimal(fields[kLandX]), y = ReadDecimal(fields[kLandY]);
+        ViewerRecordStack stack{.kind = line.starts_with("VIA ") ? ViewerRecordStack::Kind::Via
+                                                                 : ViewerRecordStack::Kind::Pad,
+                                .topWidth = ReadDecimal(fields[kTopWidth]),
+                                .topHeight = ReadDecimal(fields[kTopHeight]),
+                                .bottomWidth = ReadDecimal(fields[kBottomWidth]),
+                                .bottomHeight = ReadDecimal(fields[kBottomHeight]),
+                                .drill = ReadDecimal(fields[kLandDrill])};
+        const double flags = ReadDecimal(fields[kLandFlags]);
+        const unsigned bits = flags >= 0 && flags < 65536 ? static_cast<unsigned>(flags) : 0;
+        stack.topRectangle = (bits & kTopRectangleBit) != 0;
+        stack.bottomRectangle = (bits & kBottomRectangleBit) != 0;
+        const std::array<double, 7> numbers{
+            x,          y, stack.topWidth, stack.topHeight, stack.bottomWidth, stack.bottomHeight,
+            stack.drill};
+        if (!std::all_of(numbers.begin(), numbers.end(), Kept)) continue;
+        place(stackOf(stack), x, y);
+      } else if (line.starts_with("ARC ")) {
+        if (SplitLeadingFields(line, fields) < kArcFields) continue;
+        std::array<double, 6> at{};
+        for (std::size_t i = 0; i < at.size(); ++i) at[i] = ReadDecimal(fields[kArcStart + i]);
+        const double width = ReadDecimal(fields[kArcWidth]);
+        if (!std::all_of(at.begin(), at.end(), Kept) || !Kept(width) || width < 0) continue;
+        place(stackOf(ViewerRecordStack{.kind = ViewerRecordStack::Kind::Arc}), at[0], at[1]);
+        for (std::size_t i = 2; i < at.size(); i += 2) {
+          stream.Signed(step(at[i] + dx) - lastX);
+          stream.Signed(step(at[i + 1] + dy) - lastY);
+        }
+        stream.Unsigned(static_cast<std::uint64_t>(std::llround(width)));
+      } else {
+        continue;
+      }
+      stream.Flush(false);
     }
-    stream.Flush(false);
   }
   stream.Flush(true);
   return result;

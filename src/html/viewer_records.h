@@ -12,8 +12,12 @@
 // ex ey. A stack is what records share: the kind, and a land's sizes, shapes and drill (few of
 // them on a board: the stream names each by its index). Nets are the drawing's: each land and
 // stroke the click finds there carries its own.
+//
+// A comparison's page carries both designs' records, the old one's first, its places moved as
+// the comparison moved it: one stream, its places from the record before across the two.
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,6 +45,16 @@ struct ViewerRecords {
 // then: what it throws cancels. Throws LaytintError when the design cannot be read, or changed
 // while it was read.
 ViewerRecords WriteViewerRecords(const DesignSource& source, ByteSink& out,
+                                 const std::function<void()>& checkCancel);
+
+// One design whose records a page carries, its places moved by (dx, dy) design units.
+struct ViewerRecordSource {
+  const DesignSource* source = nullptr;
+  double dx = 0;
+  double dy = 0;
+};
+// The stream of the records of `sources`, one after the other, as above.
+ViewerRecords WriteViewerRecords(std::span<const ViewerRecordSource> sources, ByteSink& out,
                                  const std::function<void()>& checkCancel);
 
 }  // namespace laytint

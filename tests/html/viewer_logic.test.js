@@ -176,6 +176,14 @@ test("the design's lands and arcs read back from their stream", () => {
   near(records.arcs[0].width, 0.2, "arc width");
   assert.throws(() => logic.readRecords(Uint8Array.from([0, 200]), stacks), /end early/);
   assert.throws(() => logic.readRecords(Uint8Array.from([7, 0, 0]), stacks), /no stack/);
+  // A record at a time, as the page reads them in slices: the same, done after the last.
+  const bytes = recordBytes([{ stack: 0, x: 1800, y: 3000 }, { stack: 1, x: 4000, y: 3000 },
+    { stack: 2, x: 10700, y: 1000, arc: [0, 300, 300, 300], width: 2000 }]);
+  const reader = logic.recordReader(bytes, stacks);
+  const done = [];
+  for (let i = 0; i < 3; ++i) { reader.read(1); done.push(reader.done()); }
+  assert.deepEqual(done, [false, false, true]);
+  assert.deepEqual({ lands: reader.lands, arcs: reader.arcs }, logic.readRecords(bytes, stacks));
 });
 
 test("a click names the land, arc, track or hole under it with what the design says of it", () => {
@@ -219,6 +227,9 @@ test("lengths are told in millimetres or mils, no length as a negative zero", ()
   const pad = { kind: "pad", layers: ["TOP1"], net: 3, at: [18, 30], stack: square, drill: 1.8 };
   assert.equal(logic.describeItem(pad, () => "VIN", "mil"),
     "pad, TOP1, 118.1 × 118.1 mil rect, drill 70.9 mil, (708.7, 1181.1) mil, net VIN");
+  // A text: its layer, the start of its baseline and the string as it is, on no net.
+  const text = { kind: "text", layers: ["page"], net: 0, at: [12.5, -3], text: "<b>層</b>" };
+  assert.equal(logic.describeItem(text, () => "VIN"), "text, page, (12.50, -3.00) mm, “<b>層</b>”");
 });
 
 test("a measuring click takes the nearest point within its reach, or none", () => {
@@ -231,6 +242,27 @@ test("a measuring click takes the nearest point within its reach, or none", () =
   for (const c of cases) assert.deepEqual(logic.snapTarget(c.at, c.radius, points), c.point, c.name);
 });
 
-test("base64 decodes to the bytes it holds", () => {
-  assert.deepEqual([...logic.base64Bytes("AAEC/w==")], [0, 1, 2, 255]);
+
+test("the lands under a point are those a walk of them all finds, in the records' order", () => {
+  const kinds = [square, via, { kind: "pad", top: [1.2, 2, true], bottom: [0, 0, false], drill: 0 }];
+  const lands = [];
+  for (let i = 0; i < 3000; ++i) {
+    lands.push({ stack: kinds[i % 3], at: [((i * 7919) % 10007) / 50 - 40, ((i * 104729) % 9973) / 60 - 30] });
+  }
+  const all = { lands, arcs: [] };
+  const walk = (at, slop) => lands.filter(({ stack, at: c }) => {
+    const w = Math.max(stack.top[0], stack.bottom[0]) / 2 + slop;
+    const h = Math.max(stack.top[1], stack.bottom[1]) / 2 + slop;
+    const dx = Math.abs(at[0] - c[0]), dy = Math.abs(at[1] - c[1]);
+    return (dx <= w && dy <= h) || (dx <= h && dy <= w);
+  });
+  let found = 0;
+  for (let k = 0; k < 400; ++k) {
+    const at = [((k * 31) % 200) - 40 + 0.37, ((k * 17) % 166) - 30 + 0.11];
+    const slop = (k % 4) * 0.3;
+    const under = logic.landsUnder(at, slop, all);
+    assert.deepEqual(under, walk(at, slop), `at ${at}, slop ${slop}`);
+    found += under.length;
+  }
+  assert.ok(found > 50, `${found} lands found`);
 });

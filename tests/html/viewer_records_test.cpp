@@ -106,5 +106,41 @@ INSTANTIATE_TEST_SUITE_P(
                     {}}),
     [](const testing::TestParamInfo<RecordsCase>& info) { return std::string(info.param.name); });
 
+// A comparison's page: the old design's records first, moved as compared, then the new one's,
+// in one stream, places from the record before across the two, stacks shared.
+TEST(ViewerRecordsOfTwoDesigns, OldDesignMovedThenNewOne) {
+  const std::string old =
+      Land("PAD", "180000", "300000", "3000 3000 3000 3000", "1800", "13171") +
+      "ARC 16 0 0 0 200 2000 0 1070000 100000 1070000 130000 1100000 130000\r\n";
+  const std::string now = Land("VIA", "180100", "299900", "600 600 600 600", "300", "0") +
+                          Land("PAD", "190000", "300000", "3000 3000 3000 3000", "1800", "13171");
+  const DesignSource oldSource =
+      DesignSource::InMemory("old.ORV", std::make_shared<const std::string>(old));
+  const DesignSource newSource =
+      DesignSource::InMemory("new.ORV", std::make_shared<const std::string>(now));
+  // The stream with the old design moved by 1 mm and -2 mm: its pad at (19, 28) mm, its arc
+  // from (108, 8) mm; the new design's via at (18.01, 29.99) mm from there.
+  const std::vector<std::int64_t> moved{0,   1900, 2800, 1,     8900, -2000, 0,  300, 300,
+                                        300, 2000, 2,    -8999, 2199, 0,     99, 1};
+  // (the old design's move in design units, whether the stream is the one above)
+  const struct {
+    const char* name;
+    double dx, dy;
+    bool same;
+  } cases[] = {
+      {"moved by 1 mm and -2 mm", 10000, -20000, true},
+      {"mismatch: not moved", 0, 0, false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const ViewerRecordSource sources[] = {{&oldSource, row.dx, row.dy}, {&newSource}};
+    MemoryFile out("records");
+    const ViewerRecords records = WriteViewerRecords(sources, out, {});
+    EXPECT_EQ(records.stacks, (std::vector<ViewerRecordStack>{kSquarePad, kArc, kRoundVia}));
+    EXPECT_EQ(records.records, 4u);
+    EXPECT_EQ(Decode(out.Bytes(), records.stacks) == moved, row.same);
+  }
+}
+
 }  // namespace
 }  // namespace laytint

@@ -484,6 +484,58 @@ class Viewer(unittest.TestCase):
                 else:
                     self.assertEqual([li.text for li in hits.find_elements(By.TAG_NAME, "li")], lines)
 
+    def hit_lines(self):
+        """The lines of the list a click showed, as the page holds them (none: hidden)."""
+        return self.driver.execute_script(
+            "const list = document.getElementById('hits');"
+            "return list.hidden ? [] : [...list.querySelectorAll('li')].map((li) => li.textContent);")
+
+    def test_a_click_names_a_text(self):
+        """A text the page draws (the title block's caption, hostile markup in its suffix) is
+        named with its layer, the start of its baseline and the string itself, as text."""
+        suffix = '<img src=x onerror="window.pwned=1">'
+        page = os.path.join(self.scratch.name, "captioned.html")
+        made = plot("--layers", LAYERS, "--suffix", suffix, "-o", page, self.design)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        self.open(page=page)
+        facts = self.driver.execute_script(
+            "return JSON.parse(document.getElementById('laytint-plot').textContent)")
+        self.assertIn(suffix, facts["caption"])
+        # The caption's baseline starts at (80, 10) page points (src/plot/title_block.cpp).
+        per_mm = facts["page"]["pointsPerMm"] * facts["scale"]
+        at_mm = ((80 - facts["page"]["offsetX"]) / per_mm, (10 - facts["page"]["offsetY"]) / per_mm)
+        caption = f"text, page, ({at_mm[0]:.2f}, {at_mm[1]:.2f}) mm, “{facts['caption']}”"
+        # (the page point clicked, whether the caption is named)
+        cases = {
+            "on the caption": ((90, 14), True),
+            "mismatch: left of the caption": ((60, 14), False),
+        }
+        for name, ((x, y), named) in cases.items():
+            with self.subTest(name):
+                self.open(page=page)
+                sx, sy = self.viewer("toScreen(arguments[0], arguments[1])", x, y)
+                self.click((round(self.left + sx), round(self.top + sy)))
+                lines = self.hit_lines()
+                self.assertEqual(caption in lines, named, lines)
+                self.assertEqual(self.driver.execute_script(
+                    "return document.querySelectorAll('#hits *:not(li)').length"
+                    " + (window.pwned ? 1 : 0);"), 0)
+
+    def test_comparison_click_tells_a_pad_from_a_via(self):
+        # (the design's point clicked, the kind looked for, whether a line of the list is one)
+        cases = {
+            "a pad": ((18.6, 30.6), "pad", True),
+            "a via": ((32.75, 25.05), "via", True),
+            "mismatch: a track is no pad": ((21, 30), "pad", False),
+        }
+        for name, (at, kind, named) in cases.items():
+            with self.subTest(name):
+                self.open(page=self.diff_page, sheet=False)
+                self.click(self.page_point(*at))
+                lines = self.hit_lines()
+                self.assertTrue(lines)
+                self.assertEqual(kind in [line.split(",")[0] for line in lines], named, lines)
+
     def test_the_search_box_finds_nets_by_name(self):
         self.open()
         search = self.driver.find_element(By.ID, "net-search")
@@ -789,6 +841,32 @@ class Viewer(unittest.TestCase):
         self.assertAlmostEqual(moved["tx"] - view["tx"], 50)
         self.assertAlmostEqual(moved["ty"] - view["ty"], 30)
         self.assertEqual(moved["zoom"], view["zoom"])
+
+    def test_a_pan_draws_what_a_whole_drawing_draws(self):
+        """After a pan the view keeps the drawing it had, moved, and draws only the strips the
+        pan uncovers: the frame is the one a drawing of the whole view makes."""
+        self.open()
+        self.viewer("zoomBy(3)")
+        self.drawn()
+        _, _, before = self.frame()
+        for dx, dy in ((-70, 0), (0, 45), (33, -20)):
+            self.viewer("panBy(arguments[0], arguments[1])", dx, dy)
+            self.drawn()
+        _, _, panned = self.frame()
+        view = self.viewer("view()")
+        # Another zoom and back: every layer drawn whole for the same view.
+        self.viewer("zoomBy(2)")
+        self.drawn()
+        self.viewer("setView(arguments[0], arguments[1], arguments[2])", view["zoom"], view["tx"],
+                    view["ty"])
+        self.drawn()
+        _, _, whole = self.frame()
+        # (the frame compared with the whole drawing's, whether it is the same)
+        cases = {"after the pans": (panned, True), "mismatch: before them": (before, False)}
+        for name, (frame, same) in cases.items():
+            with self.subTest(name):
+                differ = sum(a != b for a, b in zip(frame, whole))
+                self.assertEqual(differ == 0, same, f"{differ} bytes differ")
 
     def test_measures_between_two_points(self):
         self.open()
