@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -1296,55 +1297,85 @@ INSTANTIATE_TEST_SUITE_P(
 // takes: a save waits for it as long as it is held, however long (it never goes on without
 // it), takes its name once it is let go, and an interrupt ends the wait with nothing written.
 // The hold lasts longer than the five seconds a save once waited at most; a row without the
-// hold shows the save done by then.
+// hold shows the save done by then. The rows' saves run at once, each in a folder of its own,
+// so that the suite waits out one hold, not three.
 TEST(FolderTurnHeld, TheSaveWaitsAsLongAsItIsHeldAndAnInterruptEndsTheWait) {
   constexpr auto kHeld = std::chrono::seconds(7);
-  const struct {
+  // The folder's turn as the other program holds it; let go at the latest when the row ends,
+  // before its save is waited for.
+  struct Turn {
+    int fd = -1;
+    ~Turn() {
+      if (fd >= 0) ::close(fd);
+    }
+    void LetGo() {
+      ::close(fd);
+      fd = -1;
+    }
+  };
+  struct Row {
     const char* name;
     bool held;
     int signal;  // 0: the turn is let go instead
-  } cases[] = {{"LetGo", true, 0}, {"Interrupted", true, SIGINT}, {"NeverHeld", false, 0}};
-  for (const auto& row : cases) {
-    SCOPED_TRACE(row.name);
-    ScratchDir folder;
-    WriteBytes(folder.Path("sample.ORV"), SampleDesign());
-    const int turn = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(turn, 0);
-    if (row.held) ASSERT_EQ(::flock(turn, LOCK_EX), 0);
-
+    ScratchDir folder{};
+    std::unique_ptr<RunningPlot> plot{};
+    Turn turn{};
     std::atomic<bool> begun = false;
-    int status = 0;
-    std::string err;
-    {
-      const FolderWatch watch({folder.Path("")}, "WORKPDFABC_P-", IN_CREATE,
-                              [&](const std::string&, const std::string&) { begun = true; });
-      RunningPlot plot({"-q", "-o", folder.Path("out.PDF"), folder.Path("sample.ORV")});
-      for (int i = 0; i < 6000 && !begun; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-      EXPECT_TRUE(begun) << "the output's temporary file was never made";
-      std::this_thread::sleep_for(kHeld);
-      int early = 0;
-      const bool running = ::waitpid(plot.Pid(), &early, WNOHANG) == 0;
-      EXPECT_EQ(running, row.held) << "still saving after the hold";
-      EXPECT_EQ(fs::exists(folder.Path("out.PDF")), !row.held) << "written after the hold";
-      // The interrupted save ends while the turn is still held.
-      if (row.signal != 0) ::kill(plot.Pid(), row.signal);
-      if (row.signal == 0) ::close(turn);  // lets the turn go
-      status = running ? plot.Wait() : early;
-      if (row.signal != 0) ::close(turn);
-      err = plot.Err();
+  };
+  Row rows[] = {{"LetGo", true, 0}, {"Interrupted", true, SIGINT}, {"NeverHeld", false, 0}};
+  const auto folderOf = [](const Row& row) {
+    const std::string path = row.folder.Path("");
+    return path.ends_with('/') ? path : path + "/";
+  };
+  Lines folders;
+  for (const Row& row : rows) folders.push_back(folderOf(row));
+  const FolderWatch watch(folders, "WORKPDFABC_P-", IN_CREATE,
+                          [&](const std::string& folder, const std::string&) {
+                            for (Row& row : rows) {
+                              if (folderOf(row) == folder) row.begun = true;
+                            }
+                          });
+  for (Row& row : rows) {
+    WriteBytes(row.folder.Path("sample.ORV"), SampleDesign());
+    row.turn.fd = ::open(row.folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(row.turn.fd, 0);
+    if (row.held) {
+      ASSERT_EQ(::flock(row.turn.fd, LOCK_EX), 0);
     }
+    row.plot = std::make_unique<RunningPlot>(
+        Lines{"-q", "-o", row.folder.Path("out.PDF"), row.folder.Path("sample.ORV")});
+  }
+  const auto allBegun = [&] {
+    return std::all_of(std::begin(rows), std::end(rows),
+                       [](const Row& row) { return row.begun.load(); });
+  };
+  for (int i = 0; i < 6000 && !allBegun(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(kHeld);
+  for (Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_TRUE(row.begun) << "the output's temporary file was never made";
+    int early = 0;
+    const bool running = ::waitpid(row.plot->Pid(), &early, WNOHANG) == 0;
+    EXPECT_EQ(running, row.held) << "still saving after the hold";
+    EXPECT_EQ(fs::exists(row.folder.Path("out.PDF")), !row.held) << "written after the hold";
+    // The interrupted save ends while the turn is still held.
+    if (row.signal != 0) ::kill(row.plot->Pid(), row.signal);
+    if (row.signal == 0) row.turn.LetGo();
+    const int status = running ? row.plot->Wait() : early;
+    if (row.turn.fd >= 0) row.turn.LetGo();
+    const std::string err = row.plot->Err();
     ASSERT_TRUE(WIFEXITED(status));
     if (row.signal != 0) {
       EXPECT_EQ(WEXITSTATUS(status), 1);
       EXPECT_EQ(err, "laytint-plot: interrupted: nothing written\n");
-      EXPECT_EQ(folder.Names(), Lines{"sample.ORV"});
+      EXPECT_EQ(row.folder.Names(), Lines{"sample.ORV"});
     } else {
       EXPECT_EQ(WEXITSTATUS(status), 0) << err;
       EXPECT_EQ(err, "");
-      EXPECT_EQ(folder.Names(), (Lines{"out.PDF", "sample.ORV"}));
-      testing::ExpectReadersAccept(folder.Path("out.PDF"));
+      EXPECT_EQ(row.folder.Names(), (Lines{"out.PDF", "sample.ORV"}));
+      testing::ExpectReadersAccept(row.folder.Path("out.PDF"));
     }
   }
 }
