@@ -21,7 +21,10 @@
 //              from a small font cut at build time (PDF and SVG), bit 7 the save on disk (its
 //              work files and output in a folder of its own, the output read back and
 //              checked as one in memory, nothing else left in the folder; byte 5's low three
-//              bits then also choose what the folder holds at the output's name, see Scene);
+//              bits then also choose what the folder holds at the output's name, see Scene,
+//              and its next two where the output goes: bit 3 to a descriptor, as `-o -`
+//              writes to a file standard output was sent to, bit 4 (without bit 3) to the
+//              name made from the design's and the suffix, as a save without `-o`);
 //              0 is the plain PDF of one page
 //
 // A compared save runs on 2 or 3 threads for one input in eight, chosen by a hash of all its
@@ -344,9 +347,13 @@ struct Saved {
   std::optional<std::string> error;  // the LaytintError's message
 };
 
+// Where a save on disk sends its output.
+enum class Destination { Named, Descriptor, FromSuffix };
+
 Saved Save(const DesignInUse& design, const PlotOptions& options, const Output& output,
            const std::shared_ptr<const DensityGrid>& density, std::uint64_t seed, bool inOrder,
-           unsigned threads, std::optional<Scene> onDisk) {
+           unsigned threads, std::optional<Scene> onDisk,
+           Destination destination = Destination::Named) {
   Saved saved;
   MemoryOutputs files;
   PlotJob job;
@@ -375,11 +382,22 @@ Saved Save(const DesignInUse& design, const PlotOptions& options, const Output& 
   Scene scene = onDisk.value_or(Scene::Nothing);
   const bool ownNames = output.format == OutputFormat::Svg && options.pages == Pages::PerLayer;
   if (ownNames && scene != Scene::DeadSaveFiles) scene = Scene::Nothing;
+  if (destination != Destination::Named) scene = Scene::Nothing;
   const std::string name =
       (scene == Scene::MissingFolder ? "missing/" : "") + job.outputPath;
+  // The file standard output was sent to, when the output goes to a descriptor.
+  const std::string piped = DiskFolder() + "/piped.out";
+  int descriptor = -1;
   if (onDisk) {
     SetUp(scene, DiskFolder(), name);
     job.outputPath = DiskFolder() + "/" + name;
+    if (destination == Destination::FromSuffix) job.outputPath.clear();
+    if (destination == Destination::Descriptor) {
+      descriptor = ::open(piped.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (descriptor < 0) Finding("no file for standard output");
+      job.outputPath.clear();
+      job.outputDescriptor = descriptor;
+    }
   } else {
     job.files = &files;
   }
@@ -389,7 +407,12 @@ Saved Save(const DesignInUse& design, const PlotOptions& options, const Output& 
     const PlotOutcome outcome = RunPlotJob(job);
     saved.written = outcome.written;
     if (outcome.written != !options.layers.empty()) Finding("written although no layer was ticked");
-    if (onDisk) {
+    if (descriptor >= 0 && outcome.written) {
+      if (outcome.outputPaths != std::vector<std::string>{kStandardOutputName}) {
+        Finding("a save to standard output names other files");
+      }
+      files.outputs.push_back(ReadBytes(piped));
+    } else if (onDisk) {
       for (const std::string& path : outcome.outputPaths) {
         files.outputs.push_back(ReadBytes(path));
         // The scene's own files are checked and removed below.
@@ -407,6 +430,10 @@ Saved Save(const DesignInUse& design, const PlotOptions& options, const Output& 
     saved.outputs = std::move(files.outputs);
   } catch (const LaytintError& error) {
     saved.error = error.what();
+  }
+  if (descriptor >= 0) {
+    ::close(descriptor);
+    std::filesystem::remove(piped);
   }
   if (onDisk) {
     const bool oneOutput = saved.written && saved.outputs.size() == 1;
@@ -470,6 +497,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   output.embedFonts = (byte(6) & 0x40) != 0 && output.format != OutputFormat::Html;
   const std::optional<Scene> onDisk =
       (byte(6) & 0x80) != 0 ? std::optional(static_cast<Scene>(byte(5) & 7)) : std::nullopt;
+  const Destination destination = !onDisk                ? Destination::Named
+                                  : (byte(5) & 8) != 0    ? Destination::Descriptor
+                                  : (byte(5) & 0x10) != 0 ? Destination::FromSuffix
+                                                          : Destination::Named;
 
   const auto* text = reinterpret_cast<const char*>(data);
   // Any bytes: the suffix only goes into the title block, the output's name is given.
@@ -497,9 +528,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::uint64_t hash = InputHash(data, size);
   const unsigned threads = compareInOrder && hash % 8 == 0 ? 2 + (hash >> 3) % 2 : 1;
-  const Saved saved = Save(*design, settings, output, density, seed, false, threads, onDisk);
-  // A save refused for what stands at its name has nothing to compare.
-  if (compareInOrder && !(onDisk && Refuses(*onDisk))) {
+  const Saved saved =
+      Save(*design, settings, output, density, seed, false, threads, onDisk, destination);
+  // A save refused for what stands at its name, or for where its output goes (SVG pages to
+  // one descriptor, a suffix that names no file), has nothing to compare.
+  if (compareInOrder && !(onDisk && Refuses(*onDisk)) && destination == Destination::Named) {
     const Saved inOrder = Save(*design, settings, output, density, seed, true, 1, std::nullopt);
     if (inOrder.error != saved.error) {
       Finding("the save drawing in order fails otherwise",

@@ -97,6 +97,8 @@ seed() {
         '\377\377\004\000\002\002\200 disk-over-own-link-twice'
         '\121\030\010\000\000\006\203 disk-html-among-dead-saves'
         '\001\010\000\000\000\005\222 disk-svg-at-a-fifo'
+        '\377\377\004\000\000\010\201 disk-compressed-to-standard-output'
+        '\121\030\010\000\004\020\200 disk-named-from-suffix'
       )
       local choice
       while IFS= read -r f; do
