@@ -503,7 +503,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                           : Destination::Named;
 
   const auto* text = reinterpret_cast<const char*>(data);
-  // Any bytes: the suffix only goes into the title block, the output's name is given.
+  // Any bytes: the suffix goes into the title block, and names the file only where a save on
+  // disk is asked to make the name (one that names no file is refused then).
   settings.nameSuffix.assign(text + kChoiceBytes, suffixSize);
   const std::size_t designAt = kChoiceBytes + suffixSize;
   const DesignSource source = DesignSource::InMemory(
