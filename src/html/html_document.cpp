@@ -276,8 +276,9 @@ std::string PageFontFace(EmbeddedFont& font, const std::vector<std::string>& tex
   font.Glyphs(printable);
   for (const std::string& text : texts) font.Glyphs(text);
   for (const char* part :
-       {kViewerEngineScript, kViewerLogicScript, kViewerPageScript, kViewerDrawingScript,
-        kViewerNetsScript, kViewerInputScript, kDiffViewerScript}) {
+       {kViewerEngineScript, kViewerServiceScript, kViewerLogicScript, kViewerPageScript,
+        kViewerDrawersScript, kViewerDrawingScript, kViewerNetsScript, kViewerInputScript,
+        kDiffViewerScript}) {
     font.Glyphs(part);
   }
   const FontSubset subset = font.CutSubset();
@@ -487,8 +488,9 @@ std::vector<std::string> HtmlDocument::Finish(const std::function<void()>& check
         *recordFile, out, [&] { flush(false); }, checkCancel);
   }
   out += "</script>\n<script>\n\"use strict\";\n\n(function () {\n";
-  for (const char* part : {kViewerEngineScript, kViewerLogicScript, kViewerPageScript,
-                           kViewerDrawingScript, kViewerNetsScript, kViewerInputScript}) {
+  for (const char* part : {kViewerEngineScript, kViewerServiceScript, kViewerLogicScript,
+                           kViewerPageScript, kViewerDrawersScript, kViewerDrawingScript,
+                           kViewerNetsScript, kViewerInputScript}) {
     out += part;
     out += '\n';
   }

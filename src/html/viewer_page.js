@@ -4,9 +4,11 @@
 // drawing, or by its name) on every layer.
 //
 // The page's script is these files, in this order, in one function of the page (they share its
-// scope): viewer_engine.js (the drawing's reader and rasteriser), viewer_logic.js (reckoning
-// that needs no page), viewer_page.js (the facts, the page's parts and the layer panel),
-// viewer_drawing.js (the view, the drawers and the frame), viewer_nets.js (the net list) and
+// scope): viewer_engine.js (the drawing's reader and rasteriser), viewer_service.js (the
+// drawing service and the workers' script), viewer_logic.js (reckoning that needs no page),
+// viewer_page.js (the facts, the page's parts and the layer panel), viewer_drawers.js (the view,
+// the drawing's bytes and the drawers), viewer_drawing.js (what is drawn and when, and the
+// frame), viewer_nets.js (the net list) and
 // viewer_input.js (picking, searching, the status line, keys and pointers, the view in the
 // page's address, and the start).
 //
